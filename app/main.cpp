@@ -1,0 +1,45 @@
+#include "frame/main_window.h"
+#include "frame/splash.h"
+#include "pages/register_pages.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+// Parsed before any window system is touched, so --help and --version work without a display.
+QStringList parseCommandLine(int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vexalor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VEXALOR_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vexalor — домашняя бухгалтерия."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("файл"), QStringLiteral("База данных Vexalor (*.vxl), которую нужно открыть."),
+                                 QStringLiteral("[файл.vxl]"));
+    parser.process(core);
+    return parser.positionalArguments();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QStringList files = parseCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vexalor"));
+    QApplication::setApplicationVersion(QStringLiteral(VEXALOR_VERSION));
+
+    vx::frame::Splash splash;
+    splash.show();
+    QApplication::processEvents();
+
+    vx::frame::MainWindow window;
+    vx::pages::registerPages(window);
+    QObject::connect(&window, &vx::frame::MainWindow::homeShown, &splash, &QWidget::close);
+    window.showMaximized();
+    window.start(files.isEmpty() ? QString() : files.first());
+    splash.close();
+    return QApplication::exec();
+}

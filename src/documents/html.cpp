@@ -1,0 +1,67 @@
+#include "documents/html.h"
+
+#include <QList>
+#include <iconv.h>
+
+namespace vx::documents {
+
+namespace {
+// Converts one code point; empty when Windows-1251 has no such character.
+QByteArray encodeChar(iconv_t cd, char32_t cp)
+{
+    const QByteArray in = QString::fromUcs4(&cp, 1).toUtf8();
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = size_t(in.size());
+    char out[8];
+    char* outPtr = out;
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
+        return {};
+    return QByteArray(out, int(sizeof out - outLeft));
+}
+
+struct Converter {
+    iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
+    ~Converter() { if (cd != iconv_t(-1)) iconv_close(cd); }
+};
+} // namespace
+
+QString htmlEscape(const QString& text)
+{
+    Converter c;
+    QString out;
+    out.reserve(text.size());
+    for (char32_t cp : text.toUcs4()) {
+        switch (cp) {
+        case U'&': out += QStringLiteral("&amp;"); continue;
+        case U'<': out += QStringLiteral("&lt;"); continue;
+        case U'>': out += QStringLiteral("&gt;"); continue;
+        case U'"': out += QStringLiteral("&quot;"); continue;
+        default: break;
+        }
+        if (cp < 0x80 || !encodeChar(c.cd, cp).isEmpty())
+            out += QString::fromUcs4(&cp, 1);
+        else
+            out += QStringLiteral("&#%1;").arg(quint32(cp));
+    }
+    return out;
+}
+
+QByteArray toWindows1251(const QString& text)
+{
+    Converter c;
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t cp : text.toUcs4()) {
+        if (cp < 0x80) {
+            out += char(cp);
+            continue;
+        }
+        const QByteArray b = encodeChar(c.cd, cp);
+        out += b.isEmpty() ? QByteArrayLiteral("&#") + QByteArray::number(quint32(cp)) + ';' : b;
+    }
+    return out;
+}
+
+} // namespace vx::documents

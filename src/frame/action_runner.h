@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace vx::store { class Database; }
+
+namespace vx::frame {
+
+class Prompter;
+
+// Runs every user action. An action that writes runs in one transaction on the open file; if
+// it fails, everything it wrote is rolled back and the error's message is shown. No slot needs
+// a try/catch of its own.
+class ActionRunner {
+public:
+    explicit ActionRunner(Prompter& prompter) : m_prompter(prompter) {}
+
+    // Returns true when the action completed.
+    bool run(store::Database* db, const std::function<void()>& action);
+    // For actions that change which file is open: no transaction, the same error handling.
+    bool runFileCommand(const std::function<void()>& action);
+
+private:
+    bool guarded(const std::function<void()>& action);
+    Prompter& m_prompter;
+};
+
+} // namespace vx::frame

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace vx::store { class Database; }
+
+namespace vx::frame {
+
+class ActionRunner;
+class Prompter;
+struct HistoryEntry;
+
+// Menu items and bar links whose state the pages set.
+enum class Command {
+    NewFile, OpenFile, CloseFile, Password, SaveAs, SaveHtml, SaveBmp, Print, Exit,
+    GoHome, GoMoney, GoLoans, GoPlan, GoReports,
+    Currencies, IncomeKinds, ExpenseKinds,
+    Help, Online, About,
+    BarMoney, BarLoans, BarPlan, BarReports,
+};
+
+// What a page may ask of the frame around it.
+class Frame {
+public:
+    virtual ~Frame() = default;
+    virtual store::Database* database() = 0; // null while no file is open
+    virtual Prompter& prompter() = 0;
+    virtual ActionRunner& actions() = 0;
+    virtual QDate today() const = 0;
+
+    // Forward navigation to a page key, with the entry's title where the key takes one.
+    virtual void navigate(const QString& key, const QString& title = QString()) = 0;
+    virtual bool hasPage(const QString& key) const = 0;
+    // Reference books and editors opened modally from pages and menus.
+    virtual bool hasDialog(const QString& key) const = 0;
+    virtual void openDialog(const QString& key) = 0;
+
+    virtual void setCommandEnabled(Command command, bool enabled) = 0;
+    virtual void setPageTitle(const QString& title) = 0; // Label2
+    virtual void setHomeActive(bool active) = 0;         // the Home picture and its caption
+
+    virtual void requestNewFile() = 0;
+    virtual void requestOpenFile() = 0;
+    // Builds the current page afresh from the file.
+    virtual void reloadPage() = 0;
+};
+
+// A page shows one view of the open file; the frame makes it afresh on every navigation.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    Page(Frame& frame, QWidget* parent = nullptr) : QWidget(parent), m_frame(frame) {}
+    // Re-reads the file and refills the page.
+    virtual void refr() = 0;
+
+protected:
+    Frame& m_frame;
+};
+
+using PageFactory = std::function<Page*(Frame&, const HistoryEntry&)>;
+using DialogRunner = std::function<void(Frame&, QWidget* parent)>;
+
+} // namespace vx::frame

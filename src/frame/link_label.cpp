@@ -1,0 +1,63 @@
+#include "frame/link_label.h"
+
+#include <QMouseEvent>
+
+namespace vx::frame {
+
+LinkLabel::LinkLabel(const QString& text, QColor normal, QColor hover, bool underlineOnHover, QWidget* parent)
+    : QLabel(text, parent), m_normal(normal), m_hover(hover), m_underline(underlineOnHover)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    applyLook();
+}
+
+void LinkLabel::setColors(QColor normal, QColor hover)
+{
+    m_normal = normal;
+    m_hover = hover;
+    applyLook();
+}
+
+void LinkLabel::enterEvent(QEnterEvent* event)
+{
+    m_over = true;
+    applyLook();
+    QLabel::enterEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent* event)
+{
+    m_over = false;
+    applyLook();
+    QLabel::leaveEvent(event);
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void LinkLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        applyLook();
+    QLabel::changeEvent(event);
+}
+
+void LinkLabel::applyLook()
+{
+    const bool hot = m_over && isEnabled();
+    const QColor c = !isEnabled() ? m_disabled : (hot ? m_hover : m_normal);
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QFont f = font();
+    f.setUnderline(hot && m_underline);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, c);
+    setPalette(p);
+}
+
+} // namespace vx::frame

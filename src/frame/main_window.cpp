@@ -1,0 +1,479 @@
+#include "frame/main_window.h"
+
+#include "frame/navigation_bar.h"
+#include "frame/prompter.h"
+#include "frame/settings.h"
+#include "store/database.h"
+#include "store/error.h"
+#include "store/household.h"
+#include "store/password.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vx::frame {
+
+namespace {
+const QString kProduct = QStringLiteral("Vexalor");
+const QString kDbFilterOpen = QStringLiteral("Базы данных Vexalor (*.vxl)");
+const QString kDbFilterSave = QStringLiteral("База данных Vexalor (*.vxl)");
+const QString kWrongPassword = QStringLiteral("Вы ввели не верный пароль, попробуйте ввести его заново");
+} // namespace
+
+MainWindow::MainWindow(Options options)
+    : m_ownPrompter(options.prompter ? nullptr : std::make_unique<WidgetPrompter>(this)),
+      m_prompter(options.prompter ? options.prompter : m_ownPrompter.get()),
+      m_runner(*m_prompter),
+      m_today(std::move(options.today))
+{
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(kProduct);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new NavigationBar(central);
+    column->addWidget(m_bar);
+    m_host = new QVBoxLayout;
+    m_host->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_host, 1);
+    setCentralWidget(central);
+    connect(m_bar, &NavigationBar::backClicked, this, &MainWindow::goBack);
+    connect(m_bar, &NavigationBar::forwardClicked, this, &MainWindow::goForward);
+    connect(m_bar, &NavigationBar::homeClicked, this, &MainWindow::goHome);
+    connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
+    buildMenu();
+    resize(1024, 720);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_page.data();
+}
+
+QDate MainWindow::today() const
+{
+    return m_today ? m_today() : QDate::currentDate();
+}
+
+QAction* MainWindow::addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key)
+{
+    QAction* a = menu->addAction(text);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    m_actions[command] = a;
+    m_wanted[command] = true;
+    return a;
+}
+
+void MainWindow::buildMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    connect(addCommand(file, Command::NewFile, QStringLiteral("Создать..."), QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, &MainWindow::newFile);
+    connect(addCommand(file, Command::OpenFile, QStringLiteral("Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, qOverload<>(&MainWindow::openFile));
+    connect(addCommand(file, Command::CloseFile, QStringLiteral("Закрыть")), &QAction::triggered, this,
+            &MainWindow::closeFile);
+    file->addSeparator();
+    connect(addCommand(file, Command::Password, QStringLiteral("Пароль к базе данных...")), &QAction::triggered, this,
+            &MainWindow::changePassword);
+    file->addSeparator();
+    connect(addCommand(file, Command::SaveAs, QStringLiteral("Сохранить как...")), &QAction::triggered, this,
+            &MainWindow::saveAs);
+    file->addSeparator();
+    addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как HTML..."));
+    addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP..."));
+    file->addSeparator();
+    addCommand(file, Command::Print, QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    file->addSeparator();
+    connect(addCommand(file, Command::Exit, QStringLiteral("Выход")), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* go = menuBar()->addMenu(QStringLiteral("Переход"));
+    connect(addCommand(go, Command::GoHome, QStringLiteral("Главная"), QKeySequence(Qt::Key_F2)), &QAction::triggered,
+            this, &MainWindow::goHome);
+    go->addSeparator();
+    const struct { Command c; const char* text; Qt::Key key; const char* page; } sections[] = {
+        {Command::GoMoney, "Деньги", Qt::Key_F5, "money"},
+        {Command::GoLoans, "Долги", Qt::Key_F6, "loans"},
+        {Command::GoPlan, "Планирование", Qt::Key_F7, "plan"},
+        {Command::GoReports, "Отчеты и графики", Qt::Key_F8, "reports"},
+    };
+    for (const auto& s : sections) {
+        const QString key = QString::fromLatin1(s.page);
+        connect(addCommand(go, s.c, QString::fromUtf8(s.text), QKeySequence(s.key)), &QAction::triggered, this,
+                [this, key] { sectionLink(key); });
+    }
+    for (const char* hidden : {"Назад", "Вперед"}) {
+        QAction* a = go->addAction(QString::fromUtf8(hidden));
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+
+    QMenu* books = menuBar()->addMenu(QStringLiteral("Справочники"));
+    connect(addCommand(books, Command::Currencies, QStringLiteral("Валюта...")), &QAction::triggered, this, [this] {
+        openDialog(QStringLiteral("valut"));
+        if (m_history.currentKey() == QLatin1String("main"))
+            reloadPage();
+    });
+    books->addSeparator();
+    connect(addCommand(books, Command::IncomeKinds, QStringLiteral("Виды прихода...")), &QAction::triggered, this,
+            [this] { openDialog(QStringLiteral("sprdoh")); });
+    connect(addCommand(books, Command::ExpenseKinds, QStringLiteral("Виды расхода...")), &QAction::triggered, this,
+            [this] { openDialog(QStringLiteral("sprrash")); });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    addCommand(help, Command::Help, QStringLiteral("Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    addCommand(help, Command::Online, QStringLiteral("Vexalor Online..."));
+    help->addSeparator();
+    addCommand(help, Command::About, QStringLiteral("О программе..."));
+
+    for (auto& [command, action] : m_actions)
+        refreshCommand(command);
+}
+
+// A command stays disabled until the page, dialog or service behind it is part of the program.
+bool MainWindow::isAvailable(Command command) const
+{
+    switch (command) {
+    case Command::GoMoney: case Command::BarMoney: return hasPage(QStringLiteral("money"));
+    case Command::GoLoans: case Command::BarLoans: return hasPage(QStringLiteral("loans"));
+    case Command::GoPlan: case Command::BarPlan: return hasPage(QStringLiteral("plan"));
+    case Command::GoReports: case Command::BarReports: return hasPage(QStringLiteral("reports"));
+    case Command::GoHome: return hasPage(QStringLiteral("main"));
+    case Command::Currencies: return hasDialog(QStringLiteral("valut"));
+    case Command::IncomeKinds: return hasDialog(QStringLiteral("sprdoh"));
+    case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
+    case Command::SaveHtml: return hasDialog(QStringLiteral("export.html"));
+    case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
+    case Command::Print: return hasDialog(QStringLiteral("export.print"));
+    case Command::Help: return hasDialog(QStringLiteral("help"));
+    case Command::Online: return hasDialog(QStringLiteral("online"));
+    case Command::About: return hasDialog(QStringLiteral("about"));
+    default: return true;
+    }
+}
+
+void MainWindow::refreshCommand(Command command)
+{
+    const bool on = m_wanted[command] && isAvailable(command);
+    switch (command) {
+    case Command::BarMoney: m_bar->setSectionEnabled(QStringLiteral("money"), on); return;
+    case Command::BarLoans: m_bar->setSectionEnabled(QStringLiteral("loans"), on); return;
+    case Command::BarPlan: m_bar->setSectionEnabled(QStringLiteral("plan"), on); return;
+    case Command::BarReports: m_bar->setSectionEnabled(QStringLiteral("reports"), on); return;
+    default: break;
+    }
+    if (auto it = m_actions.find(command); it != m_actions.end())
+        it->second->setEnabled(on);
+}
+
+void MainWindow::setCommandEnabled(Command command, bool enabled)
+{
+    m_wanted[command] = enabled;
+    refreshCommand(command);
+}
+
+void MainWindow::registerPage(const QString& key, const QString& fixedTitle, PageFactory factory)
+{
+    m_pages.insert(key, {fixedTitle, std::move(factory)});
+    for (auto& [command, wanted] : m_wanted)
+        refreshCommand(command);
+}
+
+void MainWindow::registerDialog(const QString& key, DialogRunner runner)
+{
+    m_dialogs.insert(key, std::move(runner));
+    for (auto& [command, wanted] : m_wanted)
+        refreshCommand(command);
+}
+
+void MainWindow::openDialog(const QString& key)
+{
+    if (auto it = m_dialogs.find(key); it != m_dialogs.end())
+        (*it)(*this, this);
+}
+
+QString MainWindow::currentPath() const
+{
+    return m_db ? m_db->path() : QString();
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(m_db ? kProduct + QStringLiteral(" - ") + m_db->path() : kProduct);
+}
+
+void MainWindow::setPageTitle(const QString& title)
+{
+    m_bar->setTitle(title);
+}
+
+void MainWindow::setHomeActive(bool active)
+{
+    m_bar->setHomeActive(active);
+}
+
+void MainWindow::updateHistoryButtons()
+{
+    m_bar->setBackActive(m_history.canGoBack());
+    m_bar->setForwardActive(m_history.canGoForward());
+}
+
+// ---- file commands --------------------------------------------------------------------------
+
+std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& path)
+{
+    auto db = store::Database::open(path);
+    const QString stored = db->storedPassword();
+    QString typed;
+    if (stored != store::kNoPassword) {
+        for (;;) {
+            const auto reply = m_prompter->askPassword(typed);
+            if (!reply)
+                return nullptr;
+            typed = *reply;
+            if (store::passwordMatches(stored, typed))
+                break;
+            m_prompter->message(kProduct, kWrongPassword);
+        }
+    }
+    db->upgrade();
+    if (stored != store::kNoPassword && !store::isPasswordHash(stored))
+        db->setPassword(typed); // an older file kept it in the clear
+    return db;
+}
+
+void MainWindow::switchTo(std::unique_ptr<store::Database> db)
+{
+    m_history.clear();
+    unloadAllPages();
+    m_db = std::move(db);
+    loadSequence(false);
+}
+
+void MainWindow::start(const QString& commandLineFile)
+{
+    if (commandLineFile.isEmpty()) {
+        loadSequence(true);
+        return;
+    }
+    std::unique_ptr<store::Database> db;
+    const bool ok = m_runner.runFileCommand([&] {
+        if (store::inspectFile(commandLineFile) == store::FileKind::Missing)
+            throw store::StoreError(QStringLiteral("Файл не найден:\n%1").arg(commandLineFile));
+        db = openWithPassword(commandLineFile);
+    });
+    m_db = ok ? std::move(db) : nullptr;
+    loadSequence(false);
+}
+
+void MainWindow::loadSequence(bool readRemembered)
+{
+    if (!m_db && readRemembered) {
+        const QString remembered = readSetting(QStringLiteral("Files"), QStringLiteral("Last"));
+        if (!remembered.isEmpty() && QFileInfo::exists(remembered)) {
+            std::unique_ptr<store::Database> db;
+            bool cancelled = false;
+            m_runner.runFileCommand([&] {
+                db = openWithPassword(remembered);
+                cancelled = !db;
+            });
+            if (cancelled)
+                writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), QString());
+            m_db = std::move(db);
+        }
+    }
+    if (m_db && !QFileInfo::exists(m_db->path()))
+        m_db.reset();
+    m_history.push({QStringLiteral("main"), QString()});
+    updateTitle();
+    showEntry(*m_history.current());
+    updateHistoryButtons();
+}
+
+void MainWindow::newFile()
+{
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, QString());
+    if (path.isEmpty())
+        return;
+    std::unique_ptr<store::Database> db;
+    if (!m_runner.runFileCommand([&] {
+            if (m_db && store::isSameFile(m_db->path(), path))
+                throw store::StoreError(QStringLiteral("Этот файл сейчас открыт. Выберите для новой базы данных другое имя."));
+            store::createHousehold(path);
+            db = store::Database::open(path);
+        }))
+        return;
+    switchTo(std::move(db));
+}
+
+void MainWindow::openFile()
+{
+    const QString path = m_prompter->openFileName(QStringLiteral("Открыть базу данных"), kDbFilterOpen);
+    if (!path.isEmpty())
+        openPath(path);
+}
+
+void MainWindow::openPath(const QString& path)
+{
+    m_history.clear();
+    updateHistoryButtons();
+    std::unique_ptr<store::Database> db;
+    bool refused = false;
+    m_runner.runFileCommand([&] {
+        try {
+            db = openWithPassword(path);
+        } catch (const store::StoreError&) {
+            refused = true;
+            closeFile();
+            throw;
+        }
+    });
+    if (db)
+        switchTo(std::move(db));
+    else if (!refused)
+        return; // cancelled at the password prompt: the previous file stays open
+}
+
+void MainWindow::closeFile()
+{
+    m_history.clear();
+    writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), QString());
+    switchTo(nullptr);
+}
+
+void MainWindow::saveAs()
+{
+    if (!m_db)
+        return;
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, m_db->path());
+    if (path.isEmpty())
+        return;
+    std::unique_ptr<store::Database> copy;
+    if (!m_runner.runFileCommand([&] {
+            store::saveCopy(*m_db, path);
+            copy = store::Database::open(path);
+            copy->upgrade();
+        }))
+        return;
+    m_db.reset();
+    switchTo(std::move(copy));
+}
+
+void MainWindow::changePassword()
+{
+    if (!m_db)
+        return;
+    const auto reply = m_prompter->askNewPassword();
+    if (!reply)
+        return;
+    m_runner.run(m_db.get(), [&] { m_db->setPassword(*reply); });
+}
+
+void MainWindow::requestNewFile()
+{
+    QTimer::singleShot(0, this, &MainWindow::newFile);
+}
+
+void MainWindow::requestOpenFile()
+{
+    QTimer::singleShot(0, this, qOverload<>(&MainWindow::openFile));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
+    unloadAllPages();
+    event->accept();
+}
+
+// ---- pages and navigation -------------------------------------------------------------------
+
+void MainWindow::unloadAllPages()
+{
+    if (Page* old = m_page.data()) {
+        m_host->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater(); // a page may be unloading itself from one of its own slots
+    }
+    m_page = nullptr;
+}
+
+bool MainWindow::showEntry(const HistoryEntry& entry)
+{
+    auto it = m_pages.find(entry.key);
+    if (it == m_pages.end())
+        return false;
+    m_bar->setTitle(it->fixedTitle.isEmpty() ? entry.title : it->fixedTitle);
+    unloadAllPages();
+    Page* page = it->factory(*this, entry);
+    page->setParent(centralWidget());
+    m_host->addWidget(page);
+    m_page = page;
+    setHomeActive(entry.key != QLatin1String("main"));
+    page->refr();
+    page->show();
+    if (entry.key == QLatin1String("main") && !m_homeShownOnce) {
+        m_homeShownOnce = true;
+        Q_EMIT homeShown();
+    }
+    return true;
+}
+
+void MainWindow::reloadPage()
+{
+    if (const HistoryEntry* e = m_history.current())
+        showEntry(*e);
+}
+
+void MainWindow::navigate(const QString& key, const QString& title)
+{
+    if (!hasPage(key))
+        return;
+    m_history.push({key, title});
+    showEntry(*m_history.current());
+    updateHistoryButtons();
+}
+
+void MainWindow::sectionLink(const QString& key)
+{
+    if (!hasPage(key) || !m_db)
+        return;
+    if (m_history.sectionLink(key))
+        showEntry(*m_history.current());
+    updateHistoryButtons();
+}
+
+void MainWindow::goHome()
+{
+    if (m_history.home())
+        showEntry(*m_history.current());
+    else
+        m_bar->setTitle(QStringLiteral("Главная"));
+    updateHistoryButtons();
+}
+
+void MainWindow::goBack()
+{
+    const auto entry = m_history.peekBack();
+    if (entry && showEntry(*entry))
+        m_history.stepBack();
+    updateHistoryButtons();
+}
+
+void MainWindow::goForward()
+{
+    const auto entry = m_history.peekForward();
+    if (entry && showEntry(*entry))
+        m_history.stepForward();
+    updateHistoryButtons();
+}
+
+} // namespace vx::frame

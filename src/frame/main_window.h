@@ -1,0 +1,117 @@
+#pragma once
+
+#include "frame/action_runner.h"
+#include "frame/frame.h"
+#include "frame/history.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QVBoxLayout;
+
+namespace vx::store { class Database; }
+
+namespace vx::frame {
+
+class NavigationBar;
+class WidgetPrompter;
+
+// MDIForm1: the menu, the navigation bar and the one current page; owns the open file.
+class MainWindow : public QMainWindow, public Frame {
+    Q_OBJECT
+public:
+    struct Options {
+        Prompter* prompter = nullptr;      // the real dialogs when null
+        std::function<QDate()> today;      // the system date when empty
+    };
+    MainWindow() : MainWindow(Options()) {}
+    explicit MainWindow(Options options);
+    ~MainWindow() override;
+
+    void registerPage(const QString& key, const QString& fixedTitle, PageFactory factory);
+    void registerDialog(const QString& key, DialogRunner runner);
+
+    // The load sequence at start-up: the file named on the command line, else the remembered one.
+    void start(const QString& commandLineFile = QString());
+
+    // The File menu.
+    void newFile();
+    void openFile();
+    void openPath(const QString& path);
+    void closeFile();
+    void saveAs();
+    void changePassword();
+
+    // Navigation.
+    void goBack();
+    void goForward();
+    void goHome();
+    void sectionLink(const QString& key);
+
+    const History& history() const { return m_history; }
+    Page* currentPage() const { return m_page; }
+    QString currentPath() const;
+    QAction* action(Command command) const { return m_actions.at(command); }
+    NavigationBar* bar() const { return m_bar; }
+
+    // Frame
+    store::Database* database() override { return m_db.get(); }
+    Prompter& prompter() override { return *m_prompter; }
+    ActionRunner& actions() override { return m_runner; }
+    QDate today() const override;
+    void navigate(const QString& key, const QString& title = QString()) override;
+    bool hasPage(const QString& key) const override { return m_pages.contains(key); }
+    bool hasDialog(const QString& key) const override { return m_dialogs.contains(key); }
+    void openDialog(const QString& key) override;
+    void setCommandEnabled(Command command, bool enabled) override;
+    void setPageTitle(const QString& title) override;
+    void setHomeActive(bool active) override;
+    void requestNewFile() override;
+    void requestOpenFile() override;
+    void reloadPage() override;
+
+Q_SIGNALS:
+    void homeShown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct PageDef {
+        QString fixedTitle;
+        PageFactory factory;
+    };
+    void buildMenu();
+    QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});
+    bool isAvailable(Command command) const;
+    void refreshCommand(Command command);
+    void loadSequence(bool readRemembered);
+    std::unique_ptr<store::Database> openWithPassword(const QString& path);
+    void switchTo(std::unique_ptr<store::Database> db);
+    bool showEntry(const HistoryEntry& entry);
+    void unloadAllPages();
+    void updateHistoryButtons();
+    void updateTitle();
+
+    std::unique_ptr<WidgetPrompter> m_ownPrompter;
+    Prompter* m_prompter;
+    ActionRunner m_runner;
+    std::function<QDate()> m_today;
+    std::unique_ptr<store::Database> m_db;
+    History m_history;
+    NavigationBar* m_bar = nullptr;
+    QVBoxLayout* m_host = nullptr;
+    QPointer<Page> m_page;
+    QHash<QString, PageDef> m_pages;
+    QHash<QString, DialogRunner> m_dialogs;
+    std::map<Command, QAction*> m_actions;
+    std::map<Command, bool> m_wanted;
+    bool m_homeShownOnce = false;
+};
+
+} // namespace vx::frame

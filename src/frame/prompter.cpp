@@ -1,0 +1,57 @@
+#include "frame/prompter.h"
+
+#include "frame/password_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vx::frame {
+
+void WidgetPrompter::message(const QString& title, const QString& text, Icon icon)
+{
+    const QMessageBox::Icon i = icon == Icon::Critical ? QMessageBox::Critical
+        : icon == Icon::Warning                        ? QMessageBox::Warning
+                                                       : QMessageBox::Information;
+    QMessageBox box(i, title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool WidgetPrompter::question(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("Да"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("Нет"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
+{
+    PasswordDialog dlg(m_parent);
+    dlg.setPassword(typedBefore);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.password();
+}
+
+std::optional<QString> WidgetPrompter::askNewPassword()
+{
+    NewPasswordDialog dlg(*this, m_parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.password();
+}
+
+QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+}
+
+QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
+{
+    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter);
+    if (!path.isEmpty() && !path.contains(QLatin1Char('.')))
+        path += QStringLiteral(".vxl");
+    return path;
+}
+
+} // namespace vx::frame

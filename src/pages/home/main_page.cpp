@@ -1,0 +1,367 @@
+#include "pages/home/main_page.h"
+
+#include "controls/button.h"
+#include "frame/action_runner.h"
+#include "frame/link_label.h"
+#include "store/amounts.h"
+#include "store/home.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vx::pages {
+
+using frame::Command;
+using frame::LinkLabel;
+
+namespace {
+const QColor kDarkBlue(0, 0, 192);
+const QColor kRed(192, 0, 0);
+
+// A light text over a black copy one pixel lower: the left bar's shadowed captions.
+class ShadowLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        const QRect r = rect().adjusted(4, 0, 0, 0);
+        p.setPen(Qt::black);
+        p.drawText(r.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        p.setPen(QColor(230, 230, 230));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+    }
+};
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() + 1);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: rgb(0, 101, 134); border-bottom: 1px solid rgb(0, 101, 134);"));
+    return l;
+}
+
+void setRed(QLabel* label, bool red)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, red ? kRed : QColor(Qt::black));
+    label->setPalette(p);
+}
+} // namespace
+
+LinkLabel* MainPage::link(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* l = new LinkLabel(text, Qt::black, kDarkBlue, true, parent);
+    l->setObjectName(name);
+    l->setDisabledColor(QColor(128, 128, 128));
+    return l;
+}
+
+MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Left bar, 2100 twips wide.
+    auto* left = new QWidget(this);
+    left->setFixedWidth(140);
+    left->setAutoFillBackground(true);
+    QPalette lp = left->palette();
+    lp.setColor(QPalette::Window, QColor(48, 48, 56));
+    left->setPalette(lp);
+    auto* leftBox = new QVBoxLayout(left);
+    leftBox->setContentsMargins(6, 12, 6, 12);
+    auto* todayCaption = new ShadowLabel(QStringLiteral("Сегодня:"), left);
+    todayCaption->setObjectName(QStringLiteral("todayCaption"));
+    leftBox->addWidget(todayCaption);
+    m_date = new ShadowLabel(left);
+    m_date->setObjectName(QStringLiteral("today"));
+    m_date->setMinimumHeight(20);
+    leftBox->addWidget(m_date);
+    leftBox->addStretch();
+    row->addWidget(left);
+
+    auto* right = new QWidget(this);
+    auto* rightBox = new QVBoxLayout(right);
+    rightBox->setContentsMargins(24, 16, 24, 16);
+    row->addWidget(right, 1);
+
+    // Welcome panel, only without a file.
+    m_welcome = new QWidget(right);
+    m_welcome->setObjectName(QStringLiteral("welcome"));
+    auto* wBox = new QVBoxLayout(m_welcome);
+    auto* wTitle = new QLabel(QStringLiteral("Добро пожаловать в Vexalor 5.0"), m_welcome);
+    QFont wf(QStringLiteral("Arial"));
+    wf.setPointSizeF(14.25);
+    wTitle->setFont(wf);
+    wTitle->setStyleSheet(QStringLiteral("color: blue;"));
+    auto* wText = new QLabel(QStringLiteral(
+        "Для работы с программой Вам необходимо создать новую базу данных или открыть существующую. "
+        "Для ознакомления с программой, для начала лучше открыть демонстрационную базу данных (demo.vxl), "
+        "которая находится в одной директории с программой.."), m_welcome);
+    wText->setWordWrap(true);
+    m_button1 = new controls::Button(QStringLiteral("Создать новую базу данных"), m_welcome);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button2 = new controls::Button(QStringLiteral("Открыть существующую базу данных"), m_welcome);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    connect(m_button1, &QPushButton::clicked, this, [this] { m_frame.requestNewFile(); });
+    connect(m_button2, &QPushButton::clicked, this, [this] { m_frame.requestOpenFile(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_button1);
+    buttons->addWidget(m_button2);
+    buttons->addStretch();
+    wBox->addWidget(wTitle);
+    wBox->addWidget(wText);
+    wBox->addLayout(buttons);
+    wBox->addStretch();
+    rightBox->addWidget(m_welcome);
+
+    // The sections of an open file.
+    m_content = new QWidget(right);
+    m_content->setObjectName(QStringLiteral("content"));
+    auto* cols = new QHBoxLayout(m_content);
+    cols->setContentsMargins(0, 0, 0, 0);
+    cols->setSpacing(32);
+    rightBox->addWidget(m_content, 1);
+
+    auto* linksCol = new QVBoxLayout;
+    linksCol->addWidget(heading(QStringLiteral("Перейти в"), m_content));
+    const char* goTexts[] = {"Деньги", "Долги", "Планирование", "Отчеты и графики", "Валюта", "Виды прихода", "Виды расхода"};
+    for (int i = 0; i < 7; ++i) {
+        if (i == 4) {
+            linksCol->addSpacing(12);
+            linksCol->addWidget(heading(QStringLiteral("Справочники"), m_content));
+        }
+        m_go[i] = link(QString::fromUtf8(goTexts[i]), QStringLiteral("go(%1)").arg(i), m_content);
+        linksCol->addWidget(m_go[i]);
+    }
+    linksCol->addStretch();
+    cols->addLayout(linksCol);
+
+    const char* goPages[] = {"money", "loans", "plan", "reports"};
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QString::fromLatin1(goPages[i]);
+        connect(m_go[i], &LinkLabel::clicked, this, [this, key] { m_frame.navigate(key); });
+    }
+    connect(m_go[4], &LinkLabel::clicked, this, [this] {
+        m_frame.openDialog(QStringLiteral("valut"));
+        m_frame.reloadPage();
+    });
+    connect(m_go[5], &LinkLabel::clicked, this, [this] { m_frame.openDialog(QStringLiteral("sprdoh")); });
+    connect(m_go[6], &LinkLabel::clicked, this, [this] { m_frame.openDialog(QStringLiteral("sprrash")); });
+
+    auto* mainCol = new QVBoxLayout;
+    mainCol->addWidget(heading(QStringLiteral("Счета"), m_content));
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(24);
+    auto* h1 = new QLabel(QStringLiteral("Счет"), m_content);
+    auto* h2 = new QLabel(QStringLiteral("Остаток"), m_content);
+    h2->setAlignment(Qt::AlignRight);
+    grid->addWidget(h1, 0, 0);
+    grid->addWidget(h2, 0, 1);
+    for (int i = 0; i < store::kHomeAccountRows; ++i) {
+        m_account[i] = link(QString(), QStringLiteral("account(%1)").arg(i), m_content);
+        m_account[i]->setFixedHeight(18); // rows 270 twips apart
+        m_balance[i] = new QLabel(m_content);
+        m_balance[i]->setObjectName(QStringLiteral("balance(%1)").arg(i));
+        m_balance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_balance[i]->setFixedHeight(18);
+        m_account[i]->hide();
+        m_balance[i]->hide();
+        grid->addWidget(m_account[i], i + 1, 0);
+        grid->addWidget(m_balance[i], i + 1, 1);
+        connect(m_account[i], &LinkLabel::clicked, this,
+                [this, i] { m_frame.navigate(QStringLiteral("moneyshow"), m_account[i]->text()); });
+    }
+    mainCol->addLayout(grid);
+
+    m_noAccounts = new QWidget(m_content);
+    m_noAccounts->setObjectName(QStringLiteral("noAccounts"));
+    auto* naBox = new QVBoxLayout(m_noAccounts);
+    naBox->setContentsMargins(0, 0, 0, 0);
+    auto* naTitle = new QLabel(QStringLiteral("Нет счетов:"), m_noAccounts);
+    QFont bold = naTitle->font();
+    bold.setBold(true);
+    naTitle->setFont(bold);
+    auto* naText = new QLabel(QStringLiteral(
+        "Для работы с программой Вам необходимо создать хотя бы один счет. Счетами можно назвать Ваш кошелек, "
+        "сейф, кредитную карту, счета в банке и т.п."), m_noAccounts);
+    naText->setWordWrap(true);
+    naText->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    m_createAccount = new LinkLabel(QStringLiteral("Создать счет"), Qt::black, kDarkBlue, false, m_noAccounts);
+    m_createAccount->setObjectName(QStringLiteral("Label4"));
+    QFont uf = m_createAccount->font();
+    uf.setUnderline(true);
+    m_createAccount->setFont(uf);
+    connect(m_createAccount, &LinkLabel::clicked, this, [this] {
+        m_frame.openDialog(QStringLiteral("add_acc"));
+        m_frame.reloadPage();
+    });
+    naBox->addWidget(naTitle);
+    naBox->addWidget(naText);
+    naBox->addWidget(m_createAccount);
+    mainCol->addWidget(m_noAccounts);
+
+    mainCol->addSpacing(12);
+    mainCol->addWidget(heading(QStringLiteral("Долги"), m_content));
+    auto* debts = new QGridLayout;
+    for (int i = 0; i < 2; ++i) {
+        const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
+        m_loanDesc[i] = link(kind, QStringLiteral("loan_desc(%1)").arg(i), m_content);
+        m_lbalance[i] = new QLabel(m_content);
+        m_lbalance[i]->setObjectName(QStringLiteral("lbalance(%1)").arg(i));
+        m_lbalance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        debts->addWidget(m_loanDesc[i], i, 0);
+        debts->addWidget(m_lbalance[i], i, 1);
+        connect(m_loanDesc[i], &LinkLabel::clicked, this, [this, kind] { m_frame.navigate(QStringLiteral("loansshow"), kind); });
+    }
+    mainCol->addLayout(debts);
+
+    mainCol->addSpacing(12);
+    mainCol->addWidget(heading(QStringLiteral("Сообщения"), m_content));
+    auto* messages = new QHBoxLayout;
+    auto* icon = new QLabel(m_content);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    icon->setObjectName(QStringLiteral("messageIcon"));
+    icon->setAlignment(Qt::AlignTop);
+    messages->addWidget(icon);
+    // Hidden reminders take no room, so the visible ones stack from the top without gaps.
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(2);
+    m_noMessages = new QLabel(QStringLiteral("Сообщений нет."), m_content);
+    m_noMessages->setObjectName(QStringLiteral("Label6"));
+    stack->addWidget(m_noMessages);
+    const char* remindTexts[] = {"Вам должны вернуть долг", "Вы должны вернуть долг",
+                                 "Вы не отметили запланированный приход\\расход"};
+    for (int i = 0; i < 3; ++i) {
+        m_remind[i] = new LinkLabel(QString::fromUtf8(remindTexts[i]), kRed, kRed, true, m_content);
+        m_remind[i]->setObjectName(QStringLiteral("remind(%1)").arg(i));
+        m_remind[i]->setFixedHeight(20); // 300 twips a line
+        m_remind[i]->hide();
+        stack->addWidget(m_remind[i]);
+    }
+    stack->addStretch();
+    messages->addLayout(stack, 1);
+    mainCol->addLayout(messages);
+    mainCol->addStretch();
+    cols->addLayout(mainCol, 1);
+
+    for (int i = 0; i < 2; ++i) {
+        const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
+        connect(m_remind[i], &LinkLabel::clicked, this, [this, kind] { m_frame.navigate(QStringLiteral("loansshow"), kind); });
+    }
+    connect(m_remind[2], &LinkLabel::clicked, this, [this] { m_frame.navigate(QStringLiteral("plan")); });
+}
+
+void MainPage::setNoFileState()
+{
+    m_welcome->show();
+    m_content->hide();
+    m_frame.setPageTitle(QStringLiteral("Главная"));
+    for (Command c : {Command::Currencies, Command::IncomeKinds, Command::ExpenseKinds, Command::CloseFile,
+                      Command::SaveAs, Command::GoHome, Command::GoMoney, Command::GoLoans, Command::GoPlan,
+                      Command::GoReports, Command::BarMoney, Command::BarLoans, Command::BarPlan, Command::BarReports})
+        m_frame.setCommandEnabled(c, false);
+    m_frame.setHomeActive(false);
+}
+
+void MainPage::setAccountsFound(bool found)
+{
+    auto enableIf = [this, found](QWidget* w, bool available) { w->setEnabled(found && available); };
+    enableIf(m_go[1], m_frame.hasPage(QStringLiteral("loans")));
+    enableIf(m_go[2], m_frame.hasPage(QStringLiteral("plan")));
+    enableIf(m_go[3], m_frame.hasPage(QStringLiteral("reports")));
+    for (auto* l : m_loanDesc)
+        enableIf(l, m_frame.hasPage(QStringLiteral("loansshow")));
+    enableIf(m_remind[0], m_frame.hasPage(QStringLiteral("loansshow")));
+    enableIf(m_remind[1], m_frame.hasPage(QStringLiteral("loansshow")));
+    enableIf(m_remind[2], m_frame.hasPage(QStringLiteral("plan")));
+    for (Command c : {Command::BarLoans, Command::BarPlan, Command::BarReports})
+        m_frame.setCommandEnabled(c, found);
+    m_noAccounts->setVisible(!found);
+    if (found)
+        for (Command c : {Command::Currencies, Command::IncomeKinds, Command::ExpenseKinds, Command::CloseFile,
+                          Command::SaveAs, Command::GoMoney, Command::GoLoans, Command::GoPlan, Command::GoReports})
+            m_frame.setCommandEnabled(c, true);
+}
+
+void MainPage::refr()
+{
+    const QString today = store::longDate(m_frame.today());
+    m_date->setText(today);
+
+    for (Command c : {Command::Password, Command::SaveHtml, Command::SaveBmp, Command::Print, Command::CloseFile,
+                      Command::SaveAs, Command::GoHome, Command::GoLoans, Command::GoPlan, Command::GoReports})
+        m_frame.setCommandEnabled(c, false);
+    for (Command c : {Command::Currencies, Command::IncomeKinds, Command::ExpenseKinds, Command::GoMoney})
+        m_frame.setCommandEnabled(c, true);
+
+    store::Database* db = m_frame.database();
+    if (!db) {
+        setNoFileState();
+        return;
+    }
+    for (Command c : {Command::CloseFile, Command::SaveAs, Command::Password, Command::BarMoney, Command::BarLoans,
+                      Command::BarPlan, Command::BarReports})
+        m_frame.setCommandEnabled(c, true);
+    m_welcome->hide();
+    m_content->show();
+    m_noMessages->show();
+
+    m_go[0]->setEnabled(m_frame.hasPage(QStringLiteral("money")));
+    m_go[4]->setEnabled(m_frame.hasDialog(QStringLiteral("valut")));
+    m_go[5]->setEnabled(m_frame.hasDialog(QStringLiteral("sprdoh")));
+    m_go[6]->setEnabled(m_frame.hasDialog(QStringLiteral("sprrash")));
+    m_createAccount->setEnabled(m_frame.hasDialog(QStringLiteral("add_acc")));
+
+    store::HomeSummary s;
+    m_frame.actions().run(nullptr, [&] { s = store::loadHomeSummary(*db, m_frame.today()); });
+
+    for (int i = 0; i < 2; ++i) {
+        m_lbalance[i]->setText(s.debtTotals[i]);
+        setRed(m_lbalance[i], s.debtDue[i]);
+    }
+    const bool reminders[3] = {s.debtDue[0], s.debtDue[1], s.planDue};
+    for (int i = 0; i < 3; ++i) {
+        m_remind[i]->setVisible(reminders[i]);
+        if (reminders[i])
+            m_noMessages->hide();
+    }
+
+    setAccountsFound(false);
+    for (int i = 0; i < store::kHomeAccountRows; ++i) {
+        const bool shown = i < int(s.accounts.size());
+        m_account[i]->setVisible(shown);
+        m_balance[i]->setVisible(shown);
+        if (!shown)
+            continue;
+        const store::AccountBalance& a = s.accounts[size_t(i)];
+        m_account[i]->setText(a.name);
+        m_account[i]->setEnabled(m_frame.hasPage(QStringLiteral("moneyshow")));
+        m_balance[i]->setText(a.balance.withSign(a.sign));
+        setRed(m_balance[i], a.balance.isNegative());
+    }
+    if (!s.accounts.empty())
+        setAccountsFound(true);
+}
+
+} // namespace vx::pages

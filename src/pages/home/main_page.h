@@ -1,0 +1,44 @@
+#pragma once
+
+#include "frame/frame.h"
+
+#include <array>
+
+class QLabel;
+class QWidget;
+
+namespace vx::frame { class LinkLabel; }
+namespace vx::controls { class Button; }
+
+namespace vx::pages {
+
+// main: balances of all accounts, debt totals, reminders and links; the welcome panel without
+// a file. Also decides which menu items and bar links are enabled.
+class MainPage : public frame::Page {
+    Q_OBJECT
+public:
+    explicit MainPage(frame::Frame& frame, QWidget* parent = nullptr);
+    void refr() override;
+
+private:
+    frame::LinkLabel* link(const QString& text, const QString& name, QWidget* parent);
+    void setNoFileState();
+    void setAccountsFound(bool found);
+
+    QLabel* m_date = nullptr;
+    QWidget* m_welcome = nullptr;
+    QWidget* m_content = nullptr;
+    controls::Button* m_button1 = nullptr;
+    controls::Button* m_button2 = nullptr;
+    std::array<frame::LinkLabel*, 7> m_go{};
+    std::array<frame::LinkLabel*, 21> m_account{};
+    std::array<QLabel*, 21> m_balance{};
+    QWidget* m_noAccounts = nullptr;
+    frame::LinkLabel* m_createAccount = nullptr;
+    std::array<frame::LinkLabel*, 2> m_loanDesc{};
+    std::array<QLabel*, 2> m_lbalance{};
+    QLabel* m_noMessages = nullptr;
+    std::array<frame::LinkLabel*, 3> m_remind{};
+};
+
+} // namespace vx::pages

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/money.h"
+
+#include <QDate>
+#include <QString>
+
+// The program's own regional formats: "." as decimal point, dd.MM.yyyy dates, Russian month
+// names. The user's system settings are never consulted or changed.
+namespace vx::store {
+
+// Whether the text is a number in the program's format: optional sign, digits, "." fraction.
+bool isPlainNumber(const QString& text);
+
+// The text itself if it is a number; else the text with its first "." turned into "," (or its
+// first "," into ".") if that is a number; else the fallback (an empty fallback counts as "0").
+QString Safe_Number(const QString& text, const QString& fallback = QStringLiteral("0"));
+// Safe_Number read as a value.
+double safeNumberValue(const QString& text, double fallback = 0.0);
+
+// The last day of the month: the first of 31, 30, 29, 28 that forms a real date.
+int DaysInMonth(int month, int year);
+
+// amount × rate of its currency ÷ rate of the target, rounded to the kopeck. Rates at full
+// precision.
+Money convert(Money amount, double rateFrom, double rateTo);
+
+// A rate as shown: up to 6 decimals, trailing zeros dropped but at least 2 kept.
+QString rateText(double rate);
+
+// "dd.MM.yyyy"
+QString shortDate(const QDate& date);
+// "dd mmmm yyyy" with the Russian month name in the genitive: "05 марта 2004".
+QString longDate(const QDate& date);
+QString monthName(int month);          // nominative: "Март"
+QString monthNameGenitive(int month);  // "марта"
+
+// Dates are stored as ISO text "yyyy-MM-dd".
+QString isoDate(const QDate& date);
+QDate fromIsoDate(const QString& text);
+
+// The stored value that means "no return date" (1 January 2001).
+inline QDate noReturnDate() { return QDate(2001, 1, 1); }
+
+} // namespace vx::store

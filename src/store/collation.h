@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringView>
+
+struct sqlite3;
+
+namespace vx::store {
+
+// Russian alphabetical order: letter case ignored, ё beside е. Equal folded names fall back to
+// the exact text so the order is total.
+int russianCompare(QStringView a, QStringView b);
+inline bool russianLess(QStringView a, QStringView b) { return russianCompare(a, b) < 0; }
+
+// Registers the order above as the collation "RU" on a connection.
+void registerRussianCollation(sqlite3* db);
+
+} // namespace vx::store

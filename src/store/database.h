@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace SQLite { class Database; }
+
+namespace vx::store {
+
+// The message for a file that is not a household file of this program.
+QString notOursMessage();
+
+// One open household file. The connection stays open while the file is the current one.
+class Database {
+public:
+    // Opens a file already known to be ours (see inspectFile). Writes nothing: a file of an
+    // older version is brought up to date by upgrade(), once the user has been let in.
+    // Throws StoreError with notOursMessage() when the file is not ours or cannot be read.
+    static std::unique_ptr<Database> open(const QString& path);
+    ~Database();
+
+    const QString& path() const { return m_path; }
+    SQLite::Database& sql() { return *m_db; }
+
+    bool needsUpgrade();
+    // Adds what older versions lack, in one transaction.
+    void upgrade();
+
+    // The last row of pass: "-" or a password hash.
+    QString storedPassword();
+    // An empty password stores "-".
+    void setPassword(const QString& password);
+
+private:
+    Database(const QString& path, std::unique_ptr<SQLite::Database> db);
+    QString m_path;
+    std::unique_ptr<SQLite::Database> m_db;
+};
+
+} // namespace vx::store

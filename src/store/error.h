@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace vx::store {
+
+// The one error the store raises. Its message is Russian and meant for the user.
+class StoreError : public std::runtime_error {
+public:
+    explicit StoreError(const QString& message, const QString& title = QStringLiteral("Vexalor"))
+        : std::runtime_error(message.toStdString()), m_message(message), m_title(title) {}
+    const QString& message() const { return m_message; }
+    const QString& title() const { return m_title; }
+
+private:
+    QString m_message;
+    QString m_title;
+};
+
+} // namespace vx::store

@@ -1,0 +1,60 @@
+#include "store/home.h"
+
+#include "store/amounts.h"
+#include "store/database.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace vx::store {
+
+namespace {
+int kindIndex(const std::string& kind)
+{
+    const QString k = QString::fromStdString(kind);
+    return k == kOwedToYou ? 0 : (k == kYouOwe ? 1 : -1);
+}
+} // namespace
+
+HomeSummary loadHomeSummary(Database& db, const QDate& today)
+{
+    HomeSummary s;
+    s.accounts = accountBalances(db, kHomeAccountRows);
+
+    // Open debts per kind and currency; amounts in different currencies are never added up.
+    SQLite::Statement totals(db.sql(), R"(
+        SELECT l."Тип", v."Обозначение", SUM(l."Долг")
+        FROM loans l JOIN accounts a ON l."Счет" = a."Название" JOIN valutes v ON a."Валюта_ID" = v.ID
+        WHERE l."Осталось" <> ?
+        GROUP BY l."Тип", v."Обозначение"
+        ORDER BY l."Тип", v."Обозначение" COLLATE RU)");
+    totals.bind(1, kRepaid.toStdString());
+    while (totals.executeStep()) {
+        const int i = kindIndex(totals.getColumn(0).getString());
+        if (i < 0)
+            continue;
+        QString& text = s.debtTotals[i];
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += Money::fromKopecks(totals.getColumn(2).getInt64())
+                    .withSign(QString::fromStdString(totals.getColumn(1).getString()));
+    }
+    for (QString& t : s.debtTotals)
+        if (t.isEmpty())
+            t = Money().text();
+
+    // A debt is due from its return date on; "no return date" (2001-01-01) is due as well.
+    const std::string todayIso = isoDate(today).toStdString();
+    SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans WHERE "Долг" > 0 AND "Дата возврата" <= ?)");
+    due.bind(1, todayIso);
+    while (due.executeStep())
+        if (const int i = kindIndex(due.getColumn(0).getString()); i >= 0)
+            s.debtDue[i] = true;
+
+    SQLite::Statement plan(db.sql(), R"(SELECT EXISTS (SELECT 1 FROM plan WHERE "Дата по плану" <= ?))");
+    plan.bind(1, todayIso);
+    s.planDue = plan.executeStep() && plan.getColumn(0).getInt() != 0;
+    return s;
+}
+
+} // namespace vx::store

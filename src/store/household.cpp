@@ -1,0 +1,146 @@
+#include "store/household.h"
+
+#include "store/collation.h"
+#include "store/database.h"
+#include "store/error.h"
+#include "store/schema.h"
+#include "store/transaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <filesystem>
+
+namespace vx::store {
+
+namespace {
+quint32 bigEndian(const QByteArray& b, int at, int len)
+{
+    quint32 v = 0;
+    for (int i = 0; i < len; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// A file next to the target, so the final rename stays on one file system and is atomic.
+QString siblingTemp(const QString& path)
+{
+    return path + QStringLiteral(".vxtmp");
+}
+
+void removeQuietly(const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(path.toStdString()), ec);
+    std::filesystem::remove(std::filesystem::path(QString(path + QStringLiteral("-journal")).toStdString()), ec);
+}
+
+void replaceWith(const QString& temp, const QString& target, const QString& failure)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.toStdString()), std::filesystem::path(target.toStdString()), ec);
+    if (ec) {
+        removeQuietly(temp);
+        throw StoreError(failure);
+    }
+}
+
+void seedHousehold(SQLite::Database& db)
+{
+    SQLite::Statement cur(db, "INSERT INTO valutes (\"Наименование\", \"Обозначение\", \"Курс\") VALUES (?, ?, 1)");
+    cur.bind(1, std::string("Рубль"));
+    cur.bind(2, std::string("руб."));
+    cur.exec();
+    const char* income[] = {"Зарплата", "Премия", "Проценты по вкладу", "Подарок", "Прочие доходы"};
+    const char* expense[] = {"Продукты", "Квартплата", "Транспорт", "Связь", "Одежда", "Здоровье", "Развлечения", "Прочие расходы"};
+    SQLite::Statement addIncome(db, "INSERT INTO spr_prih (\"Вид\") VALUES (?)");
+    for (const char* kind : income) {
+        addIncome.bind(1, kind);
+        addIncome.exec();
+        addIncome.reset();
+    }
+    SQLite::Statement addExpense(db, "INSERT INTO spr_rash (\"Вид\") VALUES (?)");
+    for (const char* kind : expense) {
+        addExpense.bind(1, kind);
+        addExpense.exec();
+        addExpense.reset();
+    }
+}
+} // namespace
+
+FileKind inspectFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return FileKind::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Foreign;
+    const QByteArray header = f.read(100);
+    const qint64 size = f.size();
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::Foreign;
+    if (qint32(bigEndian(header, 68, 4)) != kApplicationId)
+        return FileKind::Foreign;
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return FileKind::Foreign;
+    // The page count in the header is trustworthy when written by the same change as the counter.
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && pages > 0 && size < qint64(pages) * pageSize)
+        return FileKind::Foreign;
+    if (size % pageSize != 0)
+        return FileKind::Foreign;
+    return FileKind::Ours;
+}
+
+void createHousehold(const QString& path)
+{
+    const QString failure = QStringLiteral("Не удалось создать файл базы данных:\n%1").arg(path);
+    const QString temp = siblingTemp(path);
+    removeQuietly(temp);
+    try {
+        SQLite::Database db(temp.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("PRAGMA journal_mode = DELETE");
+        db.exec("PRAGMA synchronous = FULL");
+        registerRussianCollation(db.getHandle());
+        WriteTransaction tx(db);
+        createSchema(db);
+        seedHousehold(db);
+        tx.commit();
+    } catch (const SQLite::Exception&) {
+        removeQuietly(temp);
+        throw StoreError(failure);
+    }
+    replaceWith(temp, path, failure);
+}
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+void saveCopy(Database& db, const QString& target)
+{
+    if (isSameFile(db.path(), target))
+        return;
+    const QString failure = QStringLiteral("Не удалось сохранить копию базы данных:\n%1").arg(target);
+    const QString temp = siblingTemp(target);
+    removeQuietly(temp);
+    try {
+        SQLite::Statement q(db.sql(), "VACUUM INTO ?");
+        q.bind(1, temp.toStdString());
+        q.exec();
+    } catch (const SQLite::Exception&) {
+        removeQuietly(temp);
+        throw StoreError(failure);
+    }
+    replaceWith(temp, target, failure);
+}
+
+} // namespace vx::store

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace vx::store {
+
+class Database;
+
+enum class FileKind {
+    Missing, // no file there
+    Ours,    // a complete SQLite file marked with our application id
+    Foreign, // anything else: another program's database, random bytes, empty, truncated
+};
+
+// Decides from the file's header alone, without opening it as a database, so a file that is
+// not ours is never written to.
+FileKind inspectFile(const QString& path);
+
+// A new household file at path, replacing any file there only once the new one is complete.
+// Holds the schema, the base currency and a few kinds of income and expense.
+void createHousehold(const QString& path);
+
+// Writes a consistent copy of the open file to target (replacing any file there once the copy
+// is complete). A target that is the open file itself is left alone.
+void saveCopy(Database& db, const QString& target);
+
+bool isSameFile(const QString& a, const QString& b);
+
+} // namespace vx::store

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace vx::store {
+
+// An amount in minor units (kopecks). Sums are exact; text is made from integers.
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromKopecks(std::int64_t k) { Money m; m.m_kopecks = k; return m; }
+    // Rounds half away from zero to the kopeck.
+    static Money fromDouble(double value);
+    // Parses "12", "12.5", "-3.00", "12,50"; at most two fraction digits. Nothing else.
+    static std::optional<Money> parse(const QString& text);
+
+    constexpr std::int64_t kopecks() const { return m_kopecks; }
+    double toDouble() const { return double(m_kopecks) / 100.0; }
+    bool isZero() const { return m_kopecks == 0; }
+    bool isNegative() const { return m_kopecks < 0; }
+
+    // The amount text "#0.00": at least one integer digit, "." as point, no grouping.
+    QString text() const;
+    // Amount text, a blank and the currency sign.
+    QString withSign(const QString& sign) const { return text() + QLatin1Char(' ') + sign; }
+
+    constexpr Money operator+(Money o) const { return fromKopecks(m_kopecks + o.m_kopecks); }
+    constexpr Money operator-(Money o) const { return fromKopecks(m_kopecks - o.m_kopecks); }
+    constexpr Money operator-() const { return fromKopecks(-m_kopecks); }
+    Money& operator+=(Money o) { m_kopecks += o.m_kopecks; return *this; }
+    Money& operator-=(Money o) { m_kopecks -= o.m_kopecks; return *this; }
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    std::int64_t m_kopecks = 0;
+};
+
+} // namespace vx::store

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace SQLite { class Database; }
+
+namespace vx::store {
+
+// Marks a .vxl file as ours ("VXL5").
+inline constexpr std::int32_t kApplicationId = 0x56584C35;
+// 1: files without money.Комментарий; 2: the current layout.
+inline constexpr int kSchemaVersion = 2;
+
+struct ColumnDef {
+    const char* name;
+    const char* type; // SQL type and constraints
+};
+
+struct TableDef {
+    const char* name;
+    std::vector<ColumnDef> columns;
+    bool inNewFiles = true; // temp is made by the reports when they need it
+};
+
+// The ten tables in the file's own order, columns in their stored order.
+const std::vector<TableDef>& tableDefs();
+const TableDef& tableDef(const char* name);
+QString createTableSql(const TableDef& table);
+
+// Writes every table but temp, the indexes, pass with "-", the application id and version.
+void createSchema(SQLite::Database& db);
+// Brings a file of an earlier version to the current layout. Idempotent.
+void upgradeSchema(SQLite::Database& db);
+
+QStringList columnNames(SQLite::Database& db, const QString& table);
+bool tableExists(SQLite::Database& db, const QString& table);
+
+} // namespace vx::store

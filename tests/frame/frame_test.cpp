@@ -1,0 +1,312 @@
+#include "frame/action_runner.h"
+#include "frame/history.h"
+#include "frame/main_window.h"
+#include "frame/navigation_bar.h"
+#include "frame/password_dialogs.h"
+#include "frame/settings.h"
+#include "store/database.h"
+#include "store/error.h"
+#include "store/household.h"
+#include "store/password.h"
+#include "support/widget_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+using namespace vx;
+using test::WidgetFixture;
+
+namespace {
+const QString kWrong = QStringLiteral("Vexalor|Вы ввели не верный пароль, попробуйте ввести его заново");
+
+void setPassword(const QString& path, const QString& password)
+{
+    auto db = store::Database::open(path);
+    db->setPassword(password);
+}
+
+QString storedPassword(const QString& path)
+{
+    return store::Database::open(path)->storedPassword();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void historyFollowsTheBrowserRules();
+    void openAsksForThePasswordUntilRight();
+    void cancelledPasswordKeepsThePreviousFileOpen();
+    void passwordMenuStoresAHashAndEmptyMeansNone();
+    void newPasswordDialogWantsTwoEqualValues();
+    void foreignFileIsRefusedUnchangedAndTheFileClosed();
+    void saveAsCopiesAndOntoItselfKeepsTheFile();
+    void startUpReopensTheRememberedFile();
+    void startUpWithoutTheRememberedFile();
+    void startUpPromptCancelledForgetsTheFile();
+    void newFileFromTheWelcomePanel();
+    void failedActionRollsBackAndSaysWhy();
+};
+
+void FrameTest::historyFollowsTheBrowserRules()
+{
+    frame::History h;
+    QCOMPARE(h.index(), -1);
+    QVERIFY(!h.canGoBack() && !h.canGoForward());
+    QVERIFY(h.home());                                  // empty history: home is appended
+    QVERIFY(h.sectionLink(QStringLiteral("money")));
+    QVERIFY(!h.sectionLink(QStringLiteral("money")));   // the page already shown adds nothing
+    h.push({QStringLiteral("moneyshow"), QStringLiteral("Кошелек")});
+    QCOMPARE(h.size(), 3);
+    QCOMPARE(h.peekBack()->key, QStringLiteral("money"));
+    h.stepBack();
+    h.stepBack();
+    QCOMPARE(h.currentKey(), QStringLiteral("main"));
+    QVERIFY(!h.canGoBack());
+    h.stepForward();
+    h.stepForward();
+    QCOMPARE(h.current()->title, QStringLiteral("Кошелек"));
+    h.stepBack();
+    QVERIFY(h.sectionLink(QStringLiteral("loans")));    // drops the forward entry
+    QVERIFY(!h.canGoForward());
+    QCOMPARE(h.size(), 3);
+    h.stepBack();
+    h.stepBack();
+    QVERIFY(!h.home());                                 // already home: only the forward entries go
+    QCOMPARE(h.size(), 1);
+}
+
+void FrameTest::openAsksForThePasswordUntilRight()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    setPassword(path, QStringLiteral("Верно"));
+    auto& w = f.start();
+    f.prompter.openFiles = {path};
+    f.prompter.passwords = {QStringLiteral("неверно"), QStringLiteral("Верно")};
+    w.openFile();
+    QCOMPARE(w.currentPath(), path);
+    QCOMPARE(f.prompter.messages, QStringList{kWrong});
+    QCOMPARE(f.prompter.passwordsShownAgain, QStringList({QString(), QStringLiteral("неверно")}));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vexalor - ") + path);
+    QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::cancelledPasswordKeepsThePreviousFileOpen()
+{
+    WidgetFixture f;
+    const QString first = f.makeHousehold(QStringLiteral("first.vxl"));
+    const QString second = f.makeHousehold(QStringLiteral("second.vxl"));
+    setPassword(second, QStringLiteral("x"));
+    auto& w = f.start(first);
+    QCOMPARE(w.currentPath(), first);
+    f.prompter.openFiles = {second};
+    f.prompter.passwords = {std::nullopt};
+    w.openFile();
+    f.settle();
+    QCOMPARE(w.currentPath(), first);
+    QVERIFY(w.database() != nullptr);
+    QCOMPARE(w.database()->storedPassword(), QStringLiteral("-"));   // still usable
+    QCOMPARE(w.history().index(), -1);                               // the history went with the attempt
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Picture1"))->isEnabled());
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Picture4"))->isEnabled());
+    w.goBack();
+    w.goForward();
+    QCOMPARE(w.currentPath(), first);
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void FrameTest::passwordMenuStoresAHashAndEmptyMeansNone()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    auto& w = f.start(path);
+    QVERIFY(w.action(frame::Command::Password)->isEnabled());
+    f.prompter.newPasswords = {QStringLiteral("Ключ")};
+    w.action(frame::Command::Password)->trigger();
+    const QString stored = w.database()->storedPassword();
+    QVERIFY(store::isPasswordHash(stored));
+    QVERIFY(!bytesOf(path).contains(QStringLiteral("Ключ").toUtf8()));
+
+    f.prompter.newPasswords = {std::nullopt}; // Отмена writes nothing
+    w.changePassword();
+    QCOMPARE(w.database()->storedPassword(), stored);
+
+    w.closeFile();
+    f.prompter.openFiles = {path};
+    f.prompter.passwords = {QStringLiteral("Ключ")};
+    w.openFile();
+    QCOMPARE(w.currentPath(), path);
+
+    f.prompter.newPasswords = {QString()};
+    w.changePassword();
+    QCOMPARE(storedPassword(path), QStringLiteral("-"));
+    w.closeFile();
+    f.prompter.openFiles = {path};
+    w.openFile(); // no prompt
+    QCOMPARE(w.currentPath(), path);
+    QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::newPasswordDialogWantsTwoEqualValues()
+{
+    test::ScriptedPrompter prompter;
+    frame::NewPasswordDialog dlg(prompter);
+    dlg.show();
+    auto* t1 = dlg.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* t2 = dlg.findChild<QLineEdit*>(QStringLiteral("Text2"));
+    QCOMPARE(t1->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(t1, QStringLiteral("abc"));
+    QTest::keyClicks(t2, QStringLiteral("abd"));
+    QTest::keyClick(t2, Qt::Key_Return);
+    QCOMPARE(prompter.messages,
+             QStringList{QStringLiteral("Vexalor|Вы ввели два разных значения пароля. Попробуйте ввести еще раз.")});
+    QVERIFY(dlg.isVisible());
+    t2->clear();
+    QTest::keyClicks(t2, QStringLiteral("abc"));
+    QTest::keyClick(t2, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.password(), QStringLiteral("abc"));
+
+    frame::PasswordDialog ask;
+    ask.show();
+    QTest::keyClick(ask.findChild<QLineEdit*>(QStringLiteral("Text1")), Qt::Key_Escape);
+    QCOMPARE(ask.result(), int(QDialog::Rejected));
+}
+
+void FrameTest::foreignFileIsRefusedUnchangedAndTheFileClosed()
+{
+    WidgetFixture f;
+    const QString ours = f.makeHousehold(QStringLiteral("ours.vxl"));
+    const QString foreign = f.pathOf(QStringLiteral("foreign.vxl"));
+    {
+        SQLite::Database other(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE t (x); INSERT INTO t VALUES (1)");
+    }
+    const QByteArray before = bytesOf(foreign);
+    auto& w = f.start(ours);
+    f.prompter.openFiles = {foreign};
+    w.openFile();
+    f.settle();
+    QCOMPARE(w.currentPath(), QString());
+    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|") + store::notOursMessage()});
+    QCOMPARE(bytesOf(foreign), before);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vexalor"));
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("welcome"))->isVisible());
+}
+
+void FrameTest::saveAsCopiesAndOntoItselfKeepsTheFile()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"), true);
+    auto& w = f.start(path);
+    const QByteArray before = bytesOf(path);
+    f.prompter.saveFiles = {path};
+    w.saveAs();
+    f.settle();
+    QCOMPARE(w.currentPath(), path);
+    QCOMPARE(bytesOf(path), before);
+    QVERIFY(f.prompter.messages.isEmpty());
+
+    const QString copy = f.pathOf(QStringLiteral("b.vxl"));
+    f.prompter.saveFiles = {copy};
+    w.saveAs();
+    f.settle();
+    QCOMPARE(w.currentPath(), copy);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vexalor - ") + copy);
+    QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM money").getInt(),
+             store::Database::open(path)->sql().execAndGet("SELECT count(*) FROM money").getInt());
+    QCOMPARE(bytesOf(path), before); // the original stays as it was
+}
+
+void FrameTest::startUpReopensTheRememberedFile()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    setPassword(path, QStringLiteral("p"));
+    frame::writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), path);
+    f.prompter.passwords = {QStringLiteral("q"), QStringLiteral("p")};
+    auto& w = f.start();
+    QCOMPARE(w.currentPath(), path);
+    QCOMPARE(f.prompter.messages, QStringList{kWrong});
+    QCOMPARE(w.history().size(), 1);
+    QCOMPARE(w.history().currentKey(), QStringLiteral("main"));
+    w.close();
+    QCOMPARE(frame::readSetting(QStringLiteral("Files"), QStringLiteral("Last")), path);
+}
+
+void FrameTest::startUpWithoutTheRememberedFile()
+{
+    WidgetFixture f;
+    frame::writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), f.pathOf(QStringLiteral("deleted.vxl")));
+    auto& w = f.start();
+    QCOMPARE(w.currentPath(), QString());
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("welcome"))->isVisible());
+    QCOMPARE(w.history().size(), 1);
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Picture1"))->isEnabled());
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Picture4"))->isEnabled());
+    QVERIFY(!w.action(frame::Command::CloseFile)->isEnabled());
+    w.close();
+    QCOMPARE(frame::readSetting(QStringLiteral("Files"), QStringLiteral("Last"), QStringLiteral("unset")), QString());
+}
+
+void FrameTest::startUpPromptCancelledForgetsTheFile()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    setPassword(path, QStringLiteral("p"));
+    frame::writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), path);
+    f.prompter.passwords = {std::nullopt};
+    auto& w = f.start();
+    QCOMPARE(w.currentPath(), QString());
+    QCOMPARE(frame::readSetting(QStringLiteral("Files"), QStringLiteral("Last"), QStringLiteral("unset")), QString());
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("welcome"))->isVisible());
+}
+
+void FrameTest::newFileFromTheWelcomePanel()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    const QString path = f.pathOf(QStringLiteral("new.vxl"));
+    f.prompter.saveFiles = {path};
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(w.currentPath(), path);
+    QCOMPARE(store::inspectFile(path), store::FileKind::Ours);
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible());
+    QVERIFY(w.action(frame::Command::CloseFile)->isEnabled());
+    QVERIFY(w.action(frame::Command::SaveAs)->isEnabled());
+
+    // Cancelled: nothing changes.
+    f.prompter.saveFiles = {QString()};
+    w.newFile();
+    QCOMPARE(w.currentPath(), path);
+}
+
+void FrameTest::failedActionRollsBackAndSaysWhy()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    auto& w = f.start(path);
+    const bool done = w.actions().run(w.database(), [&] {
+        w.database()->sql().exec("INSERT INTO accounts (\"Название\") VALUES ('Кошелек')");
+        throw store::StoreError(QStringLiteral("Что-то пошло не так"));
+    });
+    QVERIFY(!done);
+    QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 0);
+    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|Что-то пошло не так")});
+}
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"

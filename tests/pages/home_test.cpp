@@ -1,0 +1,150 @@
+#include "frame/main_window.h"
+#include "store/amounts.h"
+#include "store/database.h"
+#include "store/home.h"
+#include "support/widget_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace vx;
+using test::WidgetFixture;
+
+namespace {
+void exec(const QString& path, const char* sql, const std::vector<std::string>& values = {})
+{
+    auto db = store::Database::open(path);
+    SQLite::Statement q(db->sql(), sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.bind(int(i + 1), values[i]);
+    q.exec();
+}
+
+void addAccount(const QString& path, const QString& name, qint64 kopecks, int currency = 1)
+{
+    exec(path, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES (?, ?, ?))",
+         {name.toStdString(), std::to_string(kopecks), std::to_string(currency)});
+}
+
+QLabel* label(frame::MainWindow& w, const QString& name)
+{
+    // Page names first: the bar has a Label6 of its own.
+    auto* l = w.currentPage() ? w.currentPage()->findChild<QLabel*>(name) : nullptr;
+    if (!l)
+        l = w.findChild<QLabel*>(name);
+    if (!l)
+        qWarning("no label %s", qPrintable(name));
+    return l;
+}
+
+bool isRed(QLabel* l)
+{
+    return l->palette().color(QPalette::WindowText).red() > 150 && l->palette().color(QPalette::WindowText).green() < 50;
+}
+} // namespace
+
+class HomeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void welcomePanelWithoutAFile();
+    void emptyFileAsksForAnAccount();
+    void sectionsFromASmallHousehold();
+    void onlyThePlanReminderStandsOnTheTopLine();
+};
+
+void HomeTest::welcomePanelWithoutAFile()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    QVERIFY(label(w, QStringLiteral("Label2"))->text() == QStringLiteral("Главная"));
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("welcome"))->isVisible());
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("content"))->isVisible());
+    for (auto c : {frame::Command::CloseFile, frame::Command::SaveAs, frame::Command::Password, frame::Command::GoMoney,
+                   frame::Command::GoHome, frame::Command::Currencies})
+        QVERIFY(!w.action(c)->isEnabled());
+    QVERIFY(w.action(frame::Command::NewFile)->isEnabled());
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Label7"))->isEnabled());
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Picture5"))->isEnabled());
+
+    const QString demo = f.makeHousehold(QStringLiteral("demo.vxl"), true);
+    f.prompter.openFiles = {demo};
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(w.currentPath(), demo);
+    QVERIFY(label(w, QStringLiteral("account(0)"))->isVisible());
+}
+
+void HomeTest::emptyFileAsksForAnAccount()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    auto& w = f.start(path);
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible());
+    QVERIFY(!label(w, QStringLiteral("account(0)"))->isVisible());
+    QCOMPARE(label(w, QStringLiteral("lbalance(0)"))->text(), QStringLiteral("0.00"));
+    QCOMPARE(label(w, QStringLiteral("lbalance(1)"))->text(), QStringLiteral("0.00"));
+    QVERIFY(label(w, QStringLiteral("Label6"))->isVisible()); // "Сообщений нет."
+    QVERIFY(!label(w, QStringLiteral("go(1)"))->isEnabled());
+    QVERIFY(!label(w, QStringLiteral("loan_desc(0)"))->isEnabled());
+    QVERIFY(w.action(frame::Command::CloseFile)->isEnabled());
+    QVERIFY(!w.action(frame::Command::GoLoans)->isEnabled());
+    QCOMPARE(label(w, QStringLiteral("today"))->text(), QStringLiteral("13 декабря 2026"));
+}
+
+void HomeTest::sectionsFromASmallHousehold()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    exec(path, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES ('Доллар', '$', 28.6543))");
+    for (int i = 1; i <= 22; ++i)
+        addAccount(path, QStringLiteral("Счет %1").arg(i, 2, 10, QLatin1Char('0')), 100 * i);
+    addAccount(path, QStringLiteral("Долларовый"), 500, 2);
+    exec(path, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Счет 01', '2026-12-01', 'Продукты', 0, 250))");
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вы должны', '2026-01-01', '2026-12-13', 'Счет 02', 'x', 1000, 1000, ''))");
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вы должны', '2026-01-01', '2027-12-13', 'Долларовый', 'y', 700, 700, ''))");
+    auto& w = f.start(path);
+
+    QCOMPARE(label(w, QStringLiteral("account(0)"))->text(), QStringLiteral("Долларовый"));
+    QCOMPARE(label(w, QStringLiteral("balance(0)"))->text(), QStringLiteral("5.00 $"));
+    QCOMPARE(label(w, QStringLiteral("account(1)"))->text(), QStringLiteral("Счет 01"));
+    QCOMPARE(label(w, QStringLiteral("balance(1)"))->text(), QStringLiteral("-1.50 руб."));
+    QVERIFY(isRed(label(w, QStringLiteral("balance(1)"))));
+    QVERIFY(!isRed(label(w, QStringLiteral("balance(2)"))));
+    QCOMPARE(label(w, QStringLiteral("account(20)"))->text(), QStringLiteral("Счет 20"));
+    QVERIFY(label(w, QStringLiteral("account(20)"))->isVisible()); // the 21st row; the 22nd account is not listed
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible());
+
+    QCOMPARE(label(w, QStringLiteral("lbalance(1)"))->text(), QStringLiteral("7.00 $, 10.00 руб."));
+    QVERIFY(isRed(label(w, QStringLiteral("lbalance(1)"))));
+    QVERIFY(!isRed(label(w, QStringLiteral("lbalance(0)"))));
+    QVERIFY(!label(w, QStringLiteral("remind(0)"))->isVisible());
+    QVERIFY(label(w, QStringLiteral("remind(1)"))->isVisible());
+    QVERIFY(!label(w, QStringLiteral("remind(2)"))->isVisible());
+    QVERIFY(!label(w, QStringLiteral("Label6"))->isVisible());
+    QVERIFY(w.action(frame::Command::SaveAs)->isEnabled());
+}
+
+void HomeTest::onlyThePlanReminderStandsOnTheTopLine()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    addAccount(path, QStringLiteral("Кошелек"), 0);
+    exec(path, R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
+                  VALUES ('2026-12-10', 'Кошелек', 'Зарплата', 100, 0, '04'))");
+    auto& w = f.start(path);
+    QLabel* plan = label(w, QStringLiteral("remind(2)"));
+    QVERIFY(plan->isVisible());
+    QVERIFY(!label(w, QStringLiteral("Label6"))->isVisible());
+    QVERIFY(!label(w, QStringLiteral("remind(0)"))->isVisible());
+    // Stacked from the top: the plan reminder takes the place of the hidden ones.
+    QCOMPARE(plan->y(), label(w, QStringLiteral("messageIcon"))->y());
+}
+
+QTEST_MAIN(HomeTest)
+#include "home_test.moc"

@@ -1,0 +1,123 @@
+#include "store/database.h"
+#include "store/error.h"
+#include "store/household.h"
+#include "store/password.h"
+#include "support/store_fixture.h"
+
+#include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <random>
+
+using namespace vx::store;
+using vx::test::readBytes;
+using vx::test::StoreFixture;
+
+using Files = StoreFixture;
+
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
+{
+    makeHousehold(QStringLiteral("ours.vxl"));
+    m_db.reset();
+    const QByteArray ours = readBytes(pathOf(QStringLiteral("ours.vxl")));
+
+    std::mt19937 rng(7);
+    QByteArray random(8192, '\0');
+    for (char& c : random)
+        c = char(rng());
+    writeBytes(pathOf(QStringLiteral("random.vxl")), random);
+    writeBytes(pathOf(QStringLiteral("empty.vxl")), QByteArray());
+    writeBytes(pathOf(QStringLiteral("truncated.vxl")), ours.left(ours.size() / 2 + 100));
+    writeBytes(pathOf(QStringLiteral("header-only.vxl")), ours.left(100));
+    {
+        SQLite::Database other(pathOf(QStringLiteral("other.vxl")).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE pass (p TEXT); INSERT INTO pass VALUES ('-'); CREATE TABLE money (x)");
+    }
+    for (const char* name : {"random.vxl", "empty.vxl", "truncated.vxl", "header-only.vxl", "other.vxl"}) {
+        const QString path = pathOf(QString::fromLatin1(name));
+        const QByteArray before = readBytes(path);
+        EXPECT_EQ(inspectFile(path), FileKind::Foreign) << name;
+        try {
+            Database::open(path);
+            ADD_FAILURE() << name << " was opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), notOursMessage());
+        }
+        EXPECT_EQ(readBytes(path), before) << name;
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal"))) << name;
+    }
+    EXPECT_EQ(inspectFile(pathOf(QStringLiteral("missing.vxl"))), FileKind::Missing);
+    EXPECT_EQ(inspectFile(pathOf(QStringLiteral("ours.vxl"))), FileKind::Ours);
+}
+
+TEST_F(Files, PasswordIsStoredAsAHashAndEmptyMeansNone)
+{
+    Database& db = makeHousehold();
+    const QString secret = QStringLiteral("Тайна-42");
+    db.setPassword(secret);
+    const QString stored = db.storedPassword();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(passwordMatches(stored, secret));
+    EXPECT_FALSE(passwordMatches(stored, QStringLiteral("тайна-42"))); // case matters
+    EXPECT_FALSE(passwordMatches(stored, QString()));
+    m_db.reset();
+    const QByteArray bytes = readBytes(pathOf(QStringLiteral("h.vxl")));
+    EXPECT_FALSE(bytes.contains(secret.toUtf8()));
+    EXPECT_TRUE(bytes.contains(stored.toLatin1()));
+
+    auto reopened = Database::open(pathOf(QStringLiteral("h.vxl")));
+    reopened->setPassword(QString());
+    EXPECT_EQ(reopened->storedPassword(), QStringLiteral("-"));
+    EXPECT_TRUE(passwordMatches(QStringLiteral("-"), QStringLiteral("anything")));
+}
+
+TEST_F(Files, PasswordKeptInTheClearByAnOlderFileIsComparedExactly)
+{
+    EXPECT_TRUE(passwordMatches(QStringLiteral("Secret"), QStringLiteral("Secret")));
+    EXPECT_FALSE(passwordMatches(QStringLiteral("Secret"), QStringLiteral("secret")));
+    EXPECT_FALSE(passwordMatches(QStringLiteral("Secret"), QStringLiteral("Secret ")));
+}
+
+TEST_F(Files, SaveAsWritesAnIndependentCopy)
+{
+    Database& db = makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(1000));
+    saveCopy(db, pathOf(QStringLiteral("copy.vxl")));
+    auto copy = Database::open(pathOf(QStringLiteral("copy.vxl")));
+    EXPECT_EQ(copy->sql().execAndGet("SELECT \"Название\" FROM accounts").getString(), "Кошелек");
+    addAccount(QStringLiteral("Сейф"), Money());
+    EXPECT_EQ(copy->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
+
+    // Over an existing file: replaced only by a complete copy.
+    writeBytes(pathOf(QStringLiteral("old.vxl")), QByteArray("old contents"));
+    saveCopy(db, pathOf(QStringLiteral("old.vxl")));
+    EXPECT_EQ(inspectFile(pathOf(QStringLiteral("old.vxl"))), FileKind::Ours);
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("old.vxl.vxtmp"))));
+}
+
+TEST_F(Files, SaveAsOntoItselfLeavesTheFileIntact)
+{
+    Database& db = makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(1000));
+    const QByteArray before = readBytes(db.path());
+    saveCopy(db, db.path());
+    saveCopy(db, m_dir.path() + QStringLiteral("/./h.vxl"));
+    EXPECT_EQ(readBytes(db.path()), before);
+    EXPECT_EQ(db.sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
+}
+
+TEST_F(Files, NewFileReplacesAnExistingOneOnlyWhenComplete)
+{
+    writeBytes(pathOf(QStringLiteral("n.vxl")), QByteArray("not a database"));
+    createHousehold(pathOf(QStringLiteral("n.vxl")));
+    EXPECT_EQ(inspectFile(pathOf(QStringLiteral("n.vxl"))), FileKind::Ours);
+    EXPECT_THROW(createHousehold(pathOf(QStringLiteral("no-such-folder/n.vxl"))), StoreError);
+}

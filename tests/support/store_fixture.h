@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/database.h"
+#include "store/money.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vx::test {
+
+// A household file in a temporary folder, with helpers that write rows directly.
+class StoreFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    QString pathOf(const QString& name) const { return m_dir.filePath(name); }
+    // A new household (base currency "Рубль"/"руб." with ID 1) at name, opened.
+    store::Database& makeHousehold(const QString& name = QStringLiteral("h.vxl"));
+
+    qint64 addCurrency(const QString& name, const QString& sign, double rate);
+    void addAccount(const QString& name, store::Money start, qint64 currencyId = 1);
+    qint64 addMoney(const QString& account, const QDate& date, const QString& what, store::Money in, store::Money out);
+    qint64 addLoan(const QString& kind, const QString& account, store::Money debt, const QDate& due,
+                   const QString& status = QString());
+    void addPlan(const QString& account, const QDate& date, const QString& what, store::Money in, store::Money out);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<store::Database> m_db;
+};
+
+QByteArray readBytes(const QString& path);
+
+} // namespace vx::test

@@ -1,0 +1,66 @@
+#include "support/widget_fixture.h"
+
+#include "generator.h"
+#include "pages/register_pages.h"
+#include "store/household.h"
+
+#include <QApplication>
+#include <QSettings>
+
+namespace vx::test {
+
+WidgetFixture::WidgetFixture()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("config")));
+}
+
+WidgetFixture::~WidgetFixture()
+{
+    m_window.reset();
+    settle();
+}
+
+QString WidgetFixture::makeHousehold(const QString& name, bool demo)
+{
+    const QString path = pathOf(name);
+    if (demo) {
+        tools::GeneratorOptions o;
+        o.lastDate = kTestToday;
+        tools::generateHousehold(path, o);
+    } else {
+        store::createHousehold(path);
+    }
+    return path;
+}
+
+frame::MainWindow& WidgetFixture::start(const QString& commandLineFile)
+{
+    frame::MainWindow::Options o;
+    o.prompter = &prompter;
+    o.today = [] { return kTestToday; };
+    m_window = std::make_unique<frame::MainWindow>(o);
+    pages::registerPages(*m_window);
+    m_window->show();
+    m_window->start(commandLineFile);
+    settle();
+    return *m_window;
+}
+
+void WidgetFixture::restart()
+{
+    if (m_window)
+        m_window->close();
+    m_window.reset();
+    settle();
+    start();
+}
+
+void WidgetFixture::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace vx::test

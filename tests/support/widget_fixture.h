@@ -1,0 +1,37 @@
+#pragma once
+
+#include "frame/main_window.h"
+#include "support/scripted_prompter.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace vx::test {
+
+inline const QDate kTestToday(2026, 12, 13);
+
+// A temporary folder for files and settings, scripted answers, and the real main window with
+// every page registered. Make one per test function.
+class WidgetFixture {
+public:
+    WidgetFixture();
+    ~WidgetFixture();
+
+    QString pathOf(const QString& name) const { return m_dir.filePath(name); }
+    // A household file in the folder (optionally the demo household), closed again.
+    QString makeHousehold(const QString& name, bool demo = false);
+    // The main window after its start-up sequence.
+    frame::MainWindow& start(const QString& commandLineFile = QString());
+    frame::MainWindow& window() { return *m_window; }
+    void restart(); // closes the window as the user would and starts a new one
+    void settle();  // lets queued work and deferred deletes run
+
+    ScriptedPrompter prompter;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<frame::MainWindow> m_window;
+};
+
+} // namespace vx::test

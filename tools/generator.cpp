@@ -1,0 +1,188 @@
+#include "generator.h"
+
+#include "store/amounts.h"
+#include "store/database.h"
+#include "store/household.h"
+#include "store/money.h"
+#include "store/transaction.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vx::tools {
+
+namespace {
+struct Account {
+    std::string name;
+    int currency; // index into kCurrencies
+};
+
+struct Currency {
+    const char* name;
+    const char* sign;
+    double rate;
+};
+const Currency kCurrencies[] = {{"Рубль", "руб.", 1.0}, {"Доллар США", "$", 28.6543}, {"Евро", "EUR", 35.12}};
+
+const char* const kAccountNames[] = {"Кошелек", "Банковская карта", "Сейф", "Счет в банке", "Валютный счет",
+                                     "Депозит", "Кредитная карта", "Копилка"};
+const char* const kIncome[] = {"Зарплата", "Премия", "Проценты по вкладу", "Подарок", "Прочие доходы"};
+const char* const kExpense[] = {"Продукты", "Квартплата", "Транспорт", "Связь", "Одежда", "Здоровье", "Развлечения",
+                                "Прочие расходы"};
+const char* const kComments[] = {"", "", "", "", "по карте", "наличными", "к празднику", "в рассрочку"};
+
+std::string accountName(int i)
+{
+    const int n = int(std::size(kAccountNames));
+    return i < n ? kAccountNames[i] : std::string(kAccountNames[i % n]) + " " + std::to_string(i / n + 1);
+}
+} // namespace
+
+void generateHousehold(const QString& path, const GeneratorOptions& o,
+                       const std::function<void(std::int64_t, std::int64_t)>& progress)
+{
+    store::createHousehold(path);
+    auto db = store::Database::open(path);
+    SQLite::Database& sql = db->sql();
+    sql.exec("PRAGMA synchronous = OFF"); // a generated file is written once; rerun on failure
+    std::mt19937_64 rng(o.seed);
+    auto uniform = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+    const QDate last = o.lastDate.isValid() ? o.lastDate : QDate::currentDate();
+    const QDate first = last.addYears(-std::max(1, o.years)).addDays(1);
+    const std::int64_t span = first.daysTo(last);
+
+    store::WriteTransaction tx(sql);
+    {
+        SQLite::Statement cur(sql, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES (?, ?, ?))");
+        for (size_t i = 1; i < std::size(kCurrencies); ++i) {
+            cur.bind(1, kCurrencies[i].name);
+            cur.bind(2, kCurrencies[i].sign);
+            cur.bind(3, kCurrencies[i].rate);
+            cur.exec();
+            cur.reset();
+        }
+    }
+    std::vector<Account> accounts;
+    {
+        SQLite::Statement acc(sql, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES (?, ?, ?))");
+        for (int i = 0; i < std::max(1, o.accounts); ++i) {
+            const int currency = i == 1 ? 1 : (i == 4 ? 2 : 0);
+            accounts.push_back({accountName(i), currency});
+            acc.bind(1, accounts.back().name);
+            acc.bind(2, static_cast<std::int64_t>(uniform(0, 5000) * 100));
+            acc.bind(3, currency + 1);
+            acc.exec();
+            acc.reset();
+        }
+    }
+
+    SQLite::Statement money(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
+                                    VALUES (?, ?, ?, ?, ?, ?))");
+    auto addMoney = [&](const std::string& account, const QDate& date, const std::string& what, std::int64_t in,
+                        std::int64_t out, const char* comment) {
+        money.bind(1, account);
+        money.bind(2, store::isoDate(date).toStdString());
+        money.bind(3, what);
+        money.bind(4, in);
+        money.bind(5, out);
+        money.bind(6, comment);
+        money.exec();
+        money.reset();
+        return sql.getLastInsertRowid();
+    };
+
+    // Entries in date order, so ids follow dates as they do for a household typing them in.
+    const std::int64_t total = std::max<std::int64_t>(o.entries, 0);
+    std::int64_t written = 0;
+    for (std::int64_t n = 0; written < total; ++n) {
+        const QDate date = first.addDays(total > 1 ? span * written / (total - 1) : 0);
+        const size_t a = size_t(uniform(0, std::int64_t(accounts.size()) - 1));
+        const int kind = int(uniform(0, 99));
+        const char* comment = kComments[uniform(0, std::int64_t(std::size(kComments)) - 1)];
+        if (kind < 8 && accounts.size() > 1 && written + 2 <= total) {
+            size_t b = size_t(uniform(0, std::int64_t(accounts.size()) - 2));
+            if (b >= a)
+                ++b;
+            const store::Money paid = store::Money::fromKopecks(uniform(10, 2000) * 100);
+            const store::Money received = store::convert(paid, kCurrencies[accounts[a].currency].rate,
+                                                         kCurrencies[accounts[b].currency].rate);
+            addMoney(accounts[a].name, date, "Перевод на счет: " + accounts[b].name, 0, paid.kopecks(), "");
+            addMoney(accounts[b].name, date, "Перевод со счета: " + accounts[a].name, received.kopecks(), 0, "");
+            written += 2;
+        } else if (kind < 30) {
+            addMoney(accounts[a].name, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)],
+                     uniform(500, 60000) * 100 + uniform(0, 99), 0, comment);
+            ++written;
+        } else {
+            addMoney(accounts[a].name, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
+                     uniform(10, 5000) * 100 + uniform(0, 99), comment);
+            ++written;
+        }
+        if (progress && (written % 100000 == 0 || written == total))
+            progress(written, total);
+    }
+
+    // Debts each way, one repaid in part, one open-ended; and a few plans.
+    SQLite::Statement loan(sql, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Счет_ID",
+                                   "Описание", "Сумма", "Возвращено", "Долг", "Осталось") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
+    SQLite::Statement repay(sql, R"(INSERT INTO loans_T ("Счет_ID", "ID_loan", "Дата", "Сумма") VALUES (?, ?, ?, ?))");
+    const int debts = int(std::max<std::int64_t>(2, std::min<std::int64_t>(total / 100, 2000)));
+    for (int i = 0; i < debts; ++i) {
+        const bool owedToYou = i % 2 == 0;
+        const Account& acc = accounts[size_t(i) % accounts.size()];
+        const QDate lent = first.addDays(uniform(0, std::max<std::int64_t>(span - 60, 0)));
+        const QDate due = i % 5 == 3 ? store::noReturnDate() : lent.addDays(uniform(30, 400));
+        const std::int64_t sum = uniform(10, 500) * 1000;
+        const std::string what = (owedToYou ? "Соседу " : "У брата ") + std::to_string(i + 1);
+        const auto postingId = addMoney(acc.name, lent, (owedToYou ? "Отдано в долг, " : "Взято в долг, ") + what,
+                                        owedToYou ? 0 : sum, owedToYou ? sum : 0, "");
+        const std::int64_t back = i % 3 == 0 ? sum / 2 : 0;
+        loan.bind(1, owedToYou ? "Вам должны" : "Вы должны");
+        loan.bind(2, store::isoDate(lent).toStdString());
+        loan.bind(3, store::isoDate(due).toStdString());
+        loan.bind(4, acc.name);
+        loan.bind(5, postingId);
+        loan.bind(6, what);
+        loan.bind(7, sum);
+        loan.bind(8, back);
+        loan.bind(9, sum - back);
+        loan.bind(10, "");
+        loan.exec();
+        loan.reset();
+        const auto loanId = sql.getLastInsertRowid();
+        if (back > 0) {
+            const QDate paidOn = lent.addDays(20);
+            const std::string desc = "Возврат долга от " + store::shortDate(lent).toStdString() + ", " + what;
+            const auto id = addMoney(acc.name, paidOn, desc, owedToYou ? back : 0, owedToYou ? 0 : back, "");
+            repay.bind(1, id);
+            repay.bind(2, loanId);
+            repay.bind(3, store::isoDate(paidOn).toStdString());
+            repay.bind(4, back);
+            repay.exec();
+            repay.reset();
+        }
+    }
+
+    SQLite::Statement plan(sql, R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
+                                   VALUES (?, ?, ?, ?, ?, ?))");
+    const struct { int days; const char* what; std::int64_t in, out; const char* param; } plans[] = {
+        {-2, "Квартплата", 0, 450000, "04"}, {5, "Зарплата", 4500000, 0, "04"},
+        {12, "Связь", 0, 60000, "14"}, {40, "Подарок", 0, 300000, "01"}};
+    for (const auto& p : plans) {
+        plan.bind(1, store::isoDate(last.addDays(p.days)).toStdString());
+        plan.bind(2, accounts[0].name);
+        plan.bind(3, p.what);
+        plan.bind(4, p.in);
+        plan.bind(5, p.out);
+        plan.bind(6, p.param);
+        plan.exec();
+        plan.reset();
+    }
+    tx.commit();
+    sql.exec("PRAGMA synchronous = FULL");
+}
+
+} // namespace vx::tools

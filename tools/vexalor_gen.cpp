@@ -1,0 +1,59 @@
+// vexalor-gen: writes a household file.
+//   vexalor-gen --demo FILE                 the demonstration household
+//   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] FILE
+#include "generator.h"
+
+#include "store/error.h"
+
+#include <QString>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    vx::tools::GeneratorOptions o;
+    QString path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (a == "--demo") {
+            o = {};
+            o.entries = 600;
+            o.accounts = 5;
+        } else if (a == "--entries") {
+            o.entries = std::stoll(next());
+        } else if (a == "--seed") {
+            o.seed = std::uint32_t(std::stoul(next()));
+        } else if (a == "--accounts") {
+            o.accounts = std::stoi(next());
+        } else if (a == "--years") {
+            o.years = std::stoi(next());
+        } else if (a == "--help" || a == "-h") {
+            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] FILE");
+            return 0;
+        } else {
+            path = QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    if (path.isEmpty()) {
+        std::fputs("vexalor-gen: no output file given\n", stderr);
+        return 2;
+    }
+    const bool loud = o.entries >= 100000;
+    try {
+        vx::tools::generateHousehold(path, o, [loud](std::int64_t done, std::int64_t total) {
+            if (loud)
+                std::fprintf(stderr, "\r%lld / %lld entries", static_cast<long long>(done), static_cast<long long>(total));
+        });
+    } catch (const vx::store::StoreError& e) {
+        std::fprintf(stderr, "vexalor-gen: %s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vexalor-gen: %s\n", e.what());
+        return 1;
+    }
+    if (loud)
+        std::fputs("\n", stderr);
+    return 0;
+}
