@@ -1,54 +1,79 @@
-// The home page's store call next to the bare statement that reads the same rows.
-#include "generator.h"
+// Opening a file, the home page and the accounts page, each next to the bare statement.
+#include "households.h"
 
+#include "store/accounts.h"
 #include "store/database.h"
 #include "store/home.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
-#include <map>
-#include <memory>
 
 namespace {
 
-QString householdOf(std::int64_t entries)
+const QDate kToday(2026, 12, 13);
+
+void sizesOf(benchmark::internal::Benchmark* b)
 {
-    static QTemporaryDir dir;
-    static std::map<std::int64_t, QString> made;
-    if (auto it = made.find(entries); it != made.end())
-        return it->second;
-    const QString path = dir.filePath(QStringLiteral("h%1.vxl").arg(entries));
-    vx::tools::GeneratorOptions o;
-    o.entries = entries;
-    o.accounts = 8;
-    o.years = 20;
-    o.lastDate = QDate(2026, 12, 1);
-    vx::tools::generateHousehold(path, o);
-    return made[entries] = path;
+    for (std::int64_t n : vx::bench::sizes())
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
 }
 
 void BM_OpenFile(benchmark::State& state)
 {
-    const QString path = householdOf(state.range(0));
+    const QString path = vx::bench::household(state.range(0));
     for (auto _ : state) {
         auto db = vx::store::Database::open(path);
         benchmark::DoNotOptimize(db->storedPassword());
     }
 }
 
-void BM_HomeSummary(benchmark::State& state)
+// What opening must at least do: read the header and one row.
+void BM_OpenFile_Bare(benchmark::State& state)
 {
-    auto db = vx::store::Database::open(householdOf(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vx::store::loadHomeSummary(*db, QDate(2026, 12, 13)));
+    const std::string path = vx::bench::household(state.range(0)).toStdString();
+    for (auto _ : state) {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE);
+        benchmark::DoNotOptimize(db.execAndGet("SELECT \"Пароль\" FROM pass").getString());
+    }
 }
 
-void BM_HomeSummaryBare(benchmark::State& state)
+void BM_HomeSummary(benchmark::State& state)
 {
-    auto db = vx::store::Database::open(householdOf(state.range(0)));
+    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::store::loadHomeSummary(*db, kToday));
+}
+
+// The rows the home page reads: the first 21 accounts' sums, open debts, due debts and plans.
+void BM_HomeSummary_Bare(benchmark::State& state)
+{
+    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    for (auto _ : state) {
+        SQLite::Statement q(db->sql(), R"(SELECT "Счет", SUM("Приход"), SUM("Расход") FROM money
+                                          WHERE "Счет" IN (SELECT "Название" FROM accounts LIMIT 21) GROUP BY "Счет")");
+        while (q.executeStep())
+            benchmark::DoNotOptimize(q.getColumn(1).getInt64());
+        SQLite::Statement l(db->sql(), R"(SELECT "Тип", "Счет", "Долг", "Осталось", "Дата возврата" FROM loans)");
+        while (l.executeStep())
+            benchmark::DoNotOptimize(l.getColumn(2).getInt64());
+        SQLite::Statement p(db->sql(), R"(SELECT "Дата по плану" FROM plan)");
+        while (p.executeStep())
+            benchmark::DoNotOptimize(p.getColumn(0).getText());
+    }
+}
+
+void BM_AccountsPage(benchmark::State& state)
+{
+    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::store::accountBalances(*db));
+}
+
+void BM_AccountsPage_Bare(benchmark::State& state)
+{
+    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
     for (auto _ : state) {
         SQLite::Statement q(db->sql(), R"(SELECT "Счет", SUM("Приход"), SUM("Расход") FROM money GROUP BY "Счет")");
         while (q.executeStep())
@@ -58,7 +83,9 @@ void BM_HomeSummaryBare(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeSummary)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeSummaryBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenFile)->Apply(sizesOf);
+BENCHMARK(BM_OpenFile_Bare)->Apply(sizesOf);
+BENCHMARK(BM_HomeSummary)->Apply(sizesOf);
+BENCHMARK(BM_HomeSummary_Bare)->Apply(sizesOf);
+BENCHMARK(BM_AccountsPage)->Apply(sizesOf);
+BENCHMARK(BM_AccountsPage_Bare)->Apply(sizesOf);

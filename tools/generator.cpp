@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/household.h"
 #include "store/money.h"
+#include "store/schema.h"
 #include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
@@ -48,6 +49,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     auto db = store::Database::open(path);
     SQLite::Database& sql = db->sql();
     sql.exec("PRAGMA synchronous = OFF"); // a generated file is written once; rerun on failure
+    sql.exec("PRAGMA cache_size = -262144");
     std::mt19937_64 rng(o.seed);
     auto uniform = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
     const QDate last = o.lastDate.isValid() ? o.lastDate : QDate::currentDate();
@@ -55,6 +57,8 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     const std::int64_t span = first.daysTo(last);
 
     store::WriteTransaction tx(sql);
+    // Indexes are built once at the end: far cheaper than keeping them up to date row by row.
+    sql.exec("DROP INDEX IF EXISTS money_account; DROP INDEX IF EXISTS money_date");
     {
         SQLite::Statement cur(sql, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES (?, ?, ?))");
         for (size_t i = 1; i < std::size(kCurrencies); ++i) {
@@ -112,13 +116,13 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             addMoney(accounts[a].name, date, "Перевод на счет: " + accounts[b].name, 0, paid.kopecks(), "");
             addMoney(accounts[b].name, date, "Перевод со счета: " + accounts[a].name, received.kopecks(), 0, "");
             written += 2;
-        } else if (kind < 30) {
+        } else if (kind < 18) {
             addMoney(accounts[a].name, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)],
-                     uniform(500, 60000) * 100 + uniform(0, 99), 0, comment);
+                     uniform(500, 30000) * 100 + uniform(0, 99), 0, comment);
             ++written;
         } else {
             addMoney(accounts[a].name, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
-                     uniform(10, 5000) * 100 + uniform(0, 99), comment);
+                     uniform(10, 3000) * 100 + uniform(0, 99), comment);
             ++written;
         }
         if (progress && (written % 100000 == 0 || written == total))
@@ -181,6 +185,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         plan.exec();
         plan.reset();
     }
+    store::upgradeSchema(sql); // recreates the indexes
     tx.commit();
     sql.exec("PRAGMA synchronous = FULL");
 }

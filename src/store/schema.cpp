@@ -13,7 +13,8 @@ constexpr const char* kDate = "TEXT";                          // yyyy-MM-dd
 constexpr const char* kRef = "INTEGER";
 
 const char* const kIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS money_account ON money(\"Счет\", \"Дата\", ID)",
+    // Covers the register's order and the balance sums, so a balance never reads the table.
+    "CREATE INDEX IF NOT EXISTS money_account ON money(\"Счет\", \"Дата\", ID, \"Приход\", \"Расход\")",
     "CREATE INDEX IF NOT EXISTS money_date ON money(\"Дата\", ID)",
     "CREATE INDEX IF NOT EXISTS accounts_name ON accounts(\"Название\")",
     "CREATE INDEX IF NOT EXISTS loans_kind ON loans(\"Тип\")",

@@ -1,0 +1,48 @@
+#include "households.h"
+
+#include "generator.h"
+#include "store/household.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx::bench {
+
+QString household(std::int64_t entries)
+{
+    const char* env = std::getenv("VEXALOR_BENCH_DATA");
+    const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("/tmp/vexalor-bench");
+    QDir().mkpath(dir);
+    const QString path = QStringLiteral("%1/household-%2-v2.vxl").arg(dir).arg(entries);
+    if (store::inspectFile(path) == store::FileKind::Ours)
+        return path;
+    std::fprintf(stderr, "generating %lld entries into %s\n", static_cast<long long>(entries), qPrintable(path));
+    tools::GeneratorOptions o;
+    o.entries = entries;
+    o.accounts = 8;
+    o.years = 20;
+    o.seed = 1;
+    o.lastDate = QDate(2026, 12, 1);
+    const QString temp = path + QStringLiteral(".part");
+    tools::generateHousehold(temp, o);
+    QFile::remove(path);
+    QFile::rename(temp, path);
+    return path;
+}
+
+const std::vector<std::int64_t>& sizes()
+{
+    static const std::vector<std::int64_t> list = [] {
+        std::vector<std::int64_t> v;
+        const char* env = std::getenv("VEXALOR_BENCH_SIZES");
+        const QString text = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("10000,100000,1000000");
+        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            v.push_back(part.trimmed().toLongLong());
+        return v;
+    }();
+    return list;
+}
+
+} // namespace vx::bench
