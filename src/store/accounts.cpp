@@ -1,9 +1,16 @@
 #include "store/accounts.h"
 
+#include "store/collation.h"
+#include "store/currencies.h"
 #include "store/database.h"
+#include "store/error.h"
+#include "store/sqlite_text.h"
+#include "store/transaction.h"
 
+#include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 
 namespace vx::store {
 
@@ -23,13 +30,180 @@ std::vector<AccountBalance> accountBalances(Database& db, int limit)
     while (q.executeStep()) {
         AccountBalance r;
         r.id = q.getColumn(0).getInt64();
-        r.name = QString::fromStdString(q.getColumn(1).getString());
+        r.name = sql::text(q.getColumn(1));
         r.balance = Money::fromKopecks(q.getColumn(2).getInt64());
         r.currencyId = q.getColumn(3).getInt64();
-        r.sign = QString::fromStdString(q.getColumn(4).getString());
+        r.sign = sql::text(q.getColumn(4));
         rows.push_back(std::move(r));
     }
     return rows;
+}
+
+AccountsOverview loadAccountsOverview(Database& db)
+{
+    AccountsOverview o;
+    o.accounts = accountBalances(db);
+    for (const AccountBalance& a : o.accounts) {
+        auto it =
+            std::find_if(o.totals.begin(), o.totals.end(), [&](const CurrencyTotal& t) { return t.sign == a.sign; });
+        if (it == o.totals.end())
+            o.totals.push_back({a.sign, a.balance});
+        else
+            it->total += a.balance;
+    }
+    return o;
+}
+
+QString totalLine(const std::vector<CurrencyTotal>& totals)
+{
+    QStringList items;
+    for (const CurrencyTotal& t : totals)
+        items << t.total.withSign(t.sign);
+    return QStringLiteral("Сумма: ") + items.join(QStringLiteral(", "));
+}
+
+std::optional<Account> findAccount(Database& db, qint64 id)
+{
+    SQLite::Statement q(db.sql(),
+                        R"(SELECT ID, "Название", "Начальный баланс", "Валюта_ID" FROM accounts WHERE ID = ?)");
+    q.bind(1, static_cast<int64_t>(id));
+    if (!q.executeStep())
+        return std::nullopt;
+    return Account{q.getColumn(0).getInt64(), sql::text(q.getColumn(1)), Money::fromKopecks(q.getColumn(2).getInt64()),
+                   q.getColumn(3).getInt64()};
+}
+
+QString transferToText(const QString& account)
+{
+    return QStringLiteral("Перевод на счет: ") + account;
+}
+
+QString transferFromText(const QString& account)
+{
+    return QStringLiteral("Перевод со счета: ") + account;
+}
+
+namespace {
+AccountProblem problem(AccountField field, const char* message)
+{
+    return {field, QString::fromUtf8(message), kErrorTitle};
+}
+
+// The dialog's amount field repairs its text to a number; an empty text is read as 0.
+std::optional<Money> startBalance(const QString& amountText)
+{
+    if (amountText.trimmed().isEmpty())
+        return Money();
+    return Money::parse(amountText);
+}
+
+bool nameTaken(Database& db, const QString& name, qint64 editingId)
+{
+    // Names are few; folding them here keeps the comparison the same as the program's order.
+    SQLite::Statement q(db.sql(), R"(SELECT "Название" FROM accounts WHERE ID <> ?)");
+    q.bind(1, static_cast<int64_t>(editingId));
+    while (q.executeStep())
+        if (russianEqual(sql::text(q.getColumn(0)).trimmed(), name))
+            return true;
+    return false;
+}
+
+// Runs the checks and returns the values to store.
+Account acceptedInput(Database& db, const AccountInput& input, qint64 editingId)
+{
+    if (const auto p = checkAccount(db, input, editingId))
+        throw StoreError(p->message, p->title);
+    return Account{editingId, input.name.trimmed(), *startBalance(input.amountText), input.currencyId};
+}
+
+void execText(Database& db, const char* sqlText, const QString& a, const QString& b = QString())
+{
+    SQLite::Statement q(db.sql(), sqlText);
+    q.bind(1, sql::utf8(a));
+    if (q.getBindParameterCount() > 1)
+        q.bind(2, sql::utf8(b));
+    q.exec();
+}
+} // namespace
+
+std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
+{
+    const QString name = input.name.trimmed();
+    if (name.isEmpty())
+        return problem(AccountField::Name, "Введите название счета");
+    if (nameTaken(db, name, editingId))
+        return problem(AccountField::Name, "Счет с таким названием уже есть");
+    if (input.currencyId <= 0 || !findCurrency(db, input.currencyId))
+        return problem(AccountField::Currency, "Выберите валюту, в которой будет вестись учет этого счета");
+    if (!startBalance(input.amountText))
+        return problem(AccountField::Amount, "Текущая сумма должна быть числом, не более двух знаков после точки.");
+    return std::nullopt;
+}
+
+qint64 createAccount(Database& db, const AccountInput& input)
+{
+    const Account a = acceptedInput(db, input, 0);
+    SQLite::Statement q(db.sql(),
+                        R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES (?, ?, ?))");
+    q.bind(1, sql::utf8(a.name));
+    q.bind(2, static_cast<int64_t>(a.start.kopecks()));
+    q.bind(3, static_cast<int64_t>(a.currencyId));
+    q.exec();
+    return db.sql().getLastInsertRowid();
+}
+
+void changeAccount(Database& db, qint64 id, const AccountInput& input)
+{
+    const std::optional<Account> old = findAccount(db, id);
+    if (!old)
+        throw missingRecordError();
+    const Account a = acceptedInput(db, input, id);
+    WriteTransaction tx(db.sql());
+    if (a.name != old->name) {
+        execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
+        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", transferToText(a.name),
+                 transferToText(old->name));
+        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", transferFromText(a.name),
+                 transferFromText(old->name));
+        execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
+        execText(db, R"(UPDATE plan SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
+    }
+    SQLite::Statement q(db.sql(),
+                        R"(UPDATE accounts SET "Название" = ?, "Начальный баланс" = ?, "Валюта_ID" = ? WHERE ID = ?)");
+    q.bind(1, sql::utf8(a.name));
+    q.bind(2, static_cast<int64_t>(a.start.kopecks()));
+    q.bind(3, static_cast<int64_t>(a.currencyId));
+    q.bind(4, static_cast<int64_t>(id));
+    q.exec();
+    tx.commit();
+}
+
+void deleteAccount(Database& db, qint64 id)
+{
+    const std::optional<Account> old = findAccount(db, id);
+    if (!old)
+        throw missingRecordError();
+    SQLite::Statement twin(db.sql(), R"(SELECT EXISTS (SELECT 1 FROM accounts WHERE "Название" = ? AND ID <> ?))");
+    twin.bind(1, sql::utf8(old->name));
+    twin.bind(2, static_cast<int64_t>(id));
+    const bool shared = twin.executeStep() && twin.getColumn(0).getInt() != 0;
+
+    WriteTransaction tx(db.sql());
+    if (!shared) {
+        const QString& name = old->name;
+        execText(db, R"(DELETE FROM money WHERE "Счет" = ?1)", name);
+        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", kTransferToDeleted,
+                 transferToText(name));
+        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", kTransferFromDeleted,
+                 transferFromText(name));
+        execText(db, R"(DELETE FROM loans_T WHERE ID_loan IN (SELECT ID FROM loans WHERE "Счет" = ?1))", name);
+        execText(db, R"(DELETE FROM loans WHERE "Счет" = ?1)", name);
+        execText(db, R"(DELETE FROM plan WHERE "Счет" = ?1)", name);
+    }
+    SQLite::Statement q(db.sql(), "DELETE FROM accounts WHERE ID = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    q.exec();
+    tx.commit();
 }
 
 } // namespace vx::store

@@ -3,8 +3,11 @@
 #include "store/money.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
+// Accounts. Entries, debts and plans name their account by its name, so a rename or a delete
+// rewrites them as well, each in one transaction: all of it lands or none of it.
 namespace vx::store {
 
 class Database;
@@ -12,13 +15,85 @@ class Database;
 struct AccountBalance {
     qint64 id = 0;
     QString name;
-    Money balance;      // start balance + income − expense, in the account's own currency
+    Money balance; // start balance + income − expense, in the account's own currency
     qint64 currencyId = 0;
-    QString sign;       // the currency's sign, empty when the currency row is missing
+    QString sign; // the currency's sign, empty when the currency row is missing
 };
 
 // Accounts in Russian name order with their balances, from one statement whatever their
 // number. limit < 0: all of them.
 std::vector<AccountBalance> accountBalances(Database& db, int limit = -1);
+
+// The sum of the balances of the accounts kept in one currency.
+struct CurrencyTotal {
+    QString sign;
+    Money total;
+};
+
+// What the accounts page shows: every account with its balance, and one total per currency
+// sign in the order in which the signs first appear among the accounts.
+struct AccountsOverview {
+    std::vector<AccountBalance> accounts;
+    std::vector<CurrencyTotal> totals;
+};
+
+// One statement for all accounts.
+AccountsOverview loadAccountsOverview(Database& db);
+// The total line: "Сумма: " and "amount sign" items joined by ", ", e.g. "Сумма: 1500.00 руб., 20.00 $".
+QString totalLine(const std::vector<CurrencyTotal>& totals);
+
+struct Account {
+    qint64 id = 0;
+    QString name;
+    Money start; // Начальный баланс
+    qint64 currencyId = 0;
+};
+
+std::optional<Account> findAccount(Database& db, qint64 id);
+
+// What the account dialog hands in: the name (blanks around it are dropped), the text of the
+// "Текущая сумма:" field (stored as the start balance; an empty text counts as 0) and the chosen
+// currency (0: none chosen).
+struct AccountInput {
+    QString name;
+    QString amountText;
+    qint64 currencyId = 0;
+};
+
+enum class AccountField { Name, Amount, Currency };
+
+// A refused input: the message box to show (title "Ошибка!") and the field to put the focus on.
+struct AccountProblem {
+    AccountField field = AccountField::Name;
+    QString message;
+    QString title;
+};
+
+// The dialog's checks, in this order: empty name ("Введите название счета"); a name another
+// account already has ("Счет с таким названием уже есть"), compared as the program orders names
+// (russianEqual: letter case ignored, ё read as е); no currency or one not in the book ("Выберите
+// валюту, в которой будет вестись учет этого счета"); an amount that is not a number with at
+// most two decimals. editingId: the account being changed, 0 for a new one.
+std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId = 0);
+
+// Each runs checkAccount first and throws StoreError with its message and title when it refuses.
+// Returns the new account's ID.
+qint64 createAccount(Database& db, const AccountInput& input);
+// Renames through entries ("Счет"), transfer descriptions on other accounts ("Перевод на счет: "
+// and "Перевод со счета: " followed by the name), debts and plans, then saves the account row
+// with its new start balance and currency. A currency change keeps every amount as it is.
+void changeAccount(Database& db, qint64 id, const AccountInput& input);
+// Deletes the account's entries, its debts with their repayments and its plans; transfers that
+// named it on other accounts keep their amounts and read "---Перевод на удаленный счет---" or
+// "---Перевод с удаленного счета---". Where an older file holds a second account of exactly the
+// same name, those rows are that account's as well and stay; only the account row goes.
+void deleteAccount(Database& db, qint64 id);
+
+// Generated descriptions of the two legs of a transfer, and what they become once the account
+// they name is deleted.
+QString transferToText(const QString& account);   // "Перевод на счет: " + account
+QString transferFromText(const QString& account); // "Перевод со счета: " + account
+inline const QString kTransferToDeleted = QStringLiteral("---Перевод на удаленный счет---");
+inline const QString kTransferFromDeleted = QStringLiteral("---Перевод с удаленного счета---");
 
 } // namespace vx::store

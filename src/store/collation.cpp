@@ -27,6 +27,16 @@ int russianCompare(QStringView a, QStringView b)
     return a.compare(b);
 }
 
+bool russianEqual(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
 namespace {
 int compareUtf8(void*, int lenA, const void* a, int lenB, const void* b)
 {

@@ -2,6 +2,7 @@
 
 #include "store/amounts.h"
 #include "store/household.h"
+#include "store/schema.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -79,6 +80,39 @@ void StoreFixture::addPlan(const QString& account, const QDate& date, const QStr
     q.bind(4, static_cast<int64_t>(in.kopecks()));
     q.bind(5, static_cast<int64_t>(out.kopecks()));
     q.exec();
+}
+
+qint64 StoreFixture::addRepayment(qint64 loanId, const QDate& date, store::Money amount)
+{
+    SQLite::Statement q(m_db->sql(), R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (0, ?, ?, ?))");
+    q.bind(1, static_cast<int64_t>(loanId));
+    q.bind(2, store::isoDate(date).toStdString());
+    q.bind(3, static_cast<int64_t>(amount.kopecks()));
+    q.exec();
+    return m_db->sql().getLastInsertRowid();
+}
+
+QStringList StoreFixture::tableRows(const char* table)
+{
+    // Table names come from the schema, never from test data.
+    SQLite::Statement q(m_db->sql(), std::string("SELECT * FROM \"") + table + "\" ORDER BY rowid");
+    QStringList rows;
+    while (q.executeStep()) {
+        QStringList values;
+        for (int i = 0; i < q.getColumnCount(); ++i)
+            values << QString::fromStdString(q.getColumn(i).getString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+std::map<QString, QStringList> StoreFixture::snapshot()
+{
+    std::map<QString, QStringList> tables;
+    for (const store::TableDef& t : store::tableDefs())
+        if (t.inNewFiles)
+            tables[QString::fromUtf8(t.name)] = tableRows(t.name);
+    return tables;
 }
 
 QByteArray readBytes(const QString& path)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace vx::test {
@@ -24,6 +25,12 @@ protected:
     qint64 addLoan(const QString& kind, const QString& account, store::Money debt, const QDate& due,
                    const QString& status = QString());
     void addPlan(const QString& account, const QDate& date, const QString& what, store::Money in, store::Money out);
+    qint64 addRepayment(qint64 loanId, const QDate& date, store::Money amount);
+
+    // Every row of a table in ID order, each as its values joined by "|".
+    QStringList tableRows(const char* table);
+    // Every table of the household file, as tableRows gives them.
+    std::map<QString, QStringList> snapshot();
 
     QTemporaryDir m_dir;
     std::unique_ptr<store::Database> m_db;

@@ -1,0 +1,95 @@
+#include "store/kinds.h"
+
+#include "store/database.h"
+#include "store/error.h"
+#include "store/sqlite_text.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace vx::store {
+
+namespace {
+// Table names are fixed by the book, never taken from user text.
+std::string table(KindBook book)
+{
+    return book == KindBook::Income ? "spr_prih" : "spr_rash";
+}
+
+void refuseEmpty(KindBook book, const QString& name)
+{
+    if (isEmptyKind(name))
+        throw StoreError(emptyKindMessage(book), kAttentionTitle);
+}
+
+void requireChanged(Database& db)
+{
+    if (db.sql().getChanges() == 0)
+        throw missingRecordError();
+}
+} // namespace
+
+std::vector<Kind> listKinds(Database& db, KindBook book)
+{
+    SQLite::Statement q(db.sql(), "SELECT ID, \"Вид\" FROM " + table(book) + " ORDER BY \"Вид\" COLLATE RU, ID");
+    std::vector<Kind> rows;
+    while (q.executeStep())
+        rows.push_back({q.getColumn(0).getInt64(), sql::text(q.getColumn(1))});
+    return rows;
+}
+
+QString emptyKindMessage(KindBook book)
+{
+    return book == KindBook::Income ? QStringLiteral("Необходимо ввести вид прихода.")
+                                    : QStringLiteral("Необходимо ввести вид расхода.");
+}
+
+bool isEmptyKind(const QString& name)
+{
+    return name.trimmed().isEmpty();
+}
+
+qint64 createKind(Database& db, KindBook book, const QString& name)
+{
+    refuseEmpty(book, name);
+    SQLite::Statement q(db.sql(), "INSERT INTO " + table(book) + " (\"Вид\") VALUES (?)");
+    q.bind(1, sql::utf8(name));
+    q.exec();
+    return db.sql().getLastInsertRowid();
+}
+
+void changeKind(Database& db, KindBook book, qint64 id, const QString& name)
+{
+    refuseEmpty(book, name);
+    SQLite::Statement q(db.sql(), "UPDATE " + table(book) + " SET \"Вид\" = ? WHERE ID = ?");
+    q.bind(1, sql::utf8(name));
+    q.bind(2, static_cast<int64_t>(id));
+    q.exec();
+    requireChanged(db);
+}
+
+void deleteKind(Database& db, KindBook book, qint64 id)
+{
+    SQLite::Statement q(db.sql(), "DELETE FROM " + table(book) + " WHERE ID = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    q.exec();
+    requireChanged(db);
+}
+
+bool bookHasKind(Database& db, KindBook book, const QString& name)
+{
+    // "=" with no collation compares the exact text.
+    SQLite::Statement q(db.sql(), "SELECT EXISTS (SELECT 1 FROM " + table(book) + " WHERE \"Вид\" = ?)");
+    q.bind(1, sql::utf8(name));
+    return q.executeStep() && q.getColumn(0).getInt() != 0;
+}
+
+bool spradd(Database& db, KindBook book, const QString& name)
+{
+    if (isEmptyKind(name) || bookHasKind(db, book, name))
+        return false;
+    createKind(db, book, name);
+    return true;
+}
+
+} // namespace vx::store

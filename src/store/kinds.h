@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// The reference books of kinds of income (spr_prih) and of expense (spr_rash). Entries and plans
+// hold a copy of a kind's text, so changing or deleting a kind leaves them as they are. Two kinds
+// may share a name.
+namespace vx::store {
+
+class Database;
+
+enum class KindBook { Income, Expense };
+
+struct Kind {
+    qint64 id = 0;
+    QString name; // Вид
+};
+
+// Russian alphabetical order (letter case ignored, ё beside е), then by ID.
+std::vector<Kind> listKinds(Database& db, KindBook book);
+
+// "Необходимо ввести вид прихода." / "Необходимо ввести вид расхода.", title "Внимание!".
+// A name of blanks only counts as empty.
+QString emptyKindMessage(KindBook book);
+bool isEmptyKind(const QString& name);
+
+// Throw StoreError with emptyKindMessage() for an empty name. The name is stored as given.
+// Returns the new kind's ID.
+qint64 createKind(Database& db, KindBook book, const QString& name);
+void changeKind(Database& db, KindBook book, qint64 id, const QString& name);
+void deleteKind(Database& db, KindBook book, qint64 id);
+
+// Whether the book holds a kind of exactly this text (case-sensitive), as the entry and plan
+// editors compare before offering a new kind.
+bool bookHasKind(Database& db, KindBook book, const QString& name);
+// Adds the name to the book unless it is empty or the book already holds it exactly. Returns
+// whether a row was added. The editors call it once the user agreed to the offer.
+bool spradd(Database& db, KindBook book, const QString& name);
+
+} // namespace vx::store
