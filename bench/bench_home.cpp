@@ -68,7 +68,7 @@ void BM_AccountsPage(benchmark::State& state)
 {
     auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(vx::store::accountBalances(*db));
+        benchmark::DoNotOptimize(vx::store::loadAccountsOverview(*db));
 }
 
 void BM_AccountsPage_Bare(benchmark::State& state)
