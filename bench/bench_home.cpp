@@ -1,34 +1,17 @@
 // The home page's store call next to the bare statement that reads the same rows.
-#include "generator.h"
+#include "households.h"
 
 #include "store/database.h"
 #include "store/home.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
 
-QString householdOf(std::int64_t entries)
-{
-    static QTemporaryDir dir;
-    static std::map<std::int64_t, QString> made;
-    if (auto it = made.find(entries); it != made.end())
-        return it->second;
-    const QString path = dir.filePath(QStringLiteral("h%1.vxl").arg(entries));
-    vx::tools::GeneratorOptions o;
-    o.entries = entries;
-    o.accounts = 8;
-    o.years = 20;
-    o.lastDate = QDate(2026, 12, 1);
-    vx::tools::generateHousehold(path, o);
-    return made[entries] = path;
-}
+using vx::bench::householdOf;
 
 void BM_OpenFile(benchmark::State& state)
 {
