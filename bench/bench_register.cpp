@@ -1,7 +1,6 @@
 // The account register of the largest account, in its own and in another currency and in both
 // orders, next to the bare statement that reads the same rows and does nothing with them.
 #include "households.h"
-
 #include "store/database.h"
 #include "store/entries.h"
 
@@ -39,8 +38,7 @@ void BM_Register(benchmark::State& state)
     auto db = Database::open(householdOf(state.range(0)));
     const Largest largest = largestAccount(*db);
     const SortOrder order = state.range(1) ? SortOrder::Descending : SortOrder::Ascending;
-    const std::optional<qint64> currency =
-        state.range(2) ? std::optional<qint64>(largest.otherCurrency) : std::nullopt;
+    const std::optional<qint64> currency = state.range(2) ? std::optional<qint64>(largest.otherCurrency) : std::nullopt;
     std::size_t rows = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -58,10 +56,9 @@ void BM_RegisterBare(benchmark::State& state)
 {
     auto db = Database::open(householdOf(state.range(0)));
     const std::string account = largestAccount(*db).account.toStdString();
-    const char* sql = state.range(1)
-                          ? R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
+    const char* sql = state.range(1) ? R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
                                WHERE "Счет" = ? ORDER BY "Дата" DESC, ID DESC)"
-                          : R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
+                                     : R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
                                WHERE "Счет" = ? ORDER BY "Дата", ID)";
     std::size_t rows = 0;
     for (auto _ : state) {

@@ -48,20 +48,14 @@ enum class Refusal { Change, Delete };
 void refuseDebtRow(QStringView description, Refusal action)
 {
     const EntryRole role = entryRole(description);
-    if (role == EntryRole::DebtPosting)
-        throw StoreError(action == Refusal::Change
-                             ? QStringLiteral("Вы не можете изменить эту запись. Запись долга можно изменить только "
-                                              "из раздела 'Долги'")
-                             : QStringLiteral("Вы не можете удалить эту запись. Запись долга можно удалить только из "
-                                              "раздела 'Долги'"),
-                         kDebtsTitle);
-    if (role == EntryRole::DebtRepayment)
-        throw StoreError(action == Refusal::Change
-                             ? QStringLiteral("Вы не можете изменить эту запись. Возврат долга можно изменить только "
-                                              "из раздела 'Долги'")
-                             : QStringLiteral("Вы не можете удалить эту запись. Возврат долга можно удалить только "
-                                              "из раздела 'Долги'"),
-                         kDebtsTitle);
+    if (role != EntryRole::DebtPosting && role != EntryRole::DebtRepayment)
+        return;
+    const QString verb = action == Refusal::Change ? QStringLiteral("изменить") : QStringLiteral("удалить");
+    const QString what =
+        role == EntryRole::DebtPosting ? QStringLiteral("Запись долга") : QStringLiteral("Возврат долга");
+    throw StoreError(
+        QStringLiteral("Вы не можете %1 эту запись. %2 можно %1 только из раздела 'Долги'").arg(verb, what),
+        kDebtsTitle);
 }
 
 // An account with its currency. rate is 0 when the currency row is missing.
@@ -152,8 +146,7 @@ std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, 
     };
     std::vector<Candidate> candidates;
     while (q.executeStep())
-        candidates.push_back({q.getColumn(0).getInt64(),
-                              Money::fromKopecks(q.getColumn(paying ? 1 : 2).getInt64())});
+        candidates.push_back({q.getColumn(0).getInt64(), Money::fromKopecks(q.getColumn(paying ? 1 : 2).getInt64())});
     if (candidates.empty())
         return std::nullopt;
     if (candidates.size() == 1)
@@ -300,8 +293,7 @@ Money Register::balance(std::size_t i) const
     if (!m_converted)
         return Money::fromKopecks(r.balance);
     // The sum of the converted amounts is the converted sum of the amounts.
-    const long double moved =
-        static_cast<long double>(r.balance - m_ownStart.kopecks()) * m_rateFrom / m_rateTo;
+    const long double moved = static_cast<long double>(r.balance - m_ownStart.kopecks()) * m_rateFrom / m_rateTo;
     return Money::fromKopecks(std::llround(static_cast<long double>(m_start.kopecks()) + moved));
 }
 
@@ -477,8 +469,11 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changi
     // Both accounts and their rates must be there, or the receiving half cannot be computed.
     const AccountInfo source = accountInfo(db.sql(), e.source);
     const AccountInfo target = accountInfo(db.sql(), e.target);
-    const struct { const AccountInfo& info; const QString& name; EntryField field; } sides[] = {
-        {source, e.source, EntryField::Source}, {target, e.target, EntryField::Target}};
+    const struct {
+        const AccountInfo& info;
+        const QString& name;
+        EntryField field;
+    } sides[] = {{source, e.source, EntryField::Source}, {target, e.target, EntryField::Target}};
     for (const auto& side : sides) {
         if (!side.info.found)
             return EntryProblem{side.field, QStringLiteral("Счет \"%1\" не найден.").arg(side.name)};

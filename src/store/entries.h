@@ -107,18 +107,15 @@ private:
 
     struct Row {
         qint64 id;
-        qint64 income;   // kopecks, own currency
+        qint64 income; // kopecks, own currency
         qint64 expense;
-        qint64 balance;  // running balance in kopecks, own currency
-        qint32 day;      // Julian day; 0 for a missing date
+        qint64 balance;      // running balance in kopecks, own currency
+        qint32 day;          // Julian day; 0 for a missing date
         quint32 description; // index into m_texts
         quint32 comment;
     };
 
-    const Row& row(std::size_t i) const
-    {
-        return m_rows[m_order == SortOrder::Ascending ? i : m_rows.size() - 1 - i];
-    }
+    const Row& row(std::size_t i) const { return m_rows[m_order == SortOrder::Ascending ? i : m_rows.size() - 1 - i]; }
     Money shown(qint64 kopecks) const;
     QString cellText(Money amount) const;
 
@@ -132,11 +129,14 @@ private:
     Money m_ownStart;
     Money m_start;
     SortOrder m_order = SortOrder::Ascending;
-    std::vector<Row> m_rows;     // oldest first
+    std::vector<Row> m_rows;      // oldest first
     std::vector<QString> m_texts; // descriptions and comments, each distinct text once; 0 is ""
 };
 
-constexpr std::size_t Register::rowBytes() { return sizeof(Row); }
+constexpr std::size_t Register::rowBytes()
+{
+    return sizeof(Row);
+}
 
 // ---- Writing entries ----------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "store/amounts.h"
 #include "store/entries.h"
 #include "store/error.h"
-
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -43,25 +42,22 @@ std::ostream& operator<<(std::ostream& os, const Stored& s)
               << s.amounts.toStdString();
 }
 
-Entry income(const QString& kind, Money amount, const QDate& date = kDay, const QString& comment = QString())
+Entry income(const QString& kind, Money amount, const QString& comment = QString())
 {
     Entry e;
-    e.type = EntryType::Income;
+    e.date = kDay;
     e.kind = kind;
     e.amount = amount;
-    e.date = date;
     e.comment = comment;
     return e;
 }
 
-Entry transfer(const QString& source, const QString& target, Money amount, const QDate& date = kDay)
+Entry transfer(const QString& source, const QString& target, Money amount)
 {
-    Entry e;
+    Entry e = income(QString(), amount);
     e.type = EntryType::Transfer;
     e.source = source;
     e.target = target;
-    e.amount = amount;
-    e.date = date;
     return e;
 }
 } // namespace
@@ -97,7 +93,11 @@ protected:
 
 TEST(EntryRoles, FromTheStartOfTheDescription)
 {
-    const struct { const char* description; EntryRole role; const char* other; } cases[] = {
+    const struct {
+        const char* description;
+        EntryRole role;
+        const char* other;
+    } cases[] = {
         {"Перевод на счет: Карта", EntryRole::TransferOut, "Карта"},
         {"Перевод со счета: Сейф 2", EntryRole::TransferIn, "Сейф 2"},
         {"Перевод на счет:", EntryRole::TransferOut, ""},
@@ -159,7 +159,7 @@ TEST_F(Entries, RunningBalanceFromTheOldestInBothOrders)
 
 TEST_F(Entries, RegisterKeepsCommentsAndSharesRepeatedTexts)
 {
-    const Entry e = income(QStringLiteral("Зарплата"), rub(5), kDay, QStringLiteral("аванс"));
+    const Entry e = income(QStringLiteral("Зарплата"), rub(5), QStringLiteral("аванс"));
     for (int i = 0; i < 50; ++i)
         createEntry(*m_db, kWallet, e);
     const Register r = loadRegister(*m_db, kWallet);
@@ -178,7 +178,8 @@ TEST_F(Entries, AccountWithoutEntriesOrUnknown)
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.startLine(), QStringLiteral("Начальный остаток: 0.00 руб. "));
     EXPECT_EQ(empty.endLine(), QStringLiteral("Конечный остаток: 0.00 ")); // no sign
-    EXPECT_EQ(loadRegister(*m_db, kDollars, SortOrder::Ascending, 1).endLine(), QStringLiteral("Конечный остаток: 286.50 "));
+    EXPECT_EQ(loadRegister(*m_db, kDollars, SortOrder::Ascending, 1).endLine(),
+              QStringLiteral("Конечный остаток: 286.50 "));
 
     const Register unknown = loadRegister(*m_db, QStringLiteral("Нет такого"));
     EXPECT_FALSE(unknown.accountFound());
@@ -197,8 +198,15 @@ TEST_F(Entries, ConvertedRegisterUsesRatesAtFullPrecision)
         addMoney(QStringLiteral("Фунты"), kDay, QStringLiteral("Подарок"), rub(1), Money());
     addMoney(QStringLiteral("Тенге"), kDay, QStringLiteral("Продукты"), Money(), rub(2000));
 
-    const struct { const char* account; qint64 currency; const char* start; const char* income; const char* expense;
-                   const char* balance; const char* sign; } cases[] = {
+    const struct {
+        const char* account;
+        qint64 currency;
+        const char* start;
+        const char* income;
+        const char* expense;
+        const char* balance;
+        const char* sign;
+    } cases[] = {
         // 10000 / 28.6543 = 348.988 (348.99; a rate taken as 28.65 would give 349.04); start 34.8988 → 34.90
         {"Рубли", precise, "34.90", "348.99", "", "383.89", "£"},
         // three times 28.6543: each shown as 28.65, the balance adds them unrounded: 85.9629
@@ -267,14 +275,21 @@ TEST_F(Entries, TwoWayConversionOfTheEditor)
 
 TEST_F(Entries, ChecksInTheirOrderAndNothingWritten)
 {
-    const struct { Entry entry; bool changing; EntryField field; const char* message; } cases[] = {
+    const struct {
+        Entry entry;
+        bool changing;
+        EntryField field;
+        const char* message;
+    } cases[] = {
         {income(QStringLiteral("Зарплата"), Money()), false, EntryField::Amount, "Сумма не может быть нулевой."},
         {transfer(QString(), QString(), Money()), false, EntryField::Source,
          "Выбирите счет с которого вы хотите произвести перевод."},
         {transfer(kWallet, QString(), Money()), false, EntryField::Target,
          "Выбирите счет на который вы хотите произвести перевод."},
-        {transfer(kWallet, kWallet, Money()), false, EntryField::Target, "Нельзя перевести деньги на один и тот же счет."},
-        {transfer(kWallet, kWallet, Money()), true, EntryField::Source, "Нельзя перевести деньги на один и тот же счет."},
+        {transfer(kWallet, kWallet, Money()), false, EntryField::Target,
+         "Нельзя перевести деньги на один и тот же счет."},
+        {transfer(kWallet, kWallet, Money()), true, EntryField::Source,
+         "Нельзя перевести деньги на один и тот же счет."},
         {transfer(kWallet, kCard, Money()), false, EntryField::TransferAmount, "Сумма не может быть нулевой."},
         // 0.01 руб. is worth nothing in $ once rounded
         {transfer(kWallet, kDollars, rub(0.01)), false, EntryField::TransferAmount, "Сумма не может быть нулевой."},
@@ -302,7 +317,8 @@ TEST_F(Entries, ChecksInTheirOrderAndNothingWritten)
 
 TEST_F(Entries, IncomeAndExpenseAreWrittenAndChangedInPlace)
 {
-    const qint64 id = createEntry(*m_db, kWallet, income(QStringLiteral("Зарплата"), rub(12.5), kDay, QStringLiteral("март")));
+    const qint64 id =
+        createEntry(*m_db, kWallet, income(QStringLiteral("Зарплата"), rub(12.5), QStringLiteral("март")));
     Entry e = *loadEntryForEdit(*m_db, id);
     EXPECT_EQ(e.type, EntryType::Income);
     EXPECT_EQ(e.kind, QStringLiteral("Зарплата"));
@@ -465,7 +481,11 @@ TEST_F(Entries, AFailureBetweenTheHalvesWritesNothing)
 
 TEST_F(Entries, DebtRowsAreRefused)
 {
-    const struct { const char* description; const char* change; const char* remove; } cases[] = {
+    const struct {
+        const char* description;
+        const char* change;
+        const char* remove;
+    } cases[] = {
         {"Взято в долг, у брата",
          "Вы не можете изменить эту запись. Запись долга можно изменить только из раздела 'Долги'",
          "Вы не можете удалить эту запись. Запись долга можно удалить только из раздела 'Долги'"},
