@@ -37,7 +37,7 @@ QString transferCounterpart(QStringView description);
 enum class SortOrder { Ascending, Descending }; // by date, then by ID
 
 class Register;
-// Reads the register in four statements whatever the number of entries. currencyId: show the
+// Reads the register in at most four statements whatever the number of entries. currencyId: show the
 // amounts in that currency (rates at full precision); nothing, or a currency or rate that cannot
 // be found, shows the account's own currency.
 Register loadRegister(Database& db, const QString& account, SortOrder order = SortOrder::Ascending,
