@@ -13,13 +13,6 @@ namespace {
 
 const QDate kToday(2026, 12, 13);
 
-void sizesOf(benchmark::internal::Benchmark* b)
-{
-    for (std::int64_t n : vx::bench::sizes())
-        b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
-}
-
 void BM_OpenFile(benchmark::State& state)
 {
     const QString path = vx::bench::household(state.range(0));
@@ -83,9 +76,9 @@ void BM_AccountsPage_Bare(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenFile)->Apply(sizesOf);
-BENCHMARK(BM_OpenFile_Bare)->Apply(sizesOf);
-BENCHMARK(BM_HomeSummary)->Apply(sizesOf);
-BENCHMARK(BM_HomeSummary_Bare)->Apply(sizesOf);
-BENCHMARK(BM_AccountsPage)->Apply(sizesOf);
-BENCHMARK(BM_AccountsPage_Bare)->Apply(sizesOf);
+BENCHMARK(BM_OpenFile)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_OpenFile_Bare)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_HomeSummary)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_HomeSummary_Bare)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_AccountsPage)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_AccountsPage_Bare)->Apply(vx::bench::applySizes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
 
@@ -13,5 +14,13 @@ QString household(std::int64_t entries);
 
 // The sizes to measure: $VEXALOR_BENCH_SIZES ("10000,100000,1000000" by default).
 const std::vector<std::int64_t>& sizes();
+
+// Runs a benchmark once per size, timed in milliseconds.
+inline void applySizes(benchmark::internal::Benchmark* b)
+{
+    for (std::int64_t n : sizes())
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
 
 } // namespace vx::bench

@@ -1,0 +1,95 @@
+// The account register of the largest account, in its own and in another currency and in both
+// orders, next to the bare statement that reads the same rows and does nothing with them.
+#include "households.h"
+#include "store/database.h"
+#include "store/entries.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using vx::bench::household;
+using namespace vx::store;
+
+struct Largest {
+    QString account;
+    qint64 otherCurrency = 0; // a currency that is not the account's own
+};
+
+Largest largestAccount(Database& db)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT m."Счет", (SELECT MAX(v.ID) FROM valutes v WHERE v.ID <> a."Валюта_ID")
+        FROM money m JOIN accounts a ON a."Название" = m."Счет"
+        GROUP BY m."Счет" ORDER BY COUNT(*) DESC LIMIT 1)");
+    Largest l;
+    if (q.executeStep()) {
+        l.account = QString::fromStdString(q.getColumn(0).getString());
+        l.otherCurrency = q.getColumn(1).getInt64();
+    }
+    return l;
+}
+
+void runRegister(benchmark::State& state, bool descending, bool converted)
+{
+    auto db = Database::open(household(state.range(0)));
+    const Largest largest = largestAccount(*db);
+    const SortOrder order = descending ? SortOrder::Descending : SortOrder::Ascending;
+    const std::optional<qint64> currency = converted ? std::optional<qint64>(largest.otherCurrency) : std::nullopt;
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const Register r = loadRegister(*db, largest.account, order, currency);
+        benchmark::DoNotOptimize(r.end());
+        rows = r.size();
+        bytes = r.memoryBytes();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["row_bytes"] = double(Register::rowBytes());
+    state.counters["bytes_per_row"] = rows ? double(bytes) / double(rows) : 0.0;
+}
+
+void runRegisterBare(benchmark::State& state, bool descending)
+{
+    auto db = Database::open(household(state.range(0)));
+    const std::string account = largestAccount(*db).account.toStdString();
+    const char* sql = descending ? R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
+                               WHERE "Счет" = ? ORDER BY "Дата" DESC, ID DESC)"
+                                     : R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
+                               WHERE "Счет" = ? ORDER BY "Дата", ID)";
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        SQLite::Statement q(db->sql(), sql);
+        q.bind(1, account);
+        rows = 0;
+        while (q.executeStep()) {
+            benchmark::DoNotOptimize(q.getColumn(0).getInt64());
+            benchmark::DoNotOptimize(q.getColumn(1).getText());
+            benchmark::DoNotOptimize(q.getColumn(2).getText());
+            benchmark::DoNotOptimize(q.getColumn(3).getInt64());
+            benchmark::DoNotOptimize(q.getColumn(4).getInt64());
+            benchmark::DoNotOptimize(q.getColumn(5).getText());
+            ++rows;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// BM_Register{Own,Converted}{Asc,Desc}, each beside its _Bare statement (the bare statement
+// reads the same rows whatever the view).
+const bool registered = [] {
+    for (const bool converted : {false, true})
+        for (const bool descending : {false, true}) {
+            const std::string name = std::string("BM_Register") + (converted ? "Converted" : "Own") + (descending ? "Desc" : "Asc");
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { runRegister(s, descending, converted); })
+                ->Apply(vx::bench::applySizes);
+            benchmark::RegisterBenchmark((name + "_Bare").c_str(), [=](benchmark::State& s) { runRegisterBare(s, descending); })
+                ->Apply(vx::bench::applySizes);
+        }
+    return true;
+}();
+
+} // namespace

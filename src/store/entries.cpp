@@ -1,0 +1,641 @@
+#include "store/entries.h"
+
+#include "store/amounts.h"
+#include "store/database.h"
+#include "store/error.h"
+#include "store/transaction.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vx::store {
+
+namespace {
+
+const QString kAttention = QStringLiteral("Внимание!");
+const QString kDebtsTitle = QStringLiteral("Долги");
+const QString kZeroAmount = QStringLiteral("Сумма не может быть нулевой.");
+
+// A transfer half is known by its prefix without the trailing blank.
+constexpr qsizetype kTransferToMark = 16;   // "Перевод на счет:"
+constexpr qsizetype kTransferFromMark = 17; // "Перевод со счета:"
+
+std::string utf8(const QString& s)
+{
+    return s.toStdString();
+}
+
+QString columnText(const SQLite::Column& c)
+{
+    const char* p = c.getText(); // before getBytes: the length is that of the text form
+    return QString::fromUtf8(p, c.getBytes());
+}
+
+bool isTransferHalf(EntryRole role)
+{
+    return role == EntryRole::TransferOut || role == EntryRole::TransferIn;
+}
+
+enum class Refusal { Change, Delete };
+
+// Rows written by the debt pages are changed and deleted there only.
+void refuseDebtRow(QStringView description, Refusal action)
+{
+    const EntryRole role = entryRole(description);
+    if (role != EntryRole::DebtPosting && role != EntryRole::DebtRepayment)
+        return;
+    const QString verb = action == Refusal::Change ? QStringLiteral("изменить") : QStringLiteral("удалить");
+    const QString what =
+        role == EntryRole::DebtPosting ? QStringLiteral("Запись долга") : QStringLiteral("Возврат долга");
+    throw StoreError(
+        QStringLiteral("Вы не можете %1 эту запись. %2 можно %1 только из раздела 'Долги'").arg(verb, what),
+        kDebtsTitle);
+}
+
+// An account with its currency. rate is 0 when the currency row is missing.
+struct AccountInfo {
+    bool found = false;
+    Money start;
+    qint64 currencyId = 0;
+    QString sign;
+    double rate = 0.0;
+};
+
+AccountInfo accountInfo(SQLite::Database& sql, const QString& name)
+{
+    // Names are not unique in old files; the first account of the name stands for them all.
+    SQLite::Statement q(sql, R"(
+        SELECT a."Начальный баланс", a."Валюта_ID", IFNULL(v."Обозначение", ''), IFNULL(v."Курс", 0)
+        FROM accounts a LEFT JOIN valutes v ON v.ID = a."Валюта_ID"
+        WHERE a."Название" = ? ORDER BY a.ID LIMIT 1)");
+    q.bind(1, utf8(name));
+    AccountInfo a;
+    if (!q.executeStep())
+        return a;
+    a.found = true;
+    a.start = Money::fromKopecks(q.getColumn(0).getInt64());
+    a.currencyId = q.getColumn(1).getInt64();
+    a.sign = columnText(q.getColumn(2));
+    a.rate = q.getColumn(3).getDouble();
+    return a;
+}
+
+struct StoredEntry {
+    qint64 id = 0;
+    QString account;
+    std::string date; // as stored, yyyy-MM-dd
+    QString description;
+    Money income;
+    Money expense;
+    QString comment;
+};
+
+std::optional<StoredEntry> readEntry(SQLite::Database& sql, qint64 id)
+{
+    SQLite::Statement q(sql, R"(SELECT "Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий"
+                                FROM money WHERE ID = ?)");
+    q.bind(1, static_cast<std::int64_t>(id));
+    if (!q.executeStep())
+        return std::nullopt;
+    StoredEntry e;
+    e.id = id;
+    e.account = columnText(q.getColumn(0));
+    e.date = q.getColumn(1).getString();
+    e.description = columnText(q.getColumn(2));
+    e.income = Money::fromKopecks(q.getColumn(3).getInt64());
+    e.expense = Money::fromKopecks(q.getColumn(4).getInt64());
+    e.comment = columnText(q.getColumn(5));
+    return e;
+}
+
+QString entryGoneMessage()
+{
+    return QStringLiteral("Запись не найдена: возможно, она уже удалена.");
+}
+
+enum class Fallback { First, Last };
+
+// The other half of a transfer: the row on the other account, of the same date, whose
+// description names this half's account. Where several rows match (two transfers between the
+// same accounts on one day), the one whose amount pairs with this half wins, the row written
+// right beside this one first; when none pairs, the first or the last by ID.
+std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, Fallback fallback)
+{
+    const EntryRole role = entryRole(half.description);
+    if (!isTransferHalf(role))
+        return std::nullopt;
+    const bool paying = role == EntryRole::TransferOut;
+    const QString other = transferCounterpart(half.description);
+    const QString otherDescription = (paying ? kTransferFromPrefix : kTransferToPrefix) + half.account;
+
+    SQLite::Statement q(sql, R"(SELECT ID, "Приход", "Расход" FROM money
+                                WHERE "Счет" = ? AND "Дата" = ? AND "Описание" = ? AND ID <> ? ORDER BY ID)");
+    q.bind(1, utf8(other));
+    q.bind(2, half.date);
+    q.bind(3, utf8(otherDescription));
+    q.bind(4, static_cast<std::int64_t>(half.id));
+    struct Candidate {
+        qint64 id;
+        Money amount; // received when this half pays, paid when it receives
+    };
+    std::vector<Candidate> candidates;
+    while (q.executeStep())
+        candidates.push_back({q.getColumn(0).getInt64(), Money::fromKopecks(q.getColumn(paying ? 1 : 2).getInt64())});
+    if (candidates.empty())
+        return std::nullopt;
+    if (candidates.size() == 1)
+        return candidates.front().id;
+
+    const AccountInfo mine = accountInfo(sql, half.account);
+    const AccountInfo theirs = accountInfo(sql, other);
+    const AccountInfo& source = paying ? mine : theirs;
+    const AccountInfo& target = paying ? theirs : mine;
+    const auto pairs = [&](Money paid, Money received) {
+        if (source.found && target.found && source.currencyId == target.currencyId && paid == received)
+            return true;
+        return source.rate > 0 && target.rate > 0 && convert(paid, source.rate, target.rate) == received;
+    };
+    const qint64 beside = paying ? half.id + 1 : half.id - 1; // the halves are written one after the other
+    std::optional<qint64> best;
+    for (const Candidate& c : candidates) {
+        const bool match = paying ? pairs(half.expense, c.amount) : pairs(c.amount, half.income);
+        if (match && (!best || std::llabs(c.id - beside) < std::llabs(*best - beside)))
+            best = c.id;
+    }
+    if (best)
+        return best;
+    return fallback == Fallback::First ? candidates.front().id : candidates.back().id;
+}
+
+qint64 insertRow(SQLite::Database& sql, const QString& account, const QDate& date, const QString& description,
+                 Money income, Money expense, const QString& comment)
+{
+    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
+                                VALUES (?, ?, ?, ?, ?, ?))");
+    q.bind(1, utf8(account));
+    q.bind(2, utf8(isoDate(date)));
+    q.bind(3, utf8(description));
+    q.bind(4, static_cast<std::int64_t>(income.kopecks()));
+    q.bind(5, static_cast<std::int64_t>(expense.kopecks()));
+    q.bind(6, utf8(comment));
+    q.exec();
+    return sql.getLastInsertRowid();
+}
+
+void deleteRow(SQLite::Database& sql, qint64 id)
+{
+    SQLite::Statement q(sql, "DELETE FROM money WHERE ID = ?");
+    q.bind(1, static_cast<std::int64_t>(id));
+    q.exec();
+}
+
+Money incomeOf(const Entry& e)
+{
+    return e.type == EntryType::Income ? e.amount : Money();
+}
+
+Money expenseOf(const Entry& e)
+{
+    return e.type == EntryType::Expense ? e.amount : Money();
+}
+
+// Both halves, the paying one first. Returns the ID of the half on account, 0 when neither is.
+qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& account)
+{
+    const AccountInfo source = accountInfo(sql, e.source);
+    const AccountInfo target = accountInfo(sql, e.target);
+    const Money received = convert(e.amount, source.rate, target.rate);
+    const qint64 paidId = insertRow(sql, e.source, e.date, kTransferToPrefix + e.target, Money(), e.amount, QString());
+    const qint64 receivedId =
+        insertRow(sql, e.target, e.date, kTransferFromPrefix + e.source, received, Money(), QString());
+    return e.source == account ? paidId : (e.target == account ? receivedId : 0);
+}
+
+void throwIfRefused(Database& db, const Entry& e, bool changing)
+{
+    if (const auto problem = checkEntry(db, e, changing))
+        throw StoreError(problem->message, kAttention);
+}
+
+// Julian day of a stored yyyy-MM-dd date; 0 when it is not one.
+qint32 julianDay(const char* p, int n)
+{
+    const auto digits = [p](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return -1;
+            v = v * 10 + (p[i] - '0');
+        }
+        return v;
+    };
+    if (n != 10 || p[4] != '-' || p[7] != '-')
+        return 0;
+    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
+    return d.isValid() ? static_cast<qint32>(d.toJulianDay()) : 0;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+} // namespace
+
+// ---- Roles --------------------------------------------------------------------------------
+
+EntryRole entryRole(QStringView d)
+{
+    if (d.startsWith(u"Взято в долг") || d.startsWith(u"Отдано в долг"))
+        return EntryRole::DebtPosting;
+    if (d.startsWith(u"Возврат долга"))
+        return EntryRole::DebtRepayment;
+    if (d.startsWith(QStringView(kTransferToPrefix).first(kTransferToMark)))
+        return EntryRole::TransferOut;
+    if (d.startsWith(QStringView(kTransferFromPrefix).first(kTransferFromMark)))
+        return EntryRole::TransferIn;
+    return EntryRole::Ordinary;
+}
+
+QString transferCounterpart(QStringView d)
+{
+    qsizetype skip = 0;
+    switch (entryRole(d)) {
+    case EntryRole::TransferOut:
+        skip = kTransferToPrefix.size();
+        break;
+    case EntryRole::TransferIn:
+        skip = kTransferFromPrefix.size();
+        break;
+    default:
+        return QString();
+    }
+    return d.size() > skip ? d.sliced(skip).toString() : QString();
+}
+
+// ---- The register -------------------------------------------------------------------------
+
+Money Register::shown(qint64 kopecks) const
+{
+    const Money m = Money::fromKopecks(kopecks);
+    return m_converted ? convert(m, m_rateFrom, m_rateTo) : m;
+}
+
+Money Register::balance(std::size_t i) const
+{
+    const Row& r = row(i);
+    if (!m_converted)
+        return Money::fromKopecks(r.balance);
+    // The sum of the converted amounts is the converted sum of the amounts.
+    const long double moved = static_cast<long double>(r.balance - m_ownStart.kopecks()) * m_rateFrom / m_rateTo;
+    return Money::fromKopecks(std::llround(static_cast<long double>(m_start.kopecks()) + moved));
+}
+
+Money Register::end() const
+{
+    return m_rows.empty() ? m_start : balance(newestIndex());
+}
+
+QString Register::startLine() const
+{
+    return QStringLiteral("Начальный остаток: ") + m_start.text() + QLatin1Char(' ') + m_sign + QLatin1Char(' ');
+}
+
+QString Register::endLine() const
+{
+    if (m_rows.empty())
+        return QStringLiteral("Конечный остаток: ") + m_start.text() + QLatin1Char(' ');
+    return QStringLiteral("Конечный остаток: ") + end().text() + QLatin1Char(' ') + m_sign + QLatin1Char(' ');
+}
+
+QDate Register::date(std::size_t i) const
+{
+    const qint32 day = row(i).day;
+    return day ? QDate::fromJulianDay(day) : QDate();
+}
+
+QString Register::cellText(Money amount) const
+{
+    return amount.withSign(m_sign);
+}
+
+QString Register::dateText(std::size_t i) const
+{
+    return shortDate(date(i));
+}
+
+QString Register::incomeText(std::size_t i) const
+{
+    const Money m = income(i);
+    return m.isZero() ? QString() : cellText(m);
+}
+
+QString Register::expenseText(std::size_t i) const
+{
+    const Money m = expense(i);
+    return m.isZero() ? QString() : cellText(m);
+}
+
+QString Register::balanceText(std::size_t i) const
+{
+    return cellText(balance(i));
+}
+
+std::optional<std::size_t> Register::indexOf(qint64 id) const
+{
+    for (std::size_t pos = 0; pos < m_rows.size(); ++pos)
+        if (m_rows[pos].id == id)
+            return m_order == SortOrder::Ascending ? pos : m_rows.size() - 1 - pos;
+    return std::nullopt;
+}
+
+std::size_t Register::memoryBytes() const
+{
+    std::size_t bytes = sizeof(*this) + m_rows.capacity() * sizeof(Row) + m_texts.capacity() * sizeof(QString);
+    for (const QString& t : m_texts)
+        if (!t.isEmpty())
+            bytes += 16 + (std::size_t(t.capacity()) + 1) * sizeof(QChar); // heap block with its header
+    return bytes;
+}
+
+Register loadRegister(Database& db, const QString& account, SortOrder order, std::optional<qint64> currencyId)
+{
+    SQLite::Database& sql = db.sql();
+    Register r;
+    r.m_account = account;
+    r.m_order = order;
+    r.m_texts.emplace_back();
+
+    const AccountInfo a = accountInfo(sql, account);
+    if (!a.found)
+        return r;
+    r.m_found = true;
+    r.m_accountSign = r.m_sign = a.sign;
+    r.m_ownStart = r.m_start = a.start;
+    if (currencyId && a.rate != 0.0) {
+        SQLite::Statement cur(sql, R"(SELECT "Обозначение", "Курс" FROM valutes WHERE ID = ?)");
+        cur.bind(1, static_cast<std::int64_t>(*currencyId));
+        if (cur.executeStep() && cur.getColumn(1).getDouble() != 0.0) {
+            r.m_converted = true;
+            r.m_rateFrom = a.rate;
+            r.m_rateTo = cur.getColumn(1).getDouble();
+            r.m_sign = columnText(cur.getColumn(0));
+            r.m_start = convert(a.start, r.m_rateFrom, r.m_rateTo);
+        }
+    }
+
+    {
+        SQLite::Statement count(sql, R"(SELECT COUNT(*) FROM money WHERE "Счет" = ?)");
+        count.bind(1, utf8(account));
+        if (count.executeStep())
+            r.m_rows.reserve(static_cast<std::size_t>(count.getColumn(0).getInt64()));
+    }
+
+    // Each distinct text is made into a QString once; rows keep its index.
+    std::unordered_map<std::string, quint32, TextHash, std::equal_to<>> known;
+    const auto intern = [&](const SQLite::Column& c) -> quint32 {
+        const char* p = c.getText();
+        const int n = c.getBytes();
+        if (n == 0)
+            return 0;
+        const std::string_view s(p, std::size_t(n));
+        if (const auto it = known.find(s); it != known.end())
+            return it->second;
+        const auto index = static_cast<quint32>(r.m_texts.size());
+        r.m_texts.push_back(QString::fromUtf8(p, n));
+        known.emplace(std::string(s), index);
+        return index;
+    };
+
+    SQLite::Statement q(sql, R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий"
+                                FROM money WHERE "Счет" = ? ORDER BY "Дата", ID)");
+    q.bind(1, utf8(account));
+    char lastDate[10] = {};
+    qint32 lastDay = 0;
+    qint64 balance = a.start.kopecks();
+    while (q.executeStep()) {
+        Register::Row row;
+        row.id = q.getColumn(0).getInt64();
+        const SQLite::Column date = q.getColumn(1);
+        const char* d = date.getText();
+        const int n = date.getBytes();
+        if (n == 10 && std::memcmp(d, lastDate, 10) == 0) {
+            row.day = lastDay;
+        } else {
+            row.day = julianDay(d, n);
+            if (n == 10) {
+                std::memcpy(lastDate, d, 10);
+                lastDay = row.day;
+            }
+        }
+        row.description = intern(q.getColumn(2));
+        row.income = q.getColumn(3).getInt64();
+        row.expense = q.getColumn(4).getInt64();
+        row.comment = intern(q.getColumn(5));
+        balance += row.income - row.expense;
+        row.balance = balance;
+        r.m_rows.push_back(row);
+    }
+    return r;
+}
+
+// ---- Writing entries ----------------------------------------------------------------------
+
+std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changing)
+{
+    if (e.type != EntryType::Transfer) {
+        if (e.amount.isZero())
+            return EntryProblem{EntryField::Amount, kZeroAmount};
+        return std::nullopt;
+    }
+    if (e.source.isEmpty())
+        return EntryProblem{EntryField::Source,
+                            QStringLiteral("Выбирите счет с которого вы хотите произвести перевод.")};
+    if (e.target.isEmpty())
+        return EntryProblem{EntryField::Target,
+                            QStringLiteral("Выбирите счет на который вы хотите произвести перевод.")};
+    if (e.source == e.target)
+        return EntryProblem{changing ? EntryField::Source : EntryField::Target,
+                            QStringLiteral("Нельзя перевести деньги на один и тот же счет.")};
+    if (e.amount.isZero())
+        return EntryProblem{EntryField::TransferAmount, kZeroAmount};
+
+    // Both accounts and their rates must be there, or the receiving half cannot be computed.
+    const AccountInfo source = accountInfo(db.sql(), e.source);
+    const AccountInfo target = accountInfo(db.sql(), e.target);
+    const struct {
+        const AccountInfo& info;
+        const QString& name;
+        EntryField field;
+    } sides[] = {{source, e.source, EntryField::Source}, {target, e.target, EntryField::Target}};
+    for (const auto& side : sides) {
+        if (!side.info.found)
+            return EntryProblem{side.field, QStringLiteral("Счет \"%1\" не найден.").arg(side.name)};
+        if (side.info.rate == 0.0)
+            return EntryProblem{side.field, QStringLiteral("Не найдена валюта счета \"%1\".").arg(side.name)};
+    }
+    // A small amount into a much dearer currency can round to nothing.
+    if (convert(e.amount, source.rate, target.rate).isZero())
+        return EntryProblem{EntryField::TransferAmount, kZeroAmount};
+    return std::nullopt;
+}
+
+qint64 createEntry(Database& db, const QString& account, const Entry& e)
+{
+    SQLite::Database& sql = db.sql();
+    WriteTransaction tx(sql);
+    throwIfRefused(db, e, false);
+    const qint64 id = e.type == EntryType::Transfer
+                          ? writeTransfer(sql, e, account)
+                          : insertRow(sql, account, e.date, e.kind, incomeOf(e), expenseOf(e), e.comment);
+    tx.commit();
+    return id;
+}
+
+qint64 changeEntry(Database& db, qint64 id, const Entry& e)
+{
+    SQLite::Database& sql = db.sql();
+    WriteTransaction tx(sql);
+    const std::optional<StoredEntry> old = readEntry(sql, id);
+    if (!old)
+        throw StoreError(entryGoneMessage(), kAttention);
+    refuseDebtRow(old->description, Refusal::Change);
+    throwIfRefused(db, e, true);
+
+    // An entry that stops being a transfer takes its other half with it.
+    const std::optional<qint64> other = otherHalf(sql, *old, Fallback::Last);
+    if (other)
+        deleteRow(sql, *other);
+    qint64 result = id;
+    if (e.type == EntryType::Transfer) {
+        deleteRow(sql, id);
+        result = writeTransfer(sql, e, old->account);
+    } else {
+        SQLite::Statement q(sql, R"(UPDATE money SET "Дата" = ?, "Описание" = ?, "Приход" = ?, "Расход" = ?,
+                                    "Комментарий" = ? WHERE ID = ?)");
+        q.bind(1, utf8(isoDate(e.date)));
+        q.bind(2, utf8(e.kind));
+        q.bind(3, static_cast<std::int64_t>(incomeOf(e).kopecks()));
+        q.bind(4, static_cast<std::int64_t>(expenseOf(e).kopecks()));
+        q.bind(5, utf8(e.comment));
+        q.bind(6, static_cast<std::int64_t>(id));
+        q.exec();
+    }
+    tx.commit();
+    return result;
+}
+
+std::optional<Entry> loadEntryForEdit(Database& db, qint64 id)
+{
+    SQLite::Database& sql = db.sql();
+    const std::optional<StoredEntry> row = readEntry(sql, id);
+    if (!row)
+        return std::nullopt;
+    refuseDebtRow(row->description, Refusal::Change);
+
+    Entry e;
+    e.date = fromIsoDate(QString::fromStdString(row->date));
+    switch (entryRole(row->description)) {
+    case EntryRole::TransferOut: {
+        e.type = EntryType::Transfer;
+        e.source = row->account;
+        e.target = transferCounterpart(row->description);
+        e.amount = row->expense;
+        e.targetAmount = transferTargetAmount(e.amount, transferCurrencies(db, e.source, e.target));
+        return e;
+    }
+    case EntryRole::TransferIn: {
+        e.type = EntryType::Transfer;
+        e.source = transferCounterpart(row->description);
+        e.target = row->account;
+        e.targetAmount = row->income;
+        if (const auto other = otherHalf(sql, *row, Fallback::First))
+            e.amount = readEntry(sql, *other)->expense;
+        else // the paying half is gone: what the received amount was worth
+            e.amount = transferSourceAmount(e.targetAmount, transferCurrencies(db, e.source, e.target));
+        return e;
+    }
+    default:
+        break;
+    }
+    if (!row->income.isZero()) {
+        e.type = EntryType::Income;
+        e.amount = row->income;
+    } else if (!row->expense.isZero()) {
+        e.type = EntryType::Expense;
+        e.amount = row->expense;
+    } else {
+        return std::nullopt;
+    }
+    e.kind = row->description;
+    e.comment = row->comment;
+    return e;
+}
+
+TransferCurrencies transferCurrencies(Database& db, const QString& source, const QString& target)
+{
+    const AccountInfo s = accountInfo(db.sql(), source);
+    const AccountInfo t = accountInfo(db.sql(), target);
+    TransferCurrencies c;
+    c.sourceSign = s.sign;
+    c.targetSign = t.sign;
+    c.sourceRate = s.rate != 0.0 ? s.rate : 1.0;
+    c.targetRate = t.rate != 0.0 ? t.rate : 1.0;
+    return c;
+}
+
+Money transferTargetAmount(Money source, const TransferCurrencies& c)
+{
+    return convert(source, c.sourceRate, c.targetRate);
+}
+
+Money transferSourceAmount(Money target, const TransferCurrencies& c)
+{
+    return convert(target, c.targetRate, c.sourceRate);
+}
+
+// ---- Deleting entries ---------------------------------------------------------------------
+
+std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id)
+{
+    const std::optional<StoredEntry> row = readEntry(db.sql(), id);
+    if (!row)
+        return std::nullopt;
+    refuseDebtRow(row->description, Refusal::Delete);
+    DeletionQuestion q;
+    q.id = id;
+    const QString ask = QStringLiteral("Желаете удалить запись?");
+    if (isTransferHalf(entryRole(row->description))) {
+        q.otherAccount = transferCounterpart(row->description);
+        q.text = QStringLiteral("При удалении этой записи, также удалится запись перевода на счете \"") +
+                 q.otherAccount + QStringLiteral("\".\n\n") + ask;
+    } else {
+        q.text = ask;
+    }
+    return q;
+}
+
+std::vector<qint64> deleteEntry(Database& db, qint64 id)
+{
+    SQLite::Database& sql = db.sql();
+    WriteTransaction tx(sql);
+    const std::optional<StoredEntry> row = readEntry(sql, id);
+    if (!row)
+        return {};
+    refuseDebtRow(row->description, Refusal::Delete);
+    std::vector<qint64> removed{id};
+    if (const auto other = otherHalf(sql, *row, Fallback::Last))
+        removed.push_back(*other);
+    for (const qint64 r : removed)
+        deleteRow(sql, r);
+    tx.commit();
+    return removed;
+}
+
+} // namespace vx::store

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "store/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Money entries of one account: the register with its running balance, income, expense and
+// transfers written and changed, and entries deleted with the other half of their transfer.
+namespace vx::store {
+
+class Database;
+
+// Descriptions the program writes itself.
+inline const QString kTransferToPrefix = QStringLiteral("Перевод на счет: ");    // on the paying account
+inline const QString kTransferFromPrefix = QStringLiteral("Перевод со счета: "); // on the receiving account
+
+// What a money row is, judged by the start of its description.
+enum class EntryRole {
+    Ordinary,      // income or expense ("Долг потрачен, " and the "---Перевод" texts included)
+    TransferOut,   // "Перевод на счет:" — the paying half
+    TransferIn,    // "Перевод со счета:" — the receiving half
+    DebtPosting,   // "Взято в долг", "Отдано в долг": belongs to the debt pages
+    DebtRepayment, // "Возврат долга": belongs to the debt pages
+};
+EntryRole entryRole(QStringView description);
+// The other account a transfer half names; empty for any other row.
+QString transferCounterpart(QStringView description);
+
+// ---- The register -------------------------------------------------------------------------
+
+enum class SortOrder { Ascending, Descending }; // by date, then by ID
+
+class Register;
+// Reads the register in at most four statements whatever the number of entries. currencyId: show the
+// amounts in that currency (rates at full precision); nothing, or a currency or rate that cannot
+// be found, shows the account's own currency.
+Register loadRegister(Database& db, const QString& account, SortOrder order = SortOrder::Ascending,
+                      std::optional<qint64> currencyId = std::nullopt);
+
+// The entries of one account with their running balance. Rows are kept compact and the texts
+// of the grid are made only when asked for, so a page can show any number of rows.
+// Index i counts rows in the chosen order.
+class Register {
+public:
+    const QString& account() const { return m_account; }
+    // False when no account has that name: no rows, no balance lines worth showing.
+    bool accountFound() const { return m_found; }
+    // Amounts are shown converted into another currency.
+    bool converted() const { return m_converted; }
+    // The account's own currency sign (the editor shows it beside its amounts).
+    const QString& accountSign() const { return m_accountSign; }
+    // The sign shown after every amount: the account's or the chosen currency's.
+    const QString& sign() const { return m_sign; }
+
+    // Start balance as shown: converted and rounded to the kopeck in a converted view.
+    Money start() const { return m_start; }
+    // The balance after the newest entry (the start balance when there are none).
+    Money end() const;
+    // "Начальный остаток: 100.00 руб. "
+    QString startLine() const;
+    // "Конечный остаток: 120.50 руб. "; without a sign when there are no entries.
+    QString endLine() const;
+
+    SortOrder order() const { return m_order; }
+    // Turns the rows round without reading them again; balances stay those of the oldest-first walk.
+    void setOrder(SortOrder order) { m_order = order; }
+
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+
+    qint64 id(std::size_t i) const { return row(i).id; }
+    QDate date(std::size_t i) const;
+    QString description(std::size_t i) const { return m_texts[row(i).description]; }
+    QString comment(std::size_t i) const { return m_texts[row(i).comment]; }
+    // In the shown currency, rounded to the kopeck.
+    Money income(std::size_t i) const { return shown(row(i).income); }
+    Money expense(std::size_t i) const { return shown(row(i).expense); }
+    // Running balance after this row, counted from the oldest entry in either order. In a
+    // converted view: the rounded converted start plus the converted amounts at full precision.
+    Money balance(std::size_t i) const;
+    // The balance is below zero: the row is drawn red.
+    bool negative(std::size_t i) const { return balance(i).isNegative(); }
+
+    // Grid texts: "dd.MM.yyyy"; amount, a blank and the sign; a zero income or expense is empty.
+    QString dateText(std::size_t i) const;
+    QString incomeText(std::size_t i) const;
+    QString expenseText(std::size_t i) const;
+    QString balanceText(std::size_t i) const;
+
+    std::optional<std::size_t> indexOf(qint64 id) const;
+    // The newest entry: the last row ascending, the first descending. Only when not empty.
+    std::size_t newestIndex() const { return m_order == SortOrder::Ascending ? m_rows.size() - 1 : 0; }
+
+    // Bytes held: the rows and the shared texts.
+    std::size_t memoryBytes() const;
+    // Bytes of one row, texts aside.
+    static constexpr std::size_t rowBytes();
+
+private:
+    friend Register loadRegister(Database&, const QString&, SortOrder, std::optional<qint64>);
+
+    struct Row {
+        qint64 id;
+        qint64 income; // kopecks, own currency
+        qint64 expense;
+        qint64 balance;      // running balance in kopecks, own currency
+        qint32 day;          // Julian day; 0 for a missing date
+        quint32 description; // index into m_texts
+        quint32 comment;
+    };
+
+    const Row& row(std::size_t i) const { return m_rows[m_order == SortOrder::Ascending ? i : m_rows.size() - 1 - i]; }
+    Money shown(qint64 kopecks) const;
+    QString cellText(Money amount) const;
+
+    QString m_account;
+    bool m_found = false;
+    bool m_converted = false;
+    double m_rateFrom = 1.0;
+    double m_rateTo = 1.0;
+    QString m_accountSign;
+    QString m_sign;
+    Money m_ownStart;
+    Money m_start;
+    SortOrder m_order = SortOrder::Ascending;
+    std::vector<Row> m_rows;      // oldest first
+    std::vector<QString> m_texts; // descriptions and comments, each distinct text once; 0 is ""
+};
+
+constexpr std::size_t Register::rowBytes()
+{
+    return sizeof(Row);
+}
+
+// ---- Writing entries ----------------------------------------------------------------------
+
+enum class EntryType { Income, Expense, Transfer };
+
+// What the editor panel holds.
+struct Entry {
+    EntryType type = EntryType::Income;
+    QDate date;
+    QString kind;    // income or expense: the description (may be empty)
+    Money amount;    // income or expense amount; for a transfer the amount paid by the source
+    QString comment; // income or expense only; transfers carry none
+    QString source;  // transfer: the paying account
+    QString target;  // transfer: the receiving account
+    // Transfer: the amount received, as the editor shows it. Never written: the receiving half
+    // is always computed from amount with the rates in force when it is written.
+    Money targetAmount;
+};
+
+// The field a refused entry puts the focus on.
+enum class EntryField { Amount, Source, Target, TransferAmount };
+struct EntryProblem {
+    EntryField field;
+    QString message; // shown with the title "Внимание!"
+};
+
+// The editor's checks in their order; nothing when the entry can be written.
+std::optional<EntryProblem> checkEntry(Database& db, const Entry& entry, bool changing);
+
+// Writes a new entry on account (one row, or the two halves of a transfer in one transaction).
+// Returns the ID of the row that stands on account; 0 when a transfer touches neither half of it.
+// Throws StoreError with the message of checkEntry when the entry is refused.
+qint64 createEntry(Database& db, const QString& account, const Entry& entry);
+
+// Changes the entry with that ID, in one transaction. Income and expense are edited in place
+// (same ID); a transfer, and an entry that becomes or stops being one, has its old rows removed
+// with the other half and the new rows written. Returns as createEntry, the account being the
+// changed row's. Debt rows are refused (StoreError, title "Долги").
+qint64 changeEntry(Database& db, qint64 id, const Entry& entry);
+
+// The entry as the editor panel opens it. Nothing when the row is gone or carries no amount.
+// Debt rows are refused with StoreError (title "Долги").
+std::optional<Entry> loadEntryForEdit(Database& db, qint64 id);
+
+// The two currencies of a transfer, for the editor's two amount fields.
+struct TransferCurrencies {
+    QString sourceSign;
+    QString targetSign;
+    double sourceRate = 1.0;
+    double targetRate = 1.0;
+    // One amount field is enough.
+    bool sameSign() const { return sourceSign == targetSign; }
+};
+// Unknown accounts or currencies leave an empty sign and the rate 1.
+TransferCurrencies transferCurrencies(Database& db, const QString& source, const QString& target);
+// The editor's two-way conversion, rates at full precision, rounded to the kopeck.
+Money transferTargetAmount(Money source, const TransferCurrencies& c);
+Money transferSourceAmount(Money target, const TransferCurrencies& c);
+
+// ---- Deleting entries ---------------------------------------------------------------------
+
+struct DeletionQuestion {
+    qint64 id = 0;
+    QString otherAccount; // the other account of a transfer half; empty for other rows
+    QString text;         // ask with Yes/No, the question icon and the title "Подтверждение"
+};
+// What to ask before deleting; nothing when the row is gone. Debt rows are refused with
+// StoreError (title "Долги").
+std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id);
+
+// Deletes the entry and, for a transfer half, the other half, in one transaction. Returns the
+// IDs removed (none when the row is gone). Debt rows are refused as above.
+std::vector<qint64> deleteEntry(Database& db, qint64 id);
+
+} // namespace vx::store
