@@ -10,6 +10,7 @@ namespace vx::store { class Database; }
 namespace vx::frame {
 
 class ActionRunner;
+class Page;
 class Prompter;
 struct HistoryEntry;
 
@@ -41,6 +42,12 @@ public:
     virtual void setCommandEnabled(Command command, bool enabled) = 0;
     virtual void setPageTitle(const QString& title) = 0; // Label2
     virtual void setHomeActive(bool active) = 0;         // the Home picture and its caption
+
+    // The page kept hidden behind the current one (the report catalogue behind the report page),
+    // else null.
+    virtual Page* pageBehind() const = 0;
+    // True while the current page is being built for Back or Forward rather than a new visit.
+    virtual bool isHistoryStep() const = 0;
 
     virtual void requestNewFile() = 0;
     virtual void requestOpenFile() = 0;

@@ -10,7 +10,7 @@ namespace vx::frame {
 struct HistoryEntry {
     QString key;
     QString title;
-    QString opt1, opt2, opt3;
+    QString opt1 = {}, opt2 = {}, opt3 = {};
     bool operator==(const HistoryEntry&) const = default;
 };
 

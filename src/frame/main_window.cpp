@@ -1,5 +1,6 @@
 #include "frame/main_window.h"
 
+#include "frame/about_window.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
@@ -25,7 +26,9 @@ const QString kWrongPassword = QStringLiteral("Вы ввели не верный
 } // namespace
 
 MainWindow::MainWindow(Options options)
-    : m_ownPrompter(options.prompter ? nullptr : std::make_unique<WidgetPrompter>(this)),
+    : m_ownLauncher(options.launcher ? nullptr : std::make_unique<DesktopLauncher>()),
+      m_help(options.launcher ? *options.launcher : *m_ownLauncher, options.programDir),
+      m_ownPrompter(options.prompter ? nullptr : std::make_unique<WidgetPrompter>(this)),
       m_prompter(options.prompter ? options.prompter : m_ownPrompter.get()),
       m_runner(*m_prompter),
       m_today(std::move(options.today))
@@ -127,11 +130,14 @@ void MainWindow::buildMenu()
             [this] { openDialog(QStringLiteral("sprrash")); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
-    addCommand(help, Command::Help, QStringLiteral("Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1));
+    connect(addCommand(help, Command::Help, QStringLiteral("Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1)),
+            &QAction::triggered, this, [this] { m_help.openHelp(); });
     help->addSeparator();
-    addCommand(help, Command::Online, QStringLiteral("Vexalor Online..."));
+    connect(addCommand(help, Command::Online, QStringLiteral("Vexalor Online...")), &QAction::triggered, this,
+            [this] { m_help.openOnline(); });
     help->addSeparator();
-    addCommand(help, Command::About, QStringLiteral("О программе..."));
+    connect(addCommand(help, Command::About, QStringLiteral("О программе...")), &QAction::triggered, this,
+            &MainWindow::showAbout);
 
     for (auto& [command, action] : m_actions)
         refreshCommand(command);
@@ -152,9 +158,6 @@ bool MainWindow::isAvailable(Command command) const
     case Command::SaveHtml: return hasDialog(QStringLiteral("export.html"));
     case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
     case Command::Print: return hasDialog(QStringLiteral("export.print"));
-    case Command::Help: return hasDialog(QStringLiteral("help"));
-    case Command::Online: return hasDialog(QStringLiteral("online"));
-    case Command::About: return hasDialog(QStringLiteral("about"));
     default: return true;
     }
 }
@@ -186,6 +189,11 @@ void MainWindow::registerPage(const QString& key, const QString& fixedTitle, Pag
         refreshCommand(command);
 }
 
+void MainWindow::keepPageBehind(const QString& front, const QString& behind)
+{
+    m_keptBehind.insert(front, behind);
+}
+
 void MainWindow::registerDialog(const QString& key, DialogRunner runner)
 {
     m_dialogs.insert(key, std::move(runner));
@@ -197,6 +205,12 @@ void MainWindow::openDialog(const QString& key)
 {
     if (auto it = m_dialogs.find(key); it != m_dialogs.end())
         (*it)(*this, this);
+}
+
+void MainWindow::showAbout()
+{
+    AboutWindow about(m_help, this);
+    about.exec();
 }
 
 QString MainWindow::currentPath() const
@@ -395,15 +409,33 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 // ---- pages and navigation -------------------------------------------------------------------
 
+void MainWindow::unloadPage(Page* page)
+{
+    if (!page)
+        return;
+    page->hide();
+    page->setParent(nullptr);
+    page->deleteLater(); // a page may be unloading itself from one of its own slots
+}
+
 void MainWindow::unloadAllPages()
 {
-    if (Page* old = m_page.data()) {
-        m_host->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater(); // a page may be unloading itself from one of its own slots
-    }
+    if (m_page)
+        m_host->removeWidget(m_page);
+    unloadPage(m_page.data());
+    unloadPage(m_behind.data());
     m_page = nullptr;
+    m_behind = nullptr;
+    m_pageKey.clear();
+    m_behindKey.clear();
+}
+
+Page* MainWindow::buildPage(const PageDef& def, const HistoryEntry& entry)
+{
+    Page* page = def.factory(*this, entry);
+    page->hide();
+    page->setParent(centralWidget());
+    return page;
 }
 
 bool MainWindow::showEntry(const HistoryEntry& entry)
@@ -412,13 +444,38 @@ bool MainWindow::showEntry(const HistoryEntry& entry)
     if (it == m_pages.end())
         return false;
     m_bar->setTitle(it->fixedTitle.isEmpty() ? entry.title : it->fixedTitle);
-    unloadAllPages();
-    Page* page = it->factory(*this, entry);
-    page->setParent(centralWidget());
+
+    // The page to keep hidden behind the new one, and a kept page that comes back to the front.
+    QPointer<Page> reused, behind;
+    const QString behindKey = m_keptBehind.value(entry.key);
+    if (m_behind && m_behindKey == entry.key)
+        reused = m_behind;
+    if (!behindKey.isEmpty()) {
+        if (m_page && m_pageKey == behindKey)
+            behind = m_page;
+        else if (m_behind && m_behindKey == behindKey)
+            behind = m_behind;
+    }
+    if (m_page)
+        m_host->removeWidget(m_page);
+    for (Page* old : {m_page.data(), m_behind.data()})
+        if (old && old != reused && old != behind)
+            unloadPage(old);
+    if (behind)
+        behind->hide();
+    else if (!behindKey.isEmpty())
+        if (auto b = m_pages.find(behindKey); b != m_pages.end())
+            behind = buildPage(*b, {behindKey, QString()});
+    m_behind = behind;
+    m_behindKey = behind ? behindKey : QString();
+
+    Page* page = reused ? reused.data() : buildPage(*it, entry);
     m_host->addWidget(page);
     m_page = page;
+    m_pageKey = entry.key;
     setHomeActive(entry.key != QLatin1String("main"));
-    page->refr();
+    if (!reused)
+        page->refr(); // a kept page shows again as it was left
     page->show();
     if (entry.key == QLatin1String("main") && !m_homeShownOnce) {
         m_homeShownOnce = true;
@@ -460,18 +517,26 @@ void MainWindow::goHome()
     updateHistoryButtons();
 }
 
+bool MainWindow::stepTo(const std::optional<HistoryEntry>& entry)
+{
+    if (!entry)
+        return false;
+    m_historyStep = true;
+    const bool shown = showEntry(*entry);
+    m_historyStep = false;
+    return shown;
+}
+
 void MainWindow::goBack()
 {
-    const auto entry = m_history.peekBack();
-    if (entry && showEntry(*entry))
+    if (stepTo(m_history.peekBack()))
         m_history.stepBack();
     updateHistoryButtons();
 }
 
 void MainWindow::goForward()
 {
-    const auto entry = m_history.peekForward();
-    if (entry && showEntry(*entry))
+    if (stepTo(m_history.peekForward()))
         m_history.stepForward();
     updateHistoryButtons();
 }

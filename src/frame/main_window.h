@@ -2,6 +2,7 @@
 
 #include "frame/action_runner.h"
 #include "frame/frame.h"
+#include "frame/help.h"
 #include "frame/history.h"
 
 #include <QHash>
@@ -28,12 +29,18 @@ public:
     struct Options {
         Prompter* prompter = nullptr;      // the real dialogs when null
         std::function<QDate()> today;      // the system date when empty
+        Launcher* launcher = nullptr;      // the desktop's programs when null
+        QString programDir;                // where the help page and licence lie; the executable's folder when empty
     };
     MainWindow() : MainWindow(Options()) {}
     explicit MainWindow(Options options);
     ~MainWindow() override;
 
     void registerPage(const QString& key, const QString& fixedTitle, PageFactory factory);
+    // While the page front is shown, the page behind stays alive and hidden instead of being
+    // deleted (built hidden if it did not exist), and it is shown again as it was when its key
+    // comes next.
+    void keepPageBehind(const QString& front, const QString& behind);
     void registerDialog(const QString& key, DialogRunner runner);
 
     // The load sequence at start-up: the file named on the command line, else the remembered one.
@@ -53,6 +60,10 @@ public:
     void goHome();
     void sectionLink(const QString& key);
 
+    // The "Справка" menu.
+    void showAbout();
+    HelpLinks& help() { return m_help; }
+
     const History& history() const { return m_history; }
     Page* currentPage() const { return m_page; }
     QString currentPath() const;
@@ -71,6 +82,8 @@ public:
     void setCommandEnabled(Command command, bool enabled) override;
     void setPageTitle(const QString& title) override;
     void setHomeActive(bool active) override;
+    Page* pageBehind() const override { return m_behind.data(); }
+    bool isHistoryStep() const override { return m_historyStep; }
     void requestNewFile() override;
     void requestOpenFile() override;
     void reloadPage() override;
@@ -94,10 +107,15 @@ private:
     std::unique_ptr<store::Database> openWithPassword(const QString& path);
     void switchTo(std::unique_ptr<store::Database> db);
     bool showEntry(const HistoryEntry& entry);
+    bool stepTo(const std::optional<HistoryEntry>& entry);
+    Page* buildPage(const PageDef& def, const HistoryEntry& entry);
     void unloadAllPages();
+    static void unloadPage(Page* page);
     void updateHistoryButtons();
     void updateTitle();
 
+    std::unique_ptr<DesktopLauncher> m_ownLauncher;
+    HelpLinks m_help;
     std::unique_ptr<WidgetPrompter> m_ownPrompter;
     Prompter* m_prompter;
     ActionRunner m_runner;
@@ -107,6 +125,11 @@ private:
     NavigationBar* m_bar = nullptr;
     QVBoxLayout* m_host = nullptr;
     QPointer<Page> m_page;
+    QString m_pageKey;
+    QPointer<Page> m_behind; // hidden behind the current page
+    QString m_behindKey;
+    QHash<QString, QString> m_keptBehind; // front key -> behind key
+    bool m_historyStep = false;
     QHash<QString, PageDef> m_pages;
     QHash<QString, DialogRunner> m_dialogs;
     std::map<Command, QAction*> m_actions;

@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx::frame {
 
 namespace {
 const QColor kGrey(192, 192, 192);
+constexpr int kDecorationMinLeft = 300;
 
 enum class Glyph { Back, Forward, Home };
 
@@ -52,6 +54,29 @@ QPixmap drawGlyph(Glyph g, bool active)
         p.setBrush(Qt::white);
         p.drawPath(arrow);
     }
+    return pm;
+}
+
+// Coins and a rising line, at the right of the bar.
+QPixmap drawDecoration()
+{
+    QPixmap pm(150, 65);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fade(0, 0, pm.width(), 0);
+    fade.setColorAt(0, QColor(128, 128, 128, 0));
+    fade.setColorAt(1, QColor(90, 90, 90));
+    p.fillRect(pm.rect(), fade);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF coin(70 + i * 22, 38 - i * 6, 26, 12);
+        p.setPen(QPen(QColor(150, 110, 20), 1));
+        p.setBrush(QColor(235, 190, 60));
+        for (int layer = 3 + i * 2; layer >= 0; --layer)
+            p.drawEllipse(coin.translated(0, layer * 3 - 6));
+    }
+    p.setPen(QPen(QColor(255, 255, 128), 2));
+    p.drawPolyline(QPolygonF({QPointF(12, 50), QPointF(32, 40), QPointF(48, 44), QPointF(66, 22), QPointF(80, 10)}));
     return pm;
 }
 
@@ -102,13 +127,14 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
         pic->picture->setAlignment(Qt::AlignCenter);
         pic->caption->setAlignment(Qt::AlignCenter);
         pic->picture->onClick = [this, signal] { Q_EMIT(this->*signal)(); };
-        connect(pic->caption, &LinkLabel::clicked, this, signal);
         pic->setActive(false);
         return pic;
     };
     m_back = makePicture(Glyph::Back, "Picture1", QStringLiteral("Назад"), "Label3", &NavigationBar::backClicked);
     m_forward = makePicture(Glyph::Forward, "Picture4", QStringLiteral("Вперед"), "Label4", &NavigationBar::forwardClicked);
     m_home = makePicture(Glyph::Home, "Picture5", QStringLiteral("Главная"), "Label5", &NavigationBar::homeClicked);
+    // "Назад" and "Вперед" only show the state; the caption under Home is a link like its picture.
+    connect(m_home->caption, &LinkLabel::clicked, this, &NavigationBar::homeClicked);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 8, 2);
@@ -153,6 +179,20 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
     m_title->setStyleSheet(QStringLiteral("color: rgb(0, 101, 134); background: #E8E8E0; padding: 2px 8px;"));
     right->addWidget(m_title);
     row->addLayout(right, 1);
+
+    m_decoration = new QLabel(this);
+    m_decoration->setObjectName(QStringLiteral("decoration"));
+    m_decoration->setPixmap(drawDecoration());
+    m_decoration->setFixedSize(m_decoration->pixmap().size());
+    m_decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void NavigationBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // At the right edge, but never left of 4500 twips.
+    m_decoration->move(std::max(kDecorationMinLeft, width() - m_decoration->width()), 0);
+    m_decoration->raise();
 }
 
 void NavigationBar::setBackActive(bool active) { m_back->setActive(active); }

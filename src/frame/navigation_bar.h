@@ -23,6 +23,9 @@ public:
     // "money", "loans", "plan", "reports"
     void setSectionEnabled(const QString& key, bool enabled);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     void backClicked();
     void forwardClicked();
@@ -36,6 +39,7 @@ private:
     Picture* m_home;
     bool m_homeActive = false;
     QLabel* m_title;
+    QLabel* m_decoration;
     LinkLabel* m_links[4];
 };
 

@@ -45,6 +45,7 @@ QByteArray bytesOf(const QString& path)
 class FrameTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void historyFollowsTheBrowserRules_data();
     void historyFollowsTheBrowserRules();
     void openAsksForThePasswordUntilRight();
     void cancelledPasswordKeepsThePreviousFileOpen();
@@ -59,32 +60,96 @@ private Q_SLOTS:
     void failedActionRollsBackAndSaysWhy();
 };
 
+namespace {
+// Runs "home", "back", "fwd", "link:KEY" and "push:KEY:TITLE" in turn; returns what the rules
+// answered ("1"/"0" for link and home, "." for the others).
+QString runHistory(frame::History& h, const QString& steps)
+{
+    QString answers;
+    for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = step.split(u':');
+        if (parts[0] == QLatin1String("home")) {
+            answers += h.home() ? u'1' : u'0';
+            continue;
+        }
+        if (parts[0] == QLatin1String("link")) {
+            answers += h.sectionLink(parts[1]) ? u'1' : u'0';
+            continue;
+        }
+        if (parts[0] == QLatin1String("push"))
+            h.push({parts[1], parts.value(2), parts.value(3)});
+        else if (parts[0] == QLatin1String("back"))
+            h.stepBack();
+        else if (parts[0] == QLatin1String("fwd"))
+            h.stepForward();
+        answers += u'.';
+    }
+    return answers;
+}
+
+// "main,money,[moneyshow]": the keys with the current entry in brackets.
+QString historyState(const frame::History& h)
+{
+    QStringList keys;
+    for (int i = 0; i < h.size(); ++i)
+        keys << (i == h.index() ? u'[' + h.entries()[size_t(i)].key + u']' : h.entries()[size_t(i)].key);
+    return keys.join(u',');
+}
+} // namespace
+
+void FrameTest::historyFollowsTheBrowserRules_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("empty: nothing to step to") << "back fwd" << ".." << "" << false << false << "";
+    QTest::newRow("empty: home appends the home page") << "home" << "1" << "[main]" << false << false << "";
+    QTest::newRow("account, back, back") << "home link:money push:moneyshow:Кошелек back back" << "11..."
+                                         << "[main],money,moneyshow" << false << true << "";
+    QTest::newRow("then forward twice: the account again")
+        << "home link:money push:moneyshow:Кошелек back back fwd fwd" << "11....."
+        << "main,money,[moneyshow]" << true << false << "Кошелек";
+    QTest::newRow("forward at the end does nothing") << "home link:money fwd fwd" << "11.."
+                                                     << "main,[money]" << true << false << "";
+    QTest::newRow("back, then a section link drops the forward entries")
+        << "home link:money push:moneyshow:Кошелек back link:loans" << "11..1" << "main,money,[loans]" << true << false
+        << "";
+    QTest::newRow("the section shown adds no entry") << "home link:money link:money" << "110" << "main,[money]"
+                                                     << true << false << "";
+    QTest::newRow("home on the home page drops the forward entries only")
+        << "home link:money link:plan back back home" << "111..0" << "[main]" << false << false << "";
+    QTest::newRow("home elsewhere appends it") << "home link:money link:plan back home" << "111.1"
+                                               << "main,money,[main]" << true << false << "";
+    QTest::newRow("a report entry keeps its parameters")
+        << "home link:reports push:reportsshow:Мои_доходы:1 back fwd" << "11..." << "main,reports,[reportsshow]"
+        << true << false << "Мои_доходы";
+}
+
 void FrameTest::historyFollowsTheBrowserRules()
 {
+    QFETCH(QString, steps);
+    QFETCH(QString, answers);
+    QFETCH(QString, state);
+    QFETCH(bool, back);
+    QFETCH(bool, forward);
+    QFETCH(QString, title);
     frame::History h;
+    QCOMPARE(runHistory(h, steps), answers);
+    QCOMPARE(historyState(h), state);
+    QCOMPARE(h.canGoBack(), back);
+    QCOMPARE(h.canGoForward(), forward);
+    QCOMPARE(h.current() ? h.current()->title : QString(), title);
+    QCOMPARE(h.peekBack().has_value(), back);
+    QCOMPARE(h.peekForward().has_value(), forward);
+    if (h.currentKey() == QLatin1String("reportsshow"))
+        QCOMPARE(h.current()->opt1, QStringLiteral("1"));
+    h.clear();
     QCOMPARE(h.index(), -1);
     QVERIFY(!h.canGoBack() && !h.canGoForward());
-    QVERIFY(h.home());                                  // empty history: home is appended
-    QVERIFY(h.sectionLink(QStringLiteral("money")));
-    QVERIFY(!h.sectionLink(QStringLiteral("money")));   // the page already shown adds nothing
-    h.push({QStringLiteral("moneyshow"), QStringLiteral("Кошелек")});
-    QCOMPARE(h.size(), 3);
-    QCOMPARE(h.peekBack()->key, QStringLiteral("money"));
-    h.stepBack();
-    h.stepBack();
-    QCOMPARE(h.currentKey(), QStringLiteral("main"));
-    QVERIFY(!h.canGoBack());
-    h.stepForward();
-    h.stepForward();
-    QCOMPARE(h.current()->title, QStringLiteral("Кошелек"));
-    h.stepBack();
-    QVERIFY(h.sectionLink(QStringLiteral("loans")));    // drops the forward entry
-    QVERIFY(!h.canGoForward());
-    QCOMPARE(h.size(), 3);
-    h.stepBack();
-    h.stepBack();
-    QVERIFY(!h.home());                                 // already home: only the forward entries go
-    QCOMPARE(h.size(), 1);
 }
 
 void FrameTest::openAsksForThePasswordUntilRight()

@@ -38,6 +38,8 @@ frame::MainWindow& WidgetFixture::start(const QString& commandLineFile)
     frame::MainWindow::Options o;
     o.prompter = &prompter;
     o.today = [] { return kTestToday; };
+    o.launcher = &launcher;
+    o.programDir = m_dir.path();
     m_window = std::make_unique<frame::MainWindow>(o);
     pages::registerPages(*m_window);
     m_window->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/main_window.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_prompter.h"
 
 #include <QDate>
@@ -11,8 +12,8 @@ namespace vx::test {
 
 inline const QDate kTestToday(2026, 12, 13);
 
-// A temporary folder for files and settings, scripted answers, and the real main window with
-// every page registered. Make one per test function.
+// A temporary folder for files and settings, scripted answers, opened files and addresses
+// recorded, and the real main window with every page registered. Make one per test function.
 class WidgetFixture {
 public:
     WidgetFixture();
@@ -28,6 +29,7 @@ public:
     void settle();  // lets queued work and deferred deletes run
 
     ScriptedPrompter prompter;
+    RecordingLauncher launcher; // the program folder (help page, licence) is the temporary folder
 
 private:
     QTemporaryDir m_dir;

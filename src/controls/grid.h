@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QTableView>
+
+namespace vx::controls {
+
+// The table view of every list in the program: whole rows selected, one at a time, no editing in
+// place, and the mouse wheel moving one row per notch (a distance of 120) and a page for any
+// other distance, only while the pointer is over the rows.
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+} // namespace vx::controls
