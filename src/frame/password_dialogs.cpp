@@ -45,33 +45,35 @@ QHBoxLayout* okCancel(QDialog* dlg)
     return row;
 }
 
-void frameless(QDialog* dlg)
+// Both prompts: no title bar, a caption strip, the explanation, the fields, OK and Отмена.
+void layOut(QDialog* dlg, const QString& caption, const QString& explanation, QFormLayout* fields)
 {
+    dlg->setWindowTitle(caption);
     dlg->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dlg->setStyleSheet(QStringLiteral("QDialog { border: 1px solid #00406A; background: #F4F1E6; }"));
+    auto* text = new QLabel(explanation, dlg);
+    text->setWordWrap(true);
+    auto* box = new QVBoxLayout(dlg);
+    box->setContentsMargins(0, 0, 0, 8);
+    box->addWidget(captionStrip(caption, dlg));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 0);
+    body->addWidget(text);
+    body->addLayout(fields);
+    body->addLayout(okCancel(dlg));
+    box->addLayout(body);
+    dlg->setMinimumWidth(330);
 }
 } // namespace
 
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("enterpassword"));
-    setWindowTitle(QStringLiteral("Введите пароль"));
-    frameless(this);
     m_text1 = maskedField("Text1", this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Пароль:"), m_text1);
-    auto* text = new QLabel(QStringLiteral("Для доступа к базе данных, Вам необходимо ввести пароль"), this);
-    text->setWordWrap(true);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 8);
-    box->addWidget(captionStrip(QStringLiteral("Введите пароль"), this));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 0);
-    body->addWidget(text);
-    body->addLayout(form);
-    body->addLayout(okCancel(this));
-    box->addLayout(body);
-    setMinimumWidth(330);
+    layOut(this, QStringLiteral("Введите пароль"), QStringLiteral("Для доступа к базе данных, Вам необходимо ввести пароль"),
+           form);
 }
 
 QString PasswordDialog::password() const { return m_text1->text(); }
@@ -85,25 +87,13 @@ void PasswordDialog::setPassword(const QString& text)
 NewPasswordDialog::NewPasswordDialog(Prompter& prompter, QWidget* parent) : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("enterpass"));
-    setWindowTitle(QStringLiteral("Введите новый пароль"));
-    frameless(this);
     m_text1 = maskedField("Text1", this);
     m_text2 = maskedField("Text2", this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Новый пароль:"), m_text1);
     form->addRow(QStringLiteral("Повторите ввод:"), m_text2);
-    auto* text = new QLabel(QStringLiteral("Для установки пароля, Вам необходимо ввести пароль и нажать кнопку \"OK\""), this);
-    text->setWordWrap(true);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 8);
-    box->addWidget(captionStrip(QStringLiteral("Введите новый пароль"), this));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 0);
-    body->addWidget(text);
-    body->addLayout(form);
-    body->addLayout(okCancel(this));
-    box->addLayout(body);
-    setMinimumWidth(330);
+    layOut(this, QStringLiteral("Введите новый пароль"),
+           QStringLiteral("Для установки пароля, Вам необходимо ввести пароль и нажать кнопку \"OK\""), form);
 }
 
 QString NewPasswordDialog::password() const { return m_text1->text(); }
