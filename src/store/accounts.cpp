@@ -75,12 +75,12 @@ std::optional<Account> findAccount(Database& db, qint64 id)
 
 QString transferToText(const QString& account)
 {
-    return QStringLiteral("Перевод на счет: ") + account;
+    return kTransferToPrefix + account;
 }
 
 QString transferFromText(const QString& account)
 {
-    return QStringLiteral("Перевод со счета: ") + account;
+    return kTransferFromPrefix + account;
 }
 
 namespace {

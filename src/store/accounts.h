@@ -91,8 +91,10 @@ void deleteAccount(Database& db, qint64 id);
 
 // Generated descriptions of the two legs of a transfer, and what they become once the account
 // they name is deleted.
-QString transferToText(const QString& account);   // "Перевод на счет: " + account
-QString transferFromText(const QString& account); // "Перевод со счета: " + account
+inline const QString kTransferToPrefix = QStringLiteral("Перевод на счет: ");    // on the paying account
+inline const QString kTransferFromPrefix = QStringLiteral("Перевод со счета: "); // on the receiving account
+QString transferToText(const QString& account);   // kTransferToPrefix + account
+QString transferFromText(const QString& account); // kTransferFromPrefix + account
 inline const QString kTransferToDeleted = QStringLiteral("---Перевод на удаленный счет---");
 inline const QString kTransferFromDeleted = QStringLiteral("---Перевод с удаленного счета---");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/accounts.h" // the transfer descriptions
+
 #include "store/money.h"
 
 #include <QDate>
@@ -15,10 +17,6 @@
 namespace vx::store {
 
 class Database;
-
-// Descriptions the program writes itself.
-inline const QString kTransferToPrefix = QStringLiteral("Перевод на счет: ");    // on the paying account
-inline const QString kTransferFromPrefix = QStringLiteral("Перевод со счета: "); // on the receiving account
 
 // What a money row is, judged by the start of its description.
 enum class EntryRole {
