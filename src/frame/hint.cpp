@@ -73,6 +73,8 @@ HintWindow::HintWindow(QWidget* parent)
     m_text->setReadOnly(true);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelColumn->addWidget(m_text, 1);
     column->addWidget(panel, 1);
 

@@ -3,6 +3,7 @@
 #include "controls/number_filter.h"
 #include "controls/text_line.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -171,6 +172,11 @@ void ControlsTest::emptiedFieldShowsZeroAndLeavingFormats()
     QTest::keyClick(field->textBox(), Qt::Key_Backspace);
     QTest::keyClicks(field->textBox(), QStringLiteral(".5")); // a lone point starts a fraction
     QCOMPARE(field->text(), QStringLiteral("0.5"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("-99x"));
+    QTest::keyClick(field->textBox(), Qt::Key_V, Qt::ControlModifier); // clipboard keys are refused too
+    QCOMPARE(field->text(), QStringLiteral("0.5"));
+    QTest::keyClick(form.other, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.other->text(), QStringLiteral("-99x")); // where nothing refuses it, it pastes
     field->setText(QStringLiteral("abc"));
     QCOMPARE(field->text(), QStringLiteral("0"));
     form.other->setFocus();
