@@ -9,14 +9,11 @@
 #include <sqlite3.h>
 
 using namespace vx::store;
+using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
 const QDate kDay(2024, 3, 5);
-Money rub(double v)
-{
-    return Money::fromDouble(v);
-}
 const QString kCard = QStringLiteral("Карта");
 const QString kCardVisa = QStringLiteral("Карта VISA"); // starts with the other's name
 const QString kSafe = QStringLiteral("Сейф");

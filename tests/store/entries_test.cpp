@@ -9,14 +9,11 @@
 #include <functional>
 
 using namespace vx::store;
+using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
 const QDate kDay(2024, 3, 5);
-Money rub(double v)
-{
-    return Money::fromDouble(v);
-}
 const QString kWallet = QStringLiteral("Кошелек");
 const QString kDollars = QStringLiteral("Доллары");
 const QString kCard = QStringLiteral("Карта");

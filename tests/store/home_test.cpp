@@ -4,11 +4,11 @@
 #include "support/store_fixture.h"
 
 using namespace vx::store;
+using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
 const QDate kToday(2026, 12, 13);
-Money rub(double v) { return Money::fromDouble(v); }
 } // namespace
 
 class Home : public StoreFixture {

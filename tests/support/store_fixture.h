@@ -38,4 +38,7 @@ protected:
 
 QByteArray readBytes(const QString& path);
 
+// An amount written as roubles and kopecks: rub(12.5) is 12.50.
+inline store::Money rub(double v) { return store::Money::fromDouble(v); }
+
 } // namespace vx::test
