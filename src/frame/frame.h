@@ -53,6 +53,8 @@ public:
     virtual void requestOpenFile() = 0;
     // Builds the current page afresh from the file.
     virtual void reloadPage() = 0;
+    // Leaves the history holding the home page and the page now shown, which stays current.
+    virtual void resetHistoryToCurrent() = 0;
 };
 
 // A page shows one view of the open file; the frame makes it afresh on every navigation.

@@ -52,7 +52,8 @@ void LinkLabel::applyLook()
     const QColor c = !isEnabled() ? m_disabled : (hot ? m_hover : m_normal);
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QFont f = font();
-    f.setUnderline(hot && m_underline);
+    if (m_underline) // a link that is not underlined on hover keeps the underline it was given
+        f.setUnderline(hot);
     setFont(f);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, c);

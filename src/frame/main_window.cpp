@@ -473,6 +473,7 @@ bool MainWindow::showEntry(const HistoryEntry& entry)
     m_host->addWidget(page);
     m_page = page;
     m_pageKey = entry.key;
+    m_pageEntry = entry;
     setHomeActive(entry.key != QLatin1String("main"));
     if (!reused)
         page->refr(); // a kept page shows again as it was left
@@ -488,6 +489,17 @@ void MainWindow::reloadPage()
 {
     if (const HistoryEntry* e = m_history.current())
         showEntry(*e);
+}
+
+void MainWindow::resetHistoryToCurrent()
+{
+    const HistoryEntry here = m_pageEntry;
+    m_history.clear();
+    m_history.push({QStringLiteral("main"), QString()});
+    if (!here.key.isEmpty() && here.key != QLatin1String("main"))
+        m_history.push(here);
+    m_historyReset = true;
+    updateHistoryButtons();
 }
 
 void MainWindow::navigate(const QString& key, const QString& title)
@@ -522,9 +534,10 @@ bool MainWindow::stepTo(const std::optional<HistoryEntry>& entry)
     if (!entry)
         return false;
     m_historyStep = true;
+    m_historyReset = false;
     const bool shown = showEntry(*entry);
     m_historyStep = false;
-    return shown;
+    return shown && !m_historyReset; // a reset history already points at the page shown
 }
 
 void MainWindow::goBack()

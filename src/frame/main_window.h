@@ -87,6 +87,7 @@ public:
     void requestNewFile() override;
     void requestOpenFile() override;
     void reloadPage() override;
+    void resetHistoryToCurrent() override;
 
 Q_SIGNALS:
     void homeShown();
@@ -126,10 +127,12 @@ private:
     QVBoxLayout* m_host = nullptr;
     QPointer<Page> m_page;
     QString m_pageKey;
+    HistoryEntry m_pageEntry; // the entry the current page was built for
     QPointer<Page> m_behind; // hidden behind the current page
     QString m_behindKey;
     QHash<QString, QString> m_keptBehind; // front key -> behind key
     bool m_historyStep = false;
+    bool m_historyReset = false; // the page shown by Back or Forward reset the history
     QHash<QString, PageDef> m_pages;
     QHash<QString, DialogRunner> m_dialogs;
     std::map<Command, QAction*> m_actions;

@@ -11,6 +11,7 @@ void WidgetPrompter::message(const QString& title, const QString& text, Icon ico
 {
     const QMessageBox::Icon i = icon == Icon::Critical ? QMessageBox::Critical
         : icon == Icon::Warning                        ? QMessageBox::Warning
+        : icon == Icon::None                           ? QMessageBox::NoIcon
                                                        : QMessageBox::Information;
     QMessageBox box(i, title, text, QMessageBox::Ok, m_parent);
     box.exec();

@@ -11,7 +11,7 @@ namespace vx::frame {
 // can give the answers in advance and no window is needed.
 class Prompter {
 public:
-    enum class Icon { Information, Warning, Critical };
+    enum class Icon { Information, Warning, Critical, None };
     virtual ~Prompter() = default;
 
     virtual void message(const QString& title, const QString& text, Icon icon = Icon::Information) = 0;

@@ -1,6 +1,8 @@
 #include "pages/register_pages.h"
 
 #include "frame/main_window.h"
+#include "pages/accounts/account_dialog.h"
+#include "pages/accounts/accounts_page.h"
 #include "pages/home/main_page.h"
 
 namespace vx::pages {
@@ -9,6 +11,9 @@ void registerPages(frame::MainWindow& window)
 {
     window.registerPage(QStringLiteral("main"), QStringLiteral("Главная"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new MainPage(f); });
+    window.registerPage(QStringLiteral("money"), QStringLiteral("Деньги"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new AccountsPage(f); });
+    window.registerDialog(QStringLiteral("add_acc"), &AccountDialog::runCreate);
 }
 
 } // namespace vx::pages

@@ -75,7 +75,7 @@ void NavigationTest::barShowsPagesAndBackForwardStates()
 {
     WidgetFixture f;
     auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
-    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Label6"))->isEnabled()); // no page behind it yet
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Label7"))->isEnabled()); // no debts page yet
     registerTestPages(w);
     auto* back = w.findChild<QWidget*>(QStringLiteral("Picture1"));
     auto* forward = w.findChild<QWidget*>(QStringLiteral("Picture4"));
@@ -83,7 +83,7 @@ void NavigationTest::barShowsPagesAndBackForwardStates()
     auto* backCaption = w.findChild<QWidget*>(QStringLiteral("Label3"));
     auto* title = w.findChild<QLabel*>(QStringLiteral("Label2"));
     const QColor grey(192, 192, 192);
-    QVERIFY(w.findChild<QWidget*>(QStringLiteral("Label6"))->isEnabled());
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("Label7"))->isEnabled());
     QVERIFY(!back->isEnabled() && !forward->isEnabled() && !home->isEnabled());
     QCOMPARE(textColor(backCaption), grey);
 

@@ -3,6 +3,7 @@
 #include "controls/button.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
+#include "pages/page_layout.h"
 #include "store/amounts.h"
 #include "store/home.h"
 
@@ -71,14 +72,7 @@ LinkLabel* MainPage::link(const QString& text, const QString& name, QWidget* par
 MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
 {
     setObjectName(QStringLiteral("main"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = pageRow(this);
 
     // Left bar, 2100 twips wide.
     auto* left = new QWidget(this);
