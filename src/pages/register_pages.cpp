@@ -1,6 +1,7 @@
 #include "pages/register_pages.h"
 
 #include "frame/main_window.h"
+#include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
 
 namespace vx::pages {
@@ -9,6 +10,8 @@ void registerPages(frame::MainWindow& window)
 {
     window.registerPage(QStringLiteral("main"), QStringLiteral("Главная"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new MainPage(f); });
+    window.registerPage(QStringLiteral("moneyshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
 }
 
 } // namespace vx::pages
