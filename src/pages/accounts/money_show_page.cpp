@@ -80,15 +80,12 @@ void MoneyShowPage::load()
     store::Database* db = m_frame.database();
     if (!db)
         return;
-    std::vector<store::AccountBalance> accounts;
+    QStringList names;
     std::vector<store::Currency> currencies;
     m_frame.actions().run(nullptr, [&] {
-        accounts = store::accountBalances(*db);
+        names = store::accountNames(*db);
         currencies = store::listCurrencies(*db);
     });
-    QStringList names;
-    for (const store::AccountBalance& a : accounts)
-        names << a.name;
     m_editor->setAccounts(names);
     m_accounts->addItems(names);
     m_accounts->setCurrentIndex(m_accounts->findText(m_account, Qt::MatchExactly));
