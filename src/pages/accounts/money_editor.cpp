@@ -25,7 +25,7 @@ namespace vx::pages {
 using store::EntryType;
 
 namespace {
-const QString kTransferDateHint = QStringLiteral("Укажите дату создаваемой записи.");
+const char* const kDateHint = "Укажите дату создаваемой записи.";
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent)
 {
@@ -34,21 +34,27 @@ QLabel* caption(const QString& text, const QString& name, QWidget* parent)
     return l;
 }
 
-// The "?" picture and the field's caption, side by side in one grid cell.
-QWidget* hinted(const QString& pictureName, const QString& hintTitle, const QString& hintText, QLabel* label,
-                QWidget* parent)
+// A field's caption with the "?" picture before it that shows the field's hint.
+struct Caption {
+    const char* picture;
+    const char* hintTitle;
+    const char* hintText;
+    const char* text;
+    const char* name;
+};
+
+void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
 {
-    auto* cell = new QWidget(parent);
-    auto* row = new QHBoxLayout(cell);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    auto* hint = new frame::HintPicture(hintTitle, hintText, cell);
-    hint->setObjectName(pictureName);
-    row->addWidget(hint);
-    label->setParent(cell);
-    row->addWidget(label);
-    row->addStretch();
-    return cell;
+    auto* cell = new QWidget(grid->parentWidget());
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* hint = new frame::HintPicture(QString::fromUtf8(c.hintTitle), QString::fromUtf8(c.hintText), cell);
+    hint->setObjectName(QString::fromLatin1(c.picture));
+    line->addWidget(hint);
+    line->addWidget(caption(QString::fromUtf8(c.text), QString::fromLatin1(c.name), cell));
+    line->addStretch();
+    grid->addWidget(cell, row, column);
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent)
@@ -147,26 +153,21 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     plain->setHorizontalSpacing(8);
     plain->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label5"), m_plainFields), 0,
                      0, 1, 4);
-    plain->addWidget(hinted(QStringLiteral("Picture12"), QStringLiteral("Дата"), kTransferDateHint,
-                            caption(QStringLiteral("Дата:"), QStringLiteral("Label6"), nullptr), m_plainFields),
-                     1, 0);
+    placeCaption(plain, 1, 0, {"Picture12", "Дата", kDateHint, "Дата:", "Label6"});
     m_date = datePicker(QStringLiteral("DTPicker1"), m_plainFields);
     plain->addWidget(m_date, 1, 1);
-    plain->addWidget(hinted(QStringLiteral("Picture13"), QStringLiteral("Вид"),
-                            QStringLiteral("Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. "
-                                           "Виды приходов\\расходов Вы можете отредактировать в справочнике."),
-                            caption(QStringLiteral("Вид:"), QStringLiteral("Label9"), nullptr), m_plainFields),
-                     1, 2);
+    placeCaption(plain, 1, 2,
+                 {"Picture13", "Вид",
+                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
+                  "можете отредактировать в справочнике.",
+                  "Вид:", "Label9"});
     m_kind = new QComboBox(m_plainFields);
     m_kind->setObjectName(QStringLiteral("Combo2"));
     m_kind->setEditable(true);
     m_kind->setInsertPolicy(QComboBox::NoInsert);
     m_kind->setMaxVisibleItems(16);
     plain->addWidget(m_kind, 1, 3);
-    plain->addWidget(hinted(QStringLiteral("Picture14"), QStringLiteral("Сумма"),
-                            QStringLiteral("Укажите сумму прихода\\расхода."),
-                            caption(QStringLiteral("Сумма:"), QStringLiteral("Label8"), nullptr), m_plainFields),
-                     2, 0);
+    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
     auto* amountRow = new QHBoxLayout;
     m_amount = amountField(QStringLiteral("TextLineDecimal1"), m_plainFields);
     m_sign = caption(QString(), QStringLiteral("valuta"), m_plainFields);
@@ -174,10 +175,7 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     amountRow->addWidget(m_sign);
     amountRow->addStretch();
     plain->addLayout(amountRow, 2, 1);
-    plain->addWidget(hinted(QStringLiteral("Picture19"), QStringLiteral("Комментарий"),
-                            QStringLiteral("Не обязательное поле."),
-                            caption(QStringLiteral("Комментарий:"), QStringLiteral("Label7"), nullptr), m_plainFields),
-                     2, 2);
+    placeCaption(plain, 2, 2, {"Picture19", "Комментарий", "Не обязательное поле.", "Комментарий:", "Label7"});
     m_comment = new QLineEdit(m_plainFields);
     m_comment->setObjectName(QStringLiteral("Text1"));
     m_comment->setMaxLength(250);
@@ -193,26 +191,20 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     tr->setHorizontalSpacing(8);
     tr->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label16"), m_transferFields),
                   0, 0, 1, 6);
-    tr->addWidget(hinted(QStringLiteral("Picture15"), QStringLiteral("Дата"), kTransferDateHint,
-                         caption(QStringLiteral("Дата:"), QStringLiteral("Label17"), nullptr), m_transferFields),
-                  1, 0);
+    placeCaption(tr, 1, 0, {"Picture15", "Дата", kDateHint, "Дата:", "Label17"});
     m_transferDate = datePicker(QStringLiteral("DTPicker3"), m_transferFields);
     tr->addWidget(m_transferDate, 1, 1);
-    tr->addWidget(hinted(QStringLiteral("Picture16"), QStringLiteral("Со счета"),
-                         QStringLiteral("Выбирите счет с которого будет осуществлятся перевод."),
-                         caption(QStringLiteral("Со счета:"), QStringLiteral("Label20"), nullptr), m_transferFields),
-                  1, 2);
+    placeCaption(
+        tr, 1, 2,
+        {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод.", "Со счета:", "Label20"});
     m_source = accountList(QStringLiteral("Combo4"), m_transferFields);
     tr->addWidget(m_source, 1, 3);
-    tr->addWidget(hinted(QStringLiteral("Picture17"), QStringLiteral("На счет"),
-                         QStringLiteral("Выбирите счет на который будет осуществлятся перевод."),
-                         caption(QStringLiteral("На счет:"), QStringLiteral("Label18"), nullptr), m_transferFields),
-                  1, 4);
+    placeCaption(
+        tr, 1, 4,
+        {"Picture17", "На счет", "Выбирите счет на который будет осуществлятся перевод.", "На счет:", "Label18"});
     m_target = accountList(QStringLiteral("Combo3"), m_transferFields);
     tr->addWidget(m_target, 1, 5);
-    tr->addWidget(hinted(QStringLiteral("Picture18"), QStringLiteral("Сумма"), QStringLiteral("Укажите перевода."),
-                         caption(QStringLiteral("Сумма:"), QStringLiteral("Label19"), nullptr), m_transferFields),
-                  2, 0);
+    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите перевода.", "Сумма:", "Label19"});
     // ravno right after valuta1, TextLineDecimal4 and valuta2 90 twips (6 px) after the one before.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(0);
