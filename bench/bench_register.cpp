@@ -12,26 +12,9 @@
 namespace {
 
 using vx::bench::household;
+using vx::bench::largestAccount;
+using vx::bench::Largest;
 using namespace vx::store;
-
-struct Largest {
-    QString account;
-    qint64 otherCurrency = 0; // a currency that is not the account's own
-};
-
-Largest largestAccount(Database& db)
-{
-    SQLite::Statement q(db.sql(), R"(
-        SELECT m."Счет", (SELECT MAX(v.ID) FROM valutes v WHERE v.ID <> a."Валюта_ID")
-        FROM money m JOIN accounts a ON a."Название" = m."Счет"
-        GROUP BY m."Счет" ORDER BY COUNT(*) DESC LIMIT 1)");
-    Largest l;
-    if (q.executeStep()) {
-        l.account = QString::fromStdString(q.getColumn(0).getString());
-        l.otherCurrency = q.getColumn(1).getInt64();
-    }
-    return l;
-}
 
 void runRegister(benchmark::State& state, bool descending, bool converted)
 {

@@ -1,10 +1,13 @@
 #include "households.h"
 
 #include "generator.h"
+#include "store/database.h"
 #include "store/household.h"
 
 #include <QDir>
 #include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,6 +33,20 @@ QString household(std::int64_t entries)
     QFile::remove(path);
     QFile::rename(temp, path);
     return path;
+}
+
+Largest largestAccount(store::Database& db)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT m."Счет", (SELECT MAX(v.ID) FROM valutes v WHERE v.ID <> a."Валюта_ID")
+        FROM money m JOIN accounts a ON a."Название" = m."Счет"
+        GROUP BY m."Счет" ORDER BY COUNT(*) DESC LIMIT 1)");
+    Largest l;
+    if (q.executeStep()) {
+        l.account = QString::fromStdString(q.getColumn(0).getString());
+        l.otherCurrency = q.getColumn(1).getInt64();
+    }
+    return l;
 }
 
 const std::vector<std::int64_t>& sizes()

@@ -157,7 +157,13 @@ TextLine::TextLine(QWidget* parent)
     layoutBox();
 }
 
-TextLine::~TextLine() = default;
+TextLine::~TextLine()
+{
+    // The box goes first: a field destroyed while it has the focus loses it on the way down, and
+    // that focus-out must not reach a field that is already half taken apart.
+    setFocusProxy(nullptr);
+    delete m_box;
+}
 
 QLineEdit* TextLine::textBox() const { return m_box; }
 

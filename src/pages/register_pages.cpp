@@ -3,6 +3,7 @@
 #include "frame/main_window.h"
 #include "pages/accounts/account_dialog.h"
 #include "pages/accounts/accounts_page.h"
+#include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
 
 namespace vx::pages {
@@ -14,6 +15,8 @@ void registerPages(frame::MainWindow& window)
     window.registerPage(QStringLiteral("money"), QStringLiteral("Деньги"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new AccountsPage(f); });
     window.registerDialog(QStringLiteral("add_acc"), &AccountDialog::runCreate);
+    window.registerPage(QStringLiteral("moneyshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
 }
 
 } // namespace vx::pages

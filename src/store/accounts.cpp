@@ -39,6 +39,15 @@ std::vector<AccountBalance> accountBalances(Database& db, int limit)
     return rows;
 }
 
+QStringList accountNames(Database& db)
+{
+    SQLite::Statement q(db.sql(), R"(SELECT "Название" FROM accounts ORDER BY "Название" COLLATE RU, ID)");
+    QStringList names;
+    while (q.executeStep())
+        names << sql::text(q.getColumn(0));
+    return names;
+}
+
 AccountsOverview loadAccountsOverview(Database& db)
 {
     AccountsOverview o;

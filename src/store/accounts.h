@@ -3,6 +3,7 @@
 #include "store/money.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct AccountsOverview {
 
 // One statement for all accounts.
 AccountsOverview loadAccountsOverview(Database& db);
+// The names alone, in the same order, without reading any entry (the account choosers).
+QStringList accountNames(Database& db);
 // The total line: "Сумма: " and "amount sign" items joined by ", ", e.g. "Сумма: 1500.00 руб., 20.00 $".
 QString totalLine(const std::vector<CurrencyTotal>& totals);
 

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void borderAlwaysShownWithoutHoverEffect();
     void buttonLooksTheSameWithFocus();
     void wheelMovesARowPerNotchAndAPageOtherwise();
+    void fieldDestroyedWhileFocused();
 };
 
 void ControlsTest::keystrokes_data()
@@ -334,6 +335,25 @@ void ControlsTest::buttonLooksTheSameWithFocus()
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::keyClick(button, Qt::Key_Space);
     QCOMPARE(clicks.count(), 2);
+}
+
+void ControlsTest::fieldDestroyedWhileFocused()
+{
+    // A page closed while the user is typing an amount takes the focused field with it.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new TextLineDecimal(&window);
+    column->addWidget(field);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field->textBox(), QStringLiteral("12.5"));
+    QVERIFY(field->textBox()->hasFocus());
+    QSignalSpy left(field, &TextLine::LostFocus);
+    delete field;
+    QCOMPARE(left.count(), 0);
+    QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == &window);
 }
 
 void ControlsTest::wheelMovesARowPerNotchAndAPageOtherwise()

@@ -307,6 +307,12 @@ TEST_F(Accounts, OverviewTotalsPerCurrencyInOrderOfFirstAppearance)
     EXPECT_EQ(rows, QStringList({"Алый 20.00 $", "Вяз 5.00 €", "Ёж -2.50 $", "Карта 570.00 руб.",
                                  "Карта VISA 9.00 руб.", "Сейф 1023.00 руб."}));
     EXPECT_EQ(totalLine(o.totals), QStringLiteral("Сумма: 17.50 $, 5.00 €, 1602.00 руб."));
+
+    // The choosers list the names in the same order.
+    QStringList names;
+    for (const AccountBalance& a : o.accounts)
+        names << a.name;
+    EXPECT_EQ(accountNames(*m_db), names);
 }
 
 TEST_F(Accounts, DeletingOneOfTwoSameNamedAccountsKeepsTheOthersRows)

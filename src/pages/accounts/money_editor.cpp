@@ -1,0 +1,523 @@
+#include "pages/accounts/money_editor.h"
+
+#include "controls/button.h"
+#include "controls/text_line.h"
+#include "frame/action_runner.h"
+#include "frame/frame.h"
+#include "frame/hint.h"
+#include "frame/prompter.h"
+#include "store/error.h"
+#include "store/kinds.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace vx::pages {
+
+using store::EntryType;
+
+namespace {
+const char* const kDateHint = "Укажите дату создаваемой записи.";
+
+QLabel* caption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+// A field's caption with the "?" picture before it that shows the field's hint.
+struct Caption {
+    const char* picture;
+    const char* hintTitle;
+    const char* hintText;
+    const char* text;
+    const char* name;
+};
+
+void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
+{
+    auto* cell = new QWidget(grid->parentWidget());
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* hint = new frame::HintPicture(QString::fromUtf8(c.hintTitle), QString::fromUtf8(c.hintText), cell);
+    hint->setObjectName(QString::fromLatin1(c.picture));
+    line->addWidget(hint);
+    line->addWidget(caption(QString::fromUtf8(c.text), QString::fromLatin1(c.name), cell));
+    line->addStretch();
+    grid->addWidget(cell, row, column);
+}
+
+QDateEdit* datePicker(const QString& name, QWidget* parent)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    d->setFixedWidth(100);
+    return d;
+}
+
+QComboBox* accountList(const QString& name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMinimumWidth(130);
+    return c;
+}
+
+controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
+{
+    auto* f = new controls::TextLineDecimal(parent);
+    f->setObjectName(name);
+    f->setText(QStringLiteral("0.00"));
+    f->setFixedWidth(100);
+    return f;
+}
+
+QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(80);
+    return b;
+}
+
+const char* typeName(EntryType type)
+{
+    switch (type) {
+    case EntryType::Income:
+        return "Приход";
+    case EntryType::Expense:
+        return "Расход";
+    case EntryType::Transfer:
+        return "Перевод";
+    }
+    return "";
+}
+} // namespace
+
+MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
+{
+    setObjectName(QStringLiteral("new_record"));
+    setAutoFillBackground(true);
+    setFixedHeight(184);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 6);
+    column->setSpacing(6);
+
+    m_title = caption(QString(), QStringLiteral("Label3"), this);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setAutoFillBackground(true);
+    m_title->setStyleSheet(QStringLiteral("background-color: rgb(216, 209, 175); padding: 2px 6px;"));
+    column->addWidget(m_title);
+
+    auto* types = new QHBoxLayout;
+    types->setSpacing(4);
+    types->addWidget(caption(QStringLiteral("Выбирите тип записи:"), QStringLiteral("Label4"), this));
+    types->addSpacing(8);
+    m_income = typeOption(QStringLiteral("Приход"), QStringLiteral("Option1"), this);
+    m_expense = typeOption(QStringLiteral("Расход"), QStringLiteral("Option2"), this);
+    m_transfer = typeOption(QStringLiteral("Перевод"), QStringLiteral("Option3"), this);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (QPushButton* b : {m_income, m_expense, m_transfer}) {
+        group->addButton(b);
+        types->addWidget(b);
+    }
+    m_income->setChecked(true);
+    types->addStretch();
+    column->addLayout(types);
+    connect(m_income, &QPushButton::clicked, this, [this] { chooseType(EntryType::Income); });
+    connect(m_expense, &QPushButton::clicked, this, [this] { chooseType(EntryType::Expense); });
+    connect(m_transfer, &QPushButton::clicked, this, [this] { chooseType(EntryType::Transfer); });
+
+    // Income and expense.
+    m_plainFields = new QWidget(this);
+    m_plainFields->setObjectName(QStringLiteral("Picture4"));
+    auto* plain = new QGridLayout(m_plainFields);
+    plain->setContentsMargins(0, 0, 0, 0);
+    plain->setHorizontalSpacing(8);
+    plain->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label5"), m_plainFields), 0,
+                     0, 1, 4);
+    placeCaption(plain, 1, 0, {"Picture12", "Дата", kDateHint, "Дата:", "Label6"});
+    m_date = datePicker(QStringLiteral("DTPicker1"), m_plainFields);
+    plain->addWidget(m_date, 1, 1);
+    placeCaption(plain, 1, 2,
+                 {"Picture13", "Вид",
+                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
+                  "можете отредактировать в справочнике.",
+                  "Вид:", "Label9"});
+    m_kind = new QComboBox(m_plainFields);
+    m_kind->setObjectName(QStringLiteral("Combo2"));
+    m_kind->setEditable(true);
+    m_kind->setInsertPolicy(QComboBox::NoInsert);
+    m_kind->setMaxVisibleItems(16);
+    plain->addWidget(m_kind, 1, 3);
+    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
+    auto* amountRow = new QHBoxLayout;
+    m_amount = amountField(QStringLiteral("TextLineDecimal1"), m_plainFields);
+    m_sign = caption(QString(), QStringLiteral("valuta"), m_plainFields);
+    amountRow->addWidget(m_amount);
+    amountRow->addWidget(m_sign);
+    amountRow->addStretch();
+    plain->addLayout(amountRow, 2, 1);
+    placeCaption(plain, 2, 2, {"Picture19", "Комментарий", "Не обязательное поле.", "Комментарий:", "Label7"});
+    m_comment = new QLineEdit(m_plainFields);
+    m_comment->setObjectName(QStringLiteral("Text1"));
+    m_comment->setMaxLength(250);
+    plain->addWidget(m_comment, 2, 3);
+    plain->setColumnStretch(3, 1);
+    column->addWidget(m_plainFields);
+
+    // Transfer.
+    m_transferFields = new QWidget(this);
+    m_transferFields->setObjectName(QStringLiteral("Picture3"));
+    auto* tr = new QGridLayout(m_transferFields);
+    tr->setContentsMargins(0, 0, 0, 0);
+    tr->setHorizontalSpacing(8);
+    tr->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label16"), m_transferFields),
+                  0, 0, 1, 6);
+    placeCaption(tr, 1, 0, {"Picture15", "Дата", kDateHint, "Дата:", "Label17"});
+    m_transferDate = datePicker(QStringLiteral("DTPicker3"), m_transferFields);
+    tr->addWidget(m_transferDate, 1, 1);
+    placeCaption(
+        tr, 1, 2,
+        {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод.", "Со счета:", "Label20"});
+    m_source = accountList(QStringLiteral("Combo4"), m_transferFields);
+    tr->addWidget(m_source, 1, 3);
+    placeCaption(
+        tr, 1, 4,
+        {"Picture17", "На счет", "Выбирите счет на который будет осуществлятся перевод.", "На счет:", "Label18"});
+    m_target = accountList(QStringLiteral("Combo3"), m_transferFields);
+    tr->addWidget(m_target, 1, 5);
+    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите перевода.", "Сумма:", "Label19"});
+    // ravno right after valuta1, TextLineDecimal4 and valuta2 90 twips (6 px) after the one before.
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(0);
+    m_sourceAmount = amountField(QStringLiteral("TextLineDecimal3"), m_transferFields);
+    m_sourceSign = caption(QString(), QStringLiteral("valuta1"), m_transferFields);
+    m_equals = caption(QStringLiteral(" = "), QStringLiteral("ravno"), m_transferFields);
+    m_targetAmount = amountField(QStringLiteral("TextLineDecimal4"), m_transferFields);
+    m_targetSign = caption(QString(), QStringLiteral("valuta2"), m_transferFields);
+    amounts->addWidget(m_sourceAmount);
+    amounts->addSpacing(6);
+    amounts->addWidget(m_sourceSign);
+    amounts->addWidget(m_equals);
+    amounts->addSpacing(6);
+    amounts->addWidget(m_targetAmount);
+    amounts->addSpacing(6);
+    amounts->addWidget(m_targetSign);
+    amounts->addStretch();
+    tr->addLayout(amounts, 2, 1, 1, 5);
+    tr->setColumnStretch(6, 1);
+    m_equals->hide();
+    m_targetAmount->hide();
+    m_targetSign->hide();
+    m_transferFields->hide();
+    column->addWidget(m_transferFields);
+    column->addStretch();
+
+    connect(m_source, &QComboBox::activated, this, &MoneyEditor::transferAccountsChosen);
+    connect(m_target, &QComboBox::activated, this, &MoneyEditor::transferAccountsChosen);
+    connect(m_sourceAmount, &controls::TextLine::GotFocus, this, [this] { m_typingSource = true; });
+    connect(m_sourceAmount, &controls::TextLine::LostFocus, this, [this] { m_typingSource = false; });
+    connect(m_targetAmount, &controls::TextLine::GotFocus, this, [this] { m_typingTarget = true; });
+    connect(m_targetAmount, &controls::TextLine::LostFocus, this, [this] { m_typingTarget = false; });
+    connect(m_sourceAmount, &controls::TextLine::change, this, &MoneyEditor::sourceAmountTyped);
+    connect(m_targetAmount, &controls::TextLine::change, this, &MoneyEditor::targetAmountTyped);
+
+    auto* rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("Frame4"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    column->addWidget(rule);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ok = new controls::Button(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("Command5"));
+    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("Command4"));
+    for (controls::Button* b : {m_ok, m_cancel}) {
+        b->setMinimumWidth(84);
+        buttons->addWidget(b);
+    }
+    buttons->addSpacing(4);
+    column->addLayout(buttons);
+    connect(m_ok, &controls::Button::Click, this, &MoneyEditor::ok);
+    connect(m_cancel, &controls::Button::Click, this, &MoneyEditor::cancel);
+
+    // Command6 and Command7: Enter and Esc anywhere in the panel.
+    const struct {
+        const char* name;
+        QKeySequence key;
+        bool accept;
+    } keys[] = {{"Command6", QKeySequence(Qt::Key_Return), true},
+                {"Command6", QKeySequence(Qt::Key_Enter), true},
+                {"Command7", QKeySequence(Qt::Key_Escape), false}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        shortcut->setObjectName(QString::fromLatin1(k.name));
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, accept = k.accept] {
+            // Enter on a focused button presses that button, as in any dialog.
+            if (accept && m_cancel->hasFocus())
+                cancel();
+            else if (accept)
+                ok();
+            else
+                cancel();
+        });
+    }
+}
+
+void MoneyEditor::setAccount(const QString& account, const QString& sign)
+{
+    m_account = account;
+    m_sign->setText(sign);
+    m_sourceSign->setText(sign);
+}
+
+void MoneyEditor::setAccounts(const QStringList& names)
+{
+    for (QComboBox* list : {m_source, m_target}) {
+        list->clear();
+        list->addItems(names);
+        list->setCurrentIndex(-1);
+    }
+}
+
+QString MoneyEditor::title() const
+{
+    return m_title->text();
+}
+
+void MoneyEditor::updateTitle()
+{
+    m_title->setText((m_changing ? QStringLiteral("Изменить запись - ") : QStringLiteral("Создать запись - ")) +
+                     QString::fromUtf8(typeName(m_type)));
+}
+
+void MoneyEditor::startCreate()
+{
+    m_changing = false;
+    m_editingId = 0;
+    m_date->setDate(m_frame.today());
+    m_transferDate->setDate(m_frame.today());
+    m_source->setCurrentIndex(-1);
+    m_target->setCurrentIndex(-1);
+    m_kind->setEditText(QString());
+    m_amount->setText(QStringLiteral("0.00"));
+    m_sourceAmount->setText(QStringLiteral("0.00"));
+    m_comment->clear();
+    transferAccountsChosen();
+    // The type chosen last time, unless it was a transfer.
+    chooseType(m_type == EntryType::Transfer ? EntryType::Income : m_type);
+    m_transfer->setEnabled(m_source->count() > 1);
+    m_date->setFocus();
+}
+
+void MoneyEditor::startChange(qint64 id, const store::Entry& e)
+{
+    m_changing = true;
+    m_editingId = id;
+    m_source->setCurrentIndex(-1);
+    m_target->setCurrentIndex(-1);
+    m_transfer->setEnabled(m_source->count() > 1 || e.type == EntryType::Transfer);
+    if (e.type == EntryType::Transfer) {
+        chooseType(EntryType::Transfer);
+        m_transferDate->setDate(e.date);
+        m_source->setCurrentIndex(m_source->findText(e.source, Qt::MatchExactly));
+        m_target->setCurrentIndex(m_target->findText(e.target, Qt::MatchExactly));
+        m_sourceAmount->setMoney(e.amount);
+        transferAccountsChosen();
+        m_targetAmount->setMoney(e.targetAmount);
+        m_transferDate->setFocus();
+        return;
+    }
+    chooseType(e.type);
+    m_date->setDate(e.date);
+    m_kind->setEditText(e.kind);
+    m_amount->setMoney(e.amount);
+    m_comment->setText(e.comment);
+    m_date->setFocus();
+}
+
+void MoneyEditor::chooseType(EntryType type)
+{
+    const EntryType before = m_type;
+    m_type = type;
+    (type == EntryType::Income ? m_income : type == EntryType::Expense ? m_expense : m_transfer)->setChecked(true);
+    if (type == EntryType::Transfer) {
+        m_transferDate->setDate(m_date->date());
+        m_sourceAmount->setText(m_amount->text());
+        if (!m_changing) {
+            m_source->setCurrentIndex(m_source->findText(m_account, Qt::MatchExactly));
+        }
+        transferAccountsChosen();
+        m_plainFields->hide();
+        m_transferFields->show();
+    } else {
+        reloadKinds();
+        if (before == EntryType::Transfer) {
+            m_date->setDate(m_transferDate->date());
+            m_amount->setText(m_sourceAmount->text());
+        }
+        m_transferFields->hide();
+        m_plainFields->show();
+    }
+    updateTitle();
+}
+
+void MoneyEditor::reloadKinds()
+{
+    const QString kind = m_kind->currentText();
+    std::vector<store::Kind> kinds;
+    if (store::Database* db = m_frame.database())
+        m_frame.actions().run(nullptr, [&] {
+            kinds =
+                store::listKinds(*db, m_type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense);
+        });
+    m_kind->clear();
+    for (const store::Kind& k : kinds)
+        m_kind->addItem(k.name);
+    m_kind->setEditText(kind);
+}
+
+QString MoneyEditor::chosenAccount(const QComboBox* combo) const
+{
+    return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+}
+
+void MoneyEditor::transferAccountsChosen()
+{
+    const QString source = chosenAccount(m_source);
+    const QString target = chosenAccount(m_target);
+    store::Database* db = m_frame.database();
+    m_currencies = {};
+    if (db && (!source.isEmpty() || !target.isEmpty()))
+        m_frame.actions().run(nullptr, [&] { m_currencies = store::transferCurrencies(*db, source, target); });
+    if (!source.isEmpty())
+        m_sourceSign->setText(m_currencies.sourceSign);
+    m_targetSign->setText(m_currencies.targetSign);
+    m_targetAmount->setMoney(store::transferTargetAmount(m_sourceAmount->money(), m_currencies));
+    // A second amount only for a chosen target kept in another currency.
+    const bool second = !target.isEmpty() && m_sourceSign->text() != m_currencies.targetSign;
+    m_equals->setVisible(second);
+    m_targetAmount->setVisible(second);
+    m_targetSign->setVisible(second);
+}
+
+void MoneyEditor::sourceAmountTyped()
+{
+    if (m_typingSource)
+        m_targetAmount->setMoney(store::transferTargetAmount(m_sourceAmount->money(), m_currencies));
+}
+
+void MoneyEditor::targetAmountTyped()
+{
+    if (m_typingTarget)
+        m_sourceAmount->setMoney(store::transferSourceAmount(m_targetAmount->money(), m_currencies));
+}
+
+store::Entry MoneyEditor::entry() const
+{
+    store::Entry e;
+    e.type = m_type;
+    if (m_type == EntryType::Transfer) {
+        e.date = m_transferDate->date();
+        e.source = chosenAccount(m_source);
+        e.target = chosenAccount(m_target);
+        e.amount = m_sourceAmount->money();
+        e.targetAmount = m_targetAmount->money();
+    } else {
+        e.date = m_date->date();
+        e.kind = m_kind->currentText();
+        e.amount = m_amount->money();
+        e.comment = m_comment->text();
+    }
+    return e;
+}
+
+void MoneyEditor::focusField(store::EntryField field)
+{
+    switch (field) {
+    case store::EntryField::Amount:
+        m_amount->setFocus();
+        break;
+    case store::EntryField::Source:
+        m_source->setFocus();
+        break;
+    case store::EntryField::Target:
+        m_target->setFocus();
+        break;
+    case store::EntryField::TransferAmount:
+        m_sourceAmount->setFocus();
+        break;
+    }
+}
+
+bool MoneyEditor::wantsNewKind(const store::Entry& e)
+{
+    if (e.type == EntryType::Transfer || e.kind.isEmpty())
+        return false;
+    const bool income = e.type == EntryType::Income;
+    bool known = true;
+    m_frame.actions().run(nullptr, [&] {
+        known = store::bookHasKind(*m_frame.database(), income ? store::KindBook::Income : store::KindBook::Expense,
+                                   e.kind);
+    });
+    if (known)
+        return false;
+    const QString what = income ? QStringLiteral("прихода") : QStringLiteral("расхода");
+    return m_frame.prompter().question(QStringLiteral("Справочник ") + what,
+                                       QStringLiteral("Введенный Вами вид ") + what +
+                                           QStringLiteral(" отсутсвует в справочнике видов ") + what +
+                                           QStringLiteral(".\nЖелаете добавить его в справочник?"));
+}
+
+void MoneyEditor::ok()
+{
+    store::Database* db = m_frame.database();
+    if (!db)
+        return;
+    const store::Entry e = entry();
+    std::optional<store::EntryProblem> problem;
+    if (!m_frame.actions().run(nullptr, [&] { problem = store::checkEntry(*db, e, m_changing); }))
+        return;
+    if (problem) {
+        m_frame.prompter().message(store::kAttentionTitle, problem->message);
+        focusField(problem->field);
+        return;
+    }
+    const bool addKind = wantsNewKind(e);
+    qint64 id = 0;
+    const bool written = m_frame.actions().run(db, [&] {
+        if (addKind)
+            store::spradd(*db, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense,
+                          e.kind);
+        id = m_changing ? store::changeEntry(*db, m_editingId, e) : store::createEntry(*db, m_account, e);
+    });
+    if (written)
+        Q_EMIT saved(id);
+}
+
+void MoneyEditor::cancel()
+{
+    Q_EMIT cancelled();
+}
+
+} // namespace vx::pages

@@ -1,0 +1,238 @@
+#include "pages/accounts/money_show_page.h"
+
+#include "controls/grid.h"
+#include "frame/action_runner.h"
+#include "frame/link_label.h"
+#include "frame/prompter.h"
+#include "frame/settings.h"
+#include "pages/accounts/money_editor.h"
+#include "pages/accounts/register_model.h"
+#include "store/accounts.h"
+#include "store/currencies.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace vx::pages {
+
+using frame::Command;
+
+namespace {
+const QString kViewSection = QStringLiteral("View");
+const QString kCommentsKey = QStringLiteral("Comments");
+} // namespace
+
+MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidget* parent)
+    : RegisterPage(frame, parent), m_account(account), m_model(new RegisterModel(this))
+{
+    setObjectName(QStringLiteral("money_show"));
+    setWindowTitle(account);
+
+    addHeading(QStringLiteral("Вид"));
+    m_accounts = addChooser(QStringLiteral("Счет:"), QStringLiteral("Label13"), QStringLiteral("Combo5"));
+    m_currencies = addChooser(QStringLiteral("Валюта:"), QStringLiteral("Label11"), QStringLiteral("Combo1"));
+    auto* commentsRow = new QWidget;
+    auto* commentsBox = new QHBoxLayout(commentsRow);
+    commentsBox->setContentsMargins(0, 4, 0, 0);
+    commentsBox->setSpacing(4);
+    m_comments = new QCheckBox(commentsRow);
+    m_comments->setObjectName(QStringLiteral("Check1"));
+    auto* commentsCaption =
+        new frame::LinkLabel(QStringLiteral("Показывать коментарии"), Qt::white, Qt::white, false, commentsRow);
+    commentsCaption->setObjectName(QStringLiteral("Label15"));
+    commentsCaption->setWordWrap(true);
+    commentsCaption->setCursor(Qt::ArrowCursor);
+    commentsBox->addWidget(m_comments, 0, Qt::AlignTop);
+    commentsBox->addWidget(commentsCaption, 1);
+    addPanelWidget(commentsRow);
+    addSortOptions(QStringLiteral("Option4"), QStringLiteral("Option5"));
+    finishLeftPanel();
+
+    m_startLine = addLineAbove(QStringLiteral("Label1"));
+    m_endLine = addLineBelow(QStringLiteral("Label2"));
+    grid()->setModel(m_model);
+
+    m_editor = new MoneyEditor(frame, this);
+    setEditorPanel(m_editor);
+    connect(m_editor, &MoneyEditor::saved, this, &MoneyShowPage::editorSaved);
+    connect(m_editor, &MoneyEditor::cancelled, this, [this] { closeEditor(); });
+
+    m_comments->setChecked(frame::readSetting(kViewSection, kCommentsKey, QStringLiteral("1")) != QLatin1String("0"));
+    connect(m_comments, &QCheckBox::clicked, this, [this](bool on) { showComments(on); });
+    connect(commentsCaption, &frame::LinkLabel::clicked, this, [this] { showComments(!m_comments->isChecked()); });
+    applyColumnWidths();
+
+    m_frame.setCommandEnabled(Command::SaveBmp, false);
+    m_frame.setCommandEnabled(Command::SaveHtml, true);
+    m_frame.setCommandEnabled(Command::Print, true);
+    m_frame.setCommandEnabled(Command::GoHome, true);
+
+    load();
+    setCurrencyView(m_currencies);
+    connect(m_accounts, &QComboBox::activated, this, &MoneyShowPage::chooseAccount);
+}
+
+void MoneyShowPage::load()
+{
+    store::Database* db = m_frame.database();
+    if (!db)
+        return;
+    QStringList names;
+    std::vector<store::Currency> currencies;
+    m_frame.actions().run(nullptr, [&] {
+        names = store::accountNames(*db);
+        currencies = store::listCurrencies(*db);
+    });
+    m_editor->setAccounts(names);
+    m_accounts->addItems(names);
+    m_accounts->setCurrentIndex(m_accounts->findText(m_account, Qt::MatchExactly));
+
+    m_currencies->addItem(QStringLiteral("По умолчанию"));
+    for (const store::Currency& c : currencies) {
+        m_currencies->addItem(c.name);
+        m_currencyIds.push_back(c.id);
+    }
+    m_currencies->setCurrentIndex(0);
+}
+
+void MoneyShowPage::refr()
+{
+    showNoRecords(false);
+    store::Database* db = m_frame.database();
+    if (!db)
+        return;
+    std::optional<qint64> currency;
+    const int view = m_currencies->currentIndex();
+    if (view > 0 && view <= int(m_currencyIds.size()))
+        currency = m_currencyIds[size_t(view - 1)];
+
+    store::Register reg;
+    m_frame.actions().run(nullptr, [&] { reg = store::loadRegister(*db, m_account, sortOrder(), currency); });
+    m_editor->setAccount(m_account, reg.accountSign());
+    const bool found = reg.accountFound();
+    m_startLine->setText(found ? reg.startLine() : QString());
+    m_endLine->setText(found ? reg.endLine() : QString());
+    const bool empty = reg.empty();
+    m_model->setRegister(std::move(reg));
+    showNoRecords(found && empty);
+    if (m_firstRefresh)
+        selectNewest();
+    m_firstRefresh = false;
+    if (!isEditing())
+        grid()->setFocus();
+}
+
+std::optional<qint64> MoneyShowPage::rowId(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->reg().id(size_t(row));
+}
+
+std::optional<int> MoneyShowPage::rowOfId(qint64 id) const
+{
+    if (const auto i = m_model->reg().indexOf(id))
+        return int(*i);
+    return std::nullopt;
+}
+
+void MoneyShowPage::selectNewest()
+{
+    if (!m_model->reg().empty())
+        selectRow(int(m_model->reg().newestIndex()));
+}
+
+void MoneyShowPage::chooseAccount(int index)
+{
+    const QString name = m_accounts->itemText(index);
+    m_frame.setPageTitle(name);
+    m_account = name;
+    setWindowTitle(name);
+    closeEditor();
+    refr();
+    selectNewest();
+    grid()->setFocus();
+}
+
+void MoneyShowPage::showComments(bool shown)
+{
+    m_comments->setChecked(shown);
+    applyColumnWidths();
+    frame::writeSetting(kViewSection, kCommentsKey, shown ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MoneyShowPage::applyColumnWidths()
+{
+    if (m_comments->isChecked())
+        setColumnWidths({0, 0, 1000, -1, 1400, 1400, 1400, 1500});
+    else
+        setColumnWidths({0, 0, 1000, -1, 1500, 1500, 1500, 0});
+}
+
+void MoneyShowPage::createRecord()
+{
+    // No entry is written for an account the file no longer has (a name from an old history entry).
+    if (!m_frame.database() || !m_model->reg().accountFound())
+        return;
+    openEditor();
+    m_editor->startCreate();
+}
+
+void MoneyShowPage::changeRecord()
+{
+    store::Database* db = m_frame.database();
+    const std::optional<qint64> id = rowId(currentRow());
+    if (!db || !id)
+        return;
+    std::optional<store::Entry> entry;
+    // Entries of the debt pages are refused with their own message.
+    if (!m_frame.actions().run(nullptr, [&] { entry = store::loadEntryForEdit(*db, *id); })) {
+        grid()->setFocus();
+        return;
+    }
+    if (!entry)
+        return;
+    openEditor();
+    m_editor->startChange(*id, *entry);
+}
+
+void MoneyShowPage::deleteRecord()
+{
+    store::Database* db = m_frame.database();
+    const int row = currentRow();
+    const std::optional<qint64> id = rowId(row);
+    if (!db || !id)
+        return;
+    std::optional<store::DeletionQuestion> question;
+    if (!m_frame.actions().run(nullptr, [&] { question = store::deletionQuestion(*db, *id); })) {
+        grid()->setFocus();
+        return;
+    }
+    if (question && !m_frame.prompter().question(QStringLiteral("Подтверждение"), question->text)) {
+        grid()->setFocus();
+        return;
+    }
+    if (question)
+        m_frame.actions().run(db, [&] { store::deleteEntry(*db, *id); });
+    refr();
+    selectRow(row);
+    grid()->setFocus();
+}
+
+void MoneyShowPage::editorSaved(qint64 id)
+{
+    const int row = currentRow();
+    if (!closeEditor())
+        refr();
+    // A transfer between two other accounts leaves no row here: the selection stays where it was.
+    if (const std::optional<int> saved = id ? rowOfId(id) : std::nullopt)
+        selectRow(*saved);
+    else
+        selectRow(row);
+    grid()->setFocus();
+}
+
+} // namespace vx::pages

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/entries.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+namespace vx::pages {
+
+// The grid of the account register over a loaded store::Register. Cells are made when the view
+// asks for them, so a register of any size costs no text or widget per row up front.
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Id, Account, Date, Description, Income, Expense, Balance, Comment, ColumnCount };
+
+    explicit RegisterModel(QObject* parent = nullptr);
+
+    // Takes the register's rows in place of the ones shown (a model reset).
+    void setRegister(store::Register reg);
+    const store::Register& reg() const { return m_reg; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The rows are red while the balance is below zero.
+    static inline const QColor kNegative = QColor(255, 0, 0);
+
+private:
+    store::Register m_reg;
+};
+
+} // namespace vx::pages

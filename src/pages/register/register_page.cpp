@@ -1,0 +1,397 @@
+#include "pages/register/register_page.h"
+
+#include "controls/button.h"
+#include "controls/grid.h"
+#include "frame/left_menu.h"
+#include "frame/link_label.h"
+#include "frame/settings.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vx::pages {
+
+namespace {
+constexpr int kRowHeight = 21; // 315 twips
+const QString kViewSection = QStringLiteral("View");
+const QString kSortKey = QStringLiteral("Sort");
+
+int pixels(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+// Column widths are given for the original 8-point face, in which a date filled 1000 twips less
+// its padding; a larger face widens every column alike.
+double fontScale(const QWidget* grid)
+{
+    const int date = grid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
+    return std::max(1.0, (date + 10) / double(pixels(1000)));
+}
+
+QWidget* makeNoRecords(QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("norec"));
+    panel->setFrameShape(QFrame::Box);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(p);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(24, 16, 24, 16);
+    auto* title = new QLabel(QStringLiteral("Нет записей"), panel);
+    QFont f = title->font();
+    f.setPointSize(12);
+    f.setBold(true);
+    title->setFont(f);
+    title->setStyleSheet(QStringLiteral("color: red;"));
+    column->addWidget(title);
+    column->addWidget(new QLabel(QStringLiteral("В базе данных нет записей по вашему запросу"), panel));
+    column->addWidget(new QLabel(QStringLiteral("Нажмите кнопку \"Создать\", чтобы добавить запись."), panel));
+    panel->hide();
+    return panel;
+}
+} // namespace
+
+store::SortOrder RegisterPage::savedSortOrder()
+{
+    return frame::readSetting(kViewSection, kSortKey, QStringLiteral("1")) == QLatin1String("0")
+               ? store::SortOrder::Descending
+               : store::SortOrder::Ascending;
+}
+
+void RegisterPage::saveSortOrder(store::SortOrder order)
+{
+    frame::writeSetting(kViewSection, kSortKey,
+                        order == store::SortOrder::Ascending ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+RegisterPage::RegisterPage(frame::Frame& frame, QWidget* parent)
+    : Page(frame, parent), m_menu(new frame::LeftMenu(this)), m_order(savedSortOrder())
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_menu);
+
+    m_menu->addHeading(QStringLiteral("Запись"));
+    m_menu->addItem(QStringLiteral("Создать"));
+    m_menu->addItem(QStringLiteral("Изменить"));
+    m_menu->addItem(QStringLiteral("Удалить"));
+    m_menu->addHeading(QStringLiteral("Таблица"));
+    m_menu->addItem(QStringLiteral("Сохранить как HTML"));
+    m_menu->addItem(QStringLiteral("Печать"));
+    m_menu->item(MenuSaveHtml)->setEnabled(frame.hasDialog(QStringLiteral("export.html")));
+    m_menu->item(MenuPrint)->setEnabled(frame.hasDialog(QStringLiteral("export.print")));
+    connect(m_menu, &frame::LeftMenu::triggered, this, &RegisterPage::menuTriggered);
+
+    // The grid is as wide as the page less 2505 twips: the panel and a margin either side.
+    auto* area = new QWidget(this);
+    m_area = new QVBoxLayout(area);
+    m_area->setContentsMargins(13, 10, 14, 8);
+    m_area->setSpacing(4);
+    row->addWidget(area, 1);
+
+    m_grid = new controls::Grid(area);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setWordWrap(false);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
+    m_norec = makeNoRecords(area);
+    m_gridCell = new QGridLayout;
+    m_gridCell->addWidget(m_grid, 0, 0);
+    m_gridCell->addWidget(m_norec, 0, 0, Qt::AlignCenter);
+    m_area->addLayout(m_gridCell, 1);
+
+    m_buttonRow = new QWidget(area);
+    m_buttons = new QHBoxLayout(m_buttonRow);
+    m_buttons->setContentsMargins(0, 6, 0, 8);
+    m_buttons->setSpacing(6);
+    m_buttons->addStretch();
+    m_area->addWidget(m_buttonRow);
+    const char* captions[] = {"Создать", "Изменить", "Удалить"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = addButton(QString::fromUtf8(captions[i]), QStringLiteral("Command%1").arg(i + 1));
+        connect(b, &controls::Button::Click, this, [this, i] { menuTriggered(i); });
+    }
+}
+
+void RegisterPage::addHeading(const QString& text)
+{
+    m_menu->addHeading(text);
+}
+
+QComboBox* RegisterPage::addChooser(const QString& caption, const QString& captionName, const QString& comboName)
+{
+    auto* label = new QLabel(caption, m_menu);
+    label->setObjectName(captionName);
+    m_menu->addWidget(label);
+    auto* combo = new QComboBox(m_menu);
+    combo->setObjectName(comboName);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    m_menu->addWidget(combo);
+    return combo;
+}
+
+void RegisterPage::addPanelWidget(QWidget* widget)
+{
+    m_menu->addWidget(widget);
+}
+
+void RegisterPage::addSortOptions(const QString& ascendingName, const QString& descendingName)
+{
+    m_menu->addHeading(QStringLiteral("Сортировка"));
+    m_ascending = new QRadioButton(QStringLiteral("По возростанию"), m_menu);
+    m_ascending->setObjectName(ascendingName);
+    m_descending = new QRadioButton(QStringLiteral("По убыванию"), m_menu);
+    m_descending->setObjectName(descendingName);
+    for (QRadioButton* option : {m_ascending, m_descending})
+        m_menu->addWidget(option);
+    (m_order == store::SortOrder::Ascending ? m_ascending : m_descending)->setChecked(true);
+    connect(m_ascending, &QRadioButton::clicked, this, [this] { chooseOrder(store::SortOrder::Ascending); });
+    connect(m_descending, &QRadioButton::clicked, this, [this] { chooseOrder(store::SortOrder::Descending); });
+}
+
+void RegisterPage::finishLeftPanel()
+{
+    m_menu->addStretch();
+}
+
+QLabel* RegisterPage::addLineAbove(const QString& name)
+{
+    auto* line = new QLabel(m_grid->parentWidget());
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::Panel);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->setFixedHeight(kRowHeight);
+    m_area->insertWidget(m_area->indexOf(m_gridCell), line);
+    return line;
+}
+
+QLabel* RegisterPage::addLineBelow(const QString& name)
+{
+    QLabel* line = addLineAbove(name);
+    m_area->removeWidget(line);
+    m_area->insertWidget(m_area->indexOf(m_gridCell) + 1, line);
+    return line;
+}
+
+controls::Button* RegisterPage::addButton(const QString& caption, const QString& name)
+{
+    auto* b = new controls::Button(caption, m_buttonRow);
+    b->setObjectName(name);
+    b->setMinimumWidth(84);
+    m_buttons->insertWidget(m_buttons->count() - 1, b);
+    return b;
+}
+
+void RegisterPage::setColumnWidths(const std::vector<int>& twips)
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    const double scale = fontScale(m_grid);
+    for (int c = 0; c < int(twips.size()); ++c) {
+        const int w = twips[size_t(c)];
+        m_grid->setColumnHidden(c, w == 0);
+        if (w < 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else if (w > 0) {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            header->resizeSection(c, int(pixels(w) * scale + 0.5));
+        }
+    }
+}
+
+void RegisterPage::showNoRecords(bool shown)
+{
+    m_norec->setVisible(shown);
+    if (shown)
+        m_norec->raise();
+}
+
+int RegisterPage::currentRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void RegisterPage::selectRow(int row)
+{
+    const QAbstractItemModel* model = m_grid->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, model->rowCount() - 1);
+    // The first shown column, so the whole row is selected and no hidden cell is current.
+    int column = 0;
+    while (column < model->columnCount() - 1 && m_grid->isColumnHidden(column))
+        ++column;
+    const QModelIndex index = model->index(row, column);
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+void RegisterPage::setCurrencyView(QComboBox* combo)
+{
+    m_currencyView = combo;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { currencyViewChanged(); });
+}
+
+void RegisterPage::setEditorPanel(QWidget* panel)
+{
+    m_editor = panel;
+    panel->hide();
+    m_area->insertWidget(m_area->indexOf(m_buttonRow), panel);
+}
+
+void RegisterPage::openEditor()
+{
+    if (m_currencyView) {
+        m_vv = m_currencyView->currentIndex();
+        m_currencyView->setCurrentIndex(0);
+        m_currencyView->setEnabled(false);
+    }
+    m_grid->setEnabled(false);
+    m_buttonRow->hide();
+    setRecordCommandsEnabled(false);
+    m_editing = true;
+    if (m_editor)
+        m_editor->show();
+    keepCurrentRowInSight();
+}
+
+bool RegisterPage::closeEditor()
+{
+    if (!m_editing)
+        return false;
+    m_editing = false;
+    if (m_editor)
+        m_editor->hide();
+    m_grid->setEnabled(true);
+    m_buttonRow->show();
+    setRecordCommandsEnabled(true);
+    m_grid->setFocus();
+    keepCurrentRowInSight();
+    if (!m_currencyView)
+        return false;
+    m_currencyView->setEnabled(true);
+    const bool refreshes = m_currencyView->currentIndex() != m_vv;
+    m_currencyView->setCurrentIndex(m_vv);
+    return refreshes;
+}
+
+void RegisterPage::keepCurrentRowInSight()
+{
+    // Once the layout has given the grid its new height.
+    QTimer::singleShot(0, m_grid, [grid = m_grid] { grid->scrollTo(grid->currentIndex()); });
+}
+
+void RegisterPage::exportTable(MenuItem item)
+{
+    m_frame.openDialog(item == MenuSaveHtml ? QStringLiteral("export.html") : QStringLiteral("export.print"));
+}
+
+void RegisterPage::currencyViewChanged()
+{
+    const int row = currentRow();
+    refr();
+    if (row >= 0)
+        selectRow(row);
+}
+
+void RegisterPage::sortOrderChanged()
+{
+    const std::optional<qint64> id = rowId(currentRow());
+    refr();
+    if (id)
+        if (const std::optional<int> row = rowOfId(*id))
+            selectRow(*row);
+}
+
+void RegisterPage::chooseOrder(store::SortOrder order)
+{
+    if (order == m_order)
+        return;
+    m_order = order;
+    saveSortOrder(order);
+    sortOrderChanged();
+}
+
+void RegisterPage::menuTriggered(int index)
+{
+    // While an editor is open the record commands wait for it to close.
+    if (m_editing && index <= MenuDelete)
+        return;
+    switch (index) {
+    case MenuCreate:
+        createRecord();
+        break;
+    case MenuChange:
+        changeRecord();
+        break;
+    case MenuDelete:
+        deleteRecord();
+        break;
+    case MenuSaveHtml:
+    case MenuPrint:
+        exportTable(MenuItem(index));
+        break;
+    default:
+        break;
+    }
+}
+
+void RegisterPage::setRecordCommandsEnabled(bool enabled)
+{
+    for (int i = MenuCreate; i <= MenuDelete; ++i)
+        m_menu->item(i)->setEnabled(enabled);
+}
+
+bool RegisterPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_editing) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return Page::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Insert:
+            createRecord();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            changeRecord();
+            return true;
+        case Qt::Key_Delete:
+            deleteRecord();
+            return true;
+        default:
+            break;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void RegisterPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (!m_editing) {
+        m_grid->setFocus();
+        if (currentRow() >= 0)
+            selectRow(currentRow());
+    }
+}
+
+} // namespace vx::pages

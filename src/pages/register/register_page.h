@@ -1,0 +1,130 @@
+#pragma once
+
+#include "frame/frame.h"
+#include "store/entries.h"
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace vx::controls {
+class Button;
+class Grid;
+} // namespace vx::controls
+namespace vx::frame {
+class LeftMenu;
+}
+
+namespace vx::pages {
+
+// What the account, debt and plan registers share: the dark left panel with its "Запись" and
+// "Таблица" sections, the view choosers and the sort options (View/Sort, one setting for the
+// three registers); the grid with a line above and below it, the buttons under it, the empty-list
+// panel norec over it; and the slot of an editor panel that opens under the grid while the grid
+// and the currency view are disabled and the currency view shows "По умолчанию".
+//
+// A register derives from it, builds its own choosers and columns in its constructor, and
+// implements refr() and the three record actions. The grid keys (Insert, Enter, Delete, double
+// click), the buttons Command1–Command3, menu(0)–menu(4) and the sort options call into it.
+class RegisterPage : public frame::Page {
+    Q_OBJECT
+public:
+    enum MenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };
+
+    // View/Sort: "1" ascending (also when missing), "0" descending.
+    static store::SortOrder savedSortOrder();
+    static void saveSortOrder(store::SortOrder order);
+
+    frame::LeftMenu* leftMenu() const { return m_menu; }
+    controls::Grid* grid() const { return m_grid; }
+    QWidget* noRecords() const { return m_norec; }
+    QComboBox* currencyView() const { return m_currencyView; }
+    store::SortOrder sortOrder() const { return m_order; }
+    bool isEditing() const { return m_editing; }
+
+    // The selected row; -1 when there is none.
+    int currentRow() const;
+    // Selects the whole row (clamped to the rows there are) and shows it; nothing on an empty grid.
+    void selectRow(int row);
+
+protected:
+    explicit RegisterPage(frame::Frame& frame, QWidget* parent = nullptr);
+
+    // ---- The left panel, built top down after "Запись" and "Таблица" ----
+    void addHeading(const QString& text);
+    // A caption and a drop-down list under it ("Счет:", "Валюта:").
+    QComboBox* addChooser(const QString& caption, const QString& captionName, const QString& comboName);
+    // Any other control of the panel (a check box, a caption).
+    void addPanelWidget(QWidget* widget);
+    // "Сортировка" with "По возростанию" and "По убыванию", set from View/Sort.
+    void addSortOptions(const QString& ascendingName, const QString& descendingName);
+    void finishLeftPanel();
+
+    // ---- The main area ----
+    // A bordered, right-aligned line above or below the grid (start line, end line, total bar).
+    QLabel* addLineAbove(const QString& name);
+    QLabel* addLineBelow(const QString& name);
+    // A button after Command1 "Создать", Command2 "Изменить", Command3 "Удалить".
+    controls::Button* addButton(const QString& caption, const QString& name);
+    // Widths in twips, one per column: 0 hides the column, -1 takes the room the others leave.
+    void setColumnWidths(const std::vector<int>& twips);
+    void showNoRecords(bool shown);
+
+    // ---- Editing ----
+    // The chooser whose index is kept while the editor is open (vv).
+    void setCurrencyView(QComboBox* combo);
+    // The panel that opens under the grid; hidden until openEditor().
+    void setEditorPanel(QWidget* panel);
+    // Keeps the currency view's index, shows "По умолчанию", disables the view and the grid,
+    // hides the buttons and shows the panel.
+    void openEditor();
+    // The reverse, and the kept currency view back; the grid takes the focus. True when bringing
+    // the view back refreshed the register.
+    bool closeEditor();
+
+    // ---- What each register does ----
+    virtual void createRecord() = 0;
+    virtual void changeRecord() = 0;
+    virtual void deleteRecord() = 0;
+    // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
+    virtual std::optional<qint64> rowId(int row) const = 0;
+    virtual std::optional<int> rowOfId(qint64 id) const = 0;
+    // "Сохранить как HTML" and "Печать": the frame's export dialogs, where there are any.
+    virtual void exportTable(MenuItem item);
+    // The currency view changed: refresh and keep the row number.
+    virtual void currencyViewChanged();
+    // The order changed (already saved): refresh and keep the selected entry.
+    virtual void sortOrderChanged();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void menuTriggered(int index);
+    void chooseOrder(store::SortOrder order);
+    void setRecordCommandsEnabled(bool enabled);
+    void keepCurrentRowInSight();
+
+    frame::LeftMenu* m_menu;
+    QVBoxLayout* m_area;
+    QGridLayout* m_gridCell;
+    controls::Grid* m_grid;
+    QWidget* m_norec;
+    QHBoxLayout* m_buttons;
+    QWidget* m_buttonRow;
+    QWidget* m_editor = nullptr;
+    QComboBox* m_currencyView = nullptr;
+    QRadioButton* m_ascending = nullptr;
+    QRadioButton* m_descending = nullptr;
+    store::SortOrder m_order;
+    int m_vv = 0;
+    bool m_editing = false;
+};
+
+} // namespace vx::pages
