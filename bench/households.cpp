@@ -18,7 +18,7 @@ QString household(std::int64_t entries)
     const char* env = std::getenv("VEXALOR_BENCH_DATA");
     const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("/tmp/vexalor-bench");
     QDir().mkpath(dir);
-    const QString path = QStringLiteral("%1/household-%2-v2.vxl").arg(dir).arg(entries);
+    const QString path = QStringLiteral("%1/household-%2-v3.vxl").arg(dir).arg(entries);
     if (store::inspectFile(path) == store::FileKind::Ours)
         return path;
     std::fprintf(stderr, "generating %lld entries into %s\n", static_cast<long long>(entries), qPrintable(path));

@@ -98,6 +98,11 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         return sql.getLastInsertRowid();
     };
 
+    // Amounts are thought of in roubles and written in the account's own currency.
+    auto local = [&](const Account& acc, std::int64_t roubleKopecks) {
+        return store::convert(store::Money::fromKopecks(roubleKopecks), 1.0, kCurrencies[acc.currency].rate).kopecks();
+    };
+
     // Entries in date order, so ids follow dates as they do for a household typing them in.
     const std::int64_t total = std::max<std::int64_t>(o.entries, 0);
     std::int64_t written = 0;
@@ -110,19 +115,19 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             size_t b = size_t(uniform(0, std::int64_t(accounts.size()) - 2));
             if (b >= a)
                 ++b;
-            const store::Money paid = store::Money::fromKopecks(uniform(10, 2000) * 100);
+            const store::Money paid = store::Money::fromKopecks(std::max<std::int64_t>(1, local(accounts[a], uniform(10, 2000) * 100)));
             const store::Money received = store::convert(paid, kCurrencies[accounts[a].currency].rate,
                                                          kCurrencies[accounts[b].currency].rate);
             addMoney(accounts[a].name, date, "Перевод на счет: " + accounts[b].name, 0, paid.kopecks(), "");
             addMoney(accounts[b].name, date, "Перевод со счета: " + accounts[a].name, received.kopecks(), 0, "");
             written += 2;
-        } else if (kind < 18) {
+        } else if (kind < 22) {
             addMoney(accounts[a].name, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)],
-                     uniform(500, 30000) * 100 + uniform(0, 99), 0, comment);
+                     local(accounts[a], uniform(500, 30000) * 100 + uniform(0, 99)), 0, comment);
             ++written;
         } else {
             addMoney(accounts[a].name, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
-                     uniform(10, 3000) * 100 + uniform(0, 99), comment);
+                     std::max<std::int64_t>(1, local(accounts[a], uniform(10, 3000) * 100 + uniform(0, 99))), comment);
             ++written;
         }
         if (progress && (written % 100000 == 0 || written == total))
@@ -139,7 +144,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         const Account& acc = accounts[size_t(i) % accounts.size()];
         const QDate lent = first.addDays(uniform(0, std::max<std::int64_t>(span - 60, 0)));
         const QDate due = i % 5 == 3 ? store::noReturnDate() : lent.addDays(uniform(30, 400));
-        const std::int64_t sum = uniform(10, 500) * 1000;
+        const std::int64_t sum = std::max<std::int64_t>(100, local(acc, uniform(10, 500) * 1000));
         const std::string what = (owedToYou ? "Соседу " : "У брата ") + std::to_string(i + 1);
         const auto postingId = addMoney(acc.name, lent, (owedToYou ? "Отдано в долг, " : "Взято в долг, ") + what,
                                         owedToYou ? 0 : sum, owedToYou ? sum : 0, "");

@@ -166,9 +166,9 @@ AccountsPage::AccountsPage(frame::Frame& frame, QWidget* parent) : Page(frame, p
     titles->addWidget(nameTitle);
     titles->addStretch();
     titles->addWidget(balanceTitle);
-    auto* titleRow = new QWidget(m_accountPanel);
-    titleRow->setLayout(titles);
-    apBox->addWidget(titleRow);
+    m_titleRow = new QWidget(m_accountPanel);
+    m_titleRow->setLayout(titles);
+    apBox->addWidget(m_titleRow);
     apBox->addWidget(m_grid);
     m_total = boldLabel(QString(), "Label1", m_accountPanel);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -249,7 +249,14 @@ bool AccountsPage::build()
     // The scroll bar comes beside the columns rather than over the balances.
     const int frames = 2 * m_grid->frameWidth();
     const int bar = scrolls ? m_grid->verticalScrollBar()->sizeHint().width() : 0;
-    m_grid->setFixedSize(pixels(kNameWidth + kBalanceWidth) + frames + bar, pixels(height) + frames);
+    // The balance column is at least its usual width and always wide enough for the longest balance.
+    int balanceWidth = pixels(kBalanceWidth);
+    const QFontMetrics metrics(m_grid->font());
+    for (int r = 0; r < rows; ++r)
+        balanceWidth = std::max(balanceWidth, metrics.horizontalAdvance(
+                                                  m_model->index(r, AccountsModel::Balance).data().toString()) + 12);
+    m_grid->setFixedSize(pixels(kNameWidth) + balanceWidth + frames + bar, pixels(height) + frames);
+    m_titleRow->setFixedWidth(m_grid->width());
     return true;
 }
 

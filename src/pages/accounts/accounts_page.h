@@ -53,6 +53,7 @@ private:
     QWidget* m_noAccounts = nullptr;   // Picture1
     QWidget* m_accountPanel = nullptr; // Picture2
     QWidget* m_buttonBar = nullptr;    // Picture3
+    QWidget* m_titleRow = nullptr;
     controls::Grid* m_grid = nullptr;
     AccountsModel* m_model = nullptr;
     QLabel* m_total = nullptr; // Label1
