@@ -2,6 +2,7 @@
 
 #include "frame/main_window.h"
 #include "pages/home/main_page.h"
+#include "refbooks/books.h"
 
 namespace vx::pages {
 
@@ -9,6 +10,9 @@ void registerPages(frame::MainWindow& window)
 {
     window.registerPage(QStringLiteral("main"), QStringLiteral("Главная"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new MainPage(f); });
+    for (refbooks::Book book : refbooks::kBooks)
+        window.registerDialog(refbooks::dialogKey(book),
+                              [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });
 }
 
 } // namespace vx::pages
