@@ -157,12 +157,12 @@ BookDialog::BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* par
     editorColumn->addLayout(m_fields);
     auto* editorButtons = new QHBoxLayout;
     editorButtons->addStretch();
-    auto* okButton = flatButton(QStringLiteral("OK"), "Command5", m_editor);
-    auto* cancelButton = flatButton(QStringLiteral("Отмена"), "Command4", m_editor);
-    connect(okButton, &controls::Button::Click, this, [this] { ok(); });
-    connect(cancelButton, &controls::Button::Click, this, [this] { cancel(); });
-    editorButtons->addWidget(okButton);
-    editorButtons->addWidget(cancelButton);
+    m_okButton = flatButton(QStringLiteral("OK"), "Command5", m_editor);
+    m_cancelButton = flatButton(QStringLiteral("Отмена"), "Command4", m_editor);
+    connect(m_okButton, &controls::Button::Click, this, [this] { ok(); });
+    connect(m_cancelButton, &controls::Button::Click, this, [this] { cancel(); });
+    editorButtons->addWidget(m_okButton);
+    editorButtons->addWidget(m_cancelButton);
     editorColumn->addLayout(editorButtons);
     m_editor->hide();
     right->addWidget(m_editor);
@@ -232,6 +232,20 @@ QWidget* BookDialog::buildNorec(QWidget* parent)
 
 void BookDialog::load()
 {
+    // Tab runs through the book's fields in the order they were added, then OK and Отмена.
+    QWidget* previous = nullptr;
+    for (int i = 0; i < m_fields->count(); ++i) {
+        QWidget* w = m_fields->itemAt(i)->widget();
+        if (!w || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    if (previous)
+        setTabOrder(previous, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+
     refr();
     selectRow(firstSelectedRow(m_model->rowCount()));
     focusGrid();
@@ -335,7 +349,6 @@ void BookDialog::ok()
     refr();
     closeEditor();
     selectRow(m_model->rowOf(saved));
-    focusGrid();
 }
 
 void BookDialog::cancel()
@@ -409,7 +422,11 @@ void BookDialog::keyPressEvent(QKeyEvent* event)
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            m_command2->click();
+            // A button that has the focus takes Enter itself, as "Отмена" should.
+            if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isVisible())
+                focused->click();
+            else
+                m_command2->click();
             return;
         case Qt::Key_Escape:
             m_command1->click();

@@ -64,10 +64,11 @@ protected:
     };
 
     BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* parent);
-    // Fills the grid and selects the book's first row; call at the end of the book's constructor.
+    // Sets the editor's tab order, fills the grid and selects the book's first row; call at the end
+    // of the book's constructor.
     void load();
 
-    // The editor's field rows: caption in column 0, field in column 1.
+    // The editor's field rows, added row by row: caption in column 0, field in column 1.
     QGridLayout* fieldGrid() const { return m_fields; }
     QWidget* editorPanel() const { return m_editor; }
 
@@ -119,8 +120,10 @@ private:
     QWidget* m_editor = nullptr;                  // Picture3
     QLabel* m_editorTitle = nullptr;              // Label1
     QGridLayout* m_fields = nullptr;
-    QPushButton* m_command2 = nullptr; // hidden default button
-    QPushButton* m_command1 = nullptr; // hidden cancel button
+    controls::Button* m_okButton = nullptr;     // Command5
+    controls::Button* m_cancelButton = nullptr; // Command4
+    QPushButton* m_command2 = nullptr;          // hidden default button
+    QPushButton* m_command1 = nullptr;          // hidden cancel button
 };
 
 } // namespace vx::refbooks

@@ -248,8 +248,12 @@ void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
              kAttention + QStringLiteral("|Валюта с таким обозначением уже есть в списке валют"));
     QVERIFY(focusIn(d.get(), "TextLine1"));
 
-    // Esc cancels the editor, then closes the dialog.
-    press(Qt::Key_Escape);
+    // Enter on a button with the focus is that button's: "Отмена" cancels. Esc then closes.
+    for (const char* next : {"Combo2", "TextLineDecimal1", "Command5", "Command4"}) {
+        press(Qt::Key_Tab);
+        QVERIFY2(focusIn(d.get(), next), next);
+    }
+    press(Qt::Key_Return);
     QVERIFY(browsing(d.get()));
     QVERIFY(focusIn(d.get(), "Grid"));
     QCOMPARE(currentText(d.get()), QStringLiteral("Доллар"));
@@ -370,7 +374,7 @@ void RefbooksTest::baseCurrencyAndCurrencyInUse()
     press(Qt::Key_Return);
     QVERIFY(part(d.get(), "TextLineDecimal1")->isVisible());
     QVERIFY(!part(d.get(), "Label5")->isVisible());
-    QTest::mouseClick(part(d.get(), "Command4"), Qt::LeftButton);
+    press(Qt::Key_Escape);
     QVERIFY(browsing(d.get()));
     QCOMPARE(currentRow(d.get()), 2);
     QVERIFY(f.prompter.messages.isEmpty());
