@@ -126,6 +126,7 @@ BookDialog::BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* par
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnHidden(0, true);
     for (size_t i = 0; i < m_texts.columnWidths.size(); ++i)
