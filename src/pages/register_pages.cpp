@@ -5,6 +5,7 @@
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
+#include "refbooks/books.h"
 
 namespace vx::pages {
 
@@ -17,6 +18,9 @@ void registerPages(frame::MainWindow& window)
     window.registerDialog(QStringLiteral("add_acc"), &AccountDialog::runCreate);
     window.registerPage(QStringLiteral("moneyshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
+    for (refbooks::Book book : refbooks::kBooks)
+        window.registerDialog(refbooks::dialogKey(book),
+                              [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });
 }
 
 } // namespace vx::pages

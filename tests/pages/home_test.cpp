@@ -15,14 +15,7 @@ using namespace vx;
 using test::WidgetFixture;
 
 namespace {
-void exec(const QString& path, const char* sql, const std::vector<std::string>& values = {})
-{
-    auto db = store::Database::open(path);
-    SQLite::Statement q(db->sql(), sql);
-    for (size_t i = 0; i < values.size(); ++i)
-        q.bind(int(i + 1), values[i]);
-    q.exec();
-}
+using test::exec;
 
 void addAccount(const QString& path, const QString& name, qint64 kopecks, int currency = 1)
 {

@@ -2,12 +2,24 @@
 
 #include "generator.h"
 #include "pages/register_pages.h"
+#include "store/database.h"
 #include "store/household.h"
 
 #include <QApplication>
 #include <QSettings>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace vx::test {
+
+void exec(const QString& path, const char* sql, const std::vector<std::string>& values)
+{
+    auto db = store::Database::open(path);
+    SQLite::Statement q(db->sql(), sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.bind(int(i + 1), values[i]);
+    q.exec();
+}
 
 WidgetFixture::WidgetFixture()
 {

@@ -7,10 +7,15 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vx::test {
 
 inline const QDate kTestToday(2026, 12, 13);
+
+// Runs one statement on a household file before the window opens it; values are bound in order.
+void exec(const QString& path, const char* sql, const std::vector<std::string>& values = {});
 
 // A temporary folder for files and settings, scripted answers, opened files and addresses
 // recorded, and the real main window with every page registered. Make one per test function.

@@ -1,0 +1,78 @@
+#include "refbooks/kind_dialog.h"
+
+#include "controls/text_line.h"
+#include "store/error.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace vx::refbooks {
+
+namespace {
+BookDialog::Texts textsFor(store::KindBook kinds)
+{
+    const bool income = kinds == store::KindBook::Income;
+    return {income ? QStringLiteral("Виды прихода") : QStringLiteral("Виды расхода"),
+            QStringLiteral("Label5"),
+            income ? QStringLiteral("Добавить вид прихода") : QStringLiteral("Добавить вид расхода"),
+            income ? QStringLiteral("Изменить вид прихода") : QStringLiteral("Изменить вид расхода"),
+            {QStringLiteral("Вид")},
+            {343}, // 5150 twips
+            125};  // 1875 twips
+}
+} // namespace
+
+KindDialog::KindDialog(frame::Frame& frame, store::KindBook kinds, QWidget* parent)
+    : BookDialog(frame, kinds == store::KindBook::Income ? Book::IncomeKinds : Book::ExpenseKinds, textsFor(kinds),
+                 parent),
+      m_kinds(kinds)
+{
+    QWidget* panel = editorPanel();
+    auto* caption = new QLabel(
+        kinds == store::KindBook::Income ? QStringLiteral("Вид прихода:") : QStringLiteral("Вид расхода:"), panel);
+    caption->setObjectName(QStringLiteral("Label2"));
+    m_name = new controls::TextLine(panel);
+    m_name->setObjectName(QStringLiteral("TextLine1"));
+    m_name->setMaxLength(25);
+    fieldGrid()->addWidget(caption, 0, 0);
+    fieldGrid()->addWidget(m_name, 0, 1);
+    load();
+}
+
+std::vector<BookRow> KindDialog::readRows(store::Database& db)
+{
+    m_rows = store::listKinds(db, m_kinds);
+    std::vector<BookRow> rows;
+    rows.reserve(m_rows.size());
+    for (const store::Kind& k : m_rows)
+        rows.push_back({k.id, {k.name}});
+    return rows;
+}
+
+QWidget* KindDialog::fillEditor(int row)
+{
+    m_name->setText(row < 0 ? QString() : m_rows.at(size_t(row)).name);
+    return m_name;
+}
+
+std::optional<BookDialog::Refusal> KindDialog::check(store::Database&, qint64)
+{
+    if (!store::isEmptyKind(m_name->text()))
+        return std::nullopt;
+    return Refusal{store::kAttentionTitle, store::emptyKindMessage(m_kinds), m_name};
+}
+
+qint64 KindDialog::write(store::Database& db, qint64 editingId)
+{
+    if (editingId == 0)
+        return store::createKind(db, m_kinds, m_name->text());
+    store::changeKind(db, m_kinds, editingId, m_name->text());
+    return editingId;
+}
+
+void KindDialog::deleteRow(store::Database& db, qint64 id)
+{
+    store::deleteKind(db, m_kinds, id);
+}
+
+} // namespace vx::refbooks
