@@ -118,16 +118,22 @@ void MainWindow::buildMenu()
     }
 
     QMenu* books = menuBar()->addMenu(QStringLiteral("Справочники"));
-    connect(addCommand(books, Command::Currencies, QStringLiteral("Валюта...")), &QAction::triggered, this, [this] {
-        openDialog(QStringLiteral("valut"));
-        if (m_history.currentKey() == QLatin1String("main"))
-            reloadPage();
-    });
+    // A book can switch to another book, the currency book among them, whose signs the home page
+    // shows: the home page is rebuilt after any of them.
+    auto openBook = [this](const QString& key) {
+        return [this, key] {
+            openDialog(key);
+            if (m_history.currentKey() == QLatin1String("main"))
+                reloadPage();
+        };
+    };
+    connect(addCommand(books, Command::Currencies, QStringLiteral("Валюта...")), &QAction::triggered, this,
+            openBook(QStringLiteral("valut")));
     books->addSeparator();
     connect(addCommand(books, Command::IncomeKinds, QStringLiteral("Виды прихода...")), &QAction::triggered, this,
-            [this] { openDialog(QStringLiteral("sprdoh")); });
+            openBook(QStringLiteral("sprdoh")));
     connect(addCommand(books, Command::ExpenseKinds, QStringLiteral("Виды расхода...")), &QAction::triggered, this,
-            [this] { openDialog(QStringLiteral("sprrash")); });
+            openBook(QStringLiteral("sprrash")));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
     connect(addCommand(help, Command::Help, QStringLiteral("Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1)),

@@ -155,12 +155,15 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         const QString key = QString::fromLatin1(goPages[i]);
         connect(m_go[i], &LinkLabel::clicked, this, [this, key] { m_frame.navigate(key); });
     }
-    connect(m_go[4], &LinkLabel::clicked, this, [this] {
-        m_frame.openDialog(QStringLiteral("valut"));
-        m_frame.reloadPage();
-    });
-    connect(m_go[5], &LinkLabel::clicked, this, [this] { m_frame.openDialog(QStringLiteral("sprdoh")); });
-    connect(m_go[6], &LinkLabel::clicked, this, [this] { m_frame.openDialog(QStringLiteral("sprrash")); });
+    // Any book may switch to the currency book, whose signs this page shows: rebuild afterwards.
+    const char* books[] = {"valut", "sprdoh", "sprrash"};
+    for (int i = 0; i < 3; ++i) {
+        const QString key = QString::fromLatin1(books[i]);
+        connect(m_go[4 + i], &LinkLabel::clicked, this, [this, key] {
+            m_frame.openDialog(key);
+            m_frame.reloadPage();
+        });
+    }
 
     auto* mainCol = new QVBoxLayout;
     mainCol->addWidget(heading(QStringLiteral("Счета"), m_content));
