@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace vx::controls {
 
@@ -82,12 +83,16 @@ protected:
         Q_EMIT m_owner->MouseDown(buttonBits(event->button()), shiftBits(event->modifiers()), float(p.x()),
                                   float(p.y()));
         QLineEdit::mousePressEvent(event);
+        if (m_selectAllOnClick)
+            selectAll(); // the press that brought the focus would otherwise place the caret
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         const QPointF p = event->position();
         QLineEdit::mouseReleaseEvent(event);
+        if (std::exchange(m_selectAllOnClick, false))
+            selectAll();
         Q_EMIT m_owner->MouseUp(buttonBits(event->button()), shiftBits(event->modifiers()), float(p.x()),
                                 float(p.y()));
         if (event->button() == Qt::LeftButton && rect().contains(p.toPoint()))
@@ -105,7 +110,8 @@ protected:
         const QPointF p = event->position();
         Q_EMIT m_owner->MouseMove(buttonBits(event->buttons()), shiftBits(event->modifiers()), float(p.x()),
                                   float(p.y()));
-        QLineEdit::mouseMoveEvent(event);
+        if (!m_selectAllOnClick)
+            QLineEdit::mouseMoveEvent(event);
         m_owner->boxMouseMoved();
     }
 
@@ -124,6 +130,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override
     {
         QLineEdit::focusInEvent(event);
+        m_selectAllOnClick = event->reason() == Qt::MouseFocusReason;
         if (!passingFocus(event->reason()) || !m_owner->m_hasFocus)
             m_owner->boxFocusIn();
     }
@@ -137,6 +144,7 @@ protected:
 
 private:
     TextLine* m_owner;
+    bool m_selectAllOnClick = false; // entered by a click: keep everything selected through it
 };
 
 } // namespace detail

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void buttonLooksTheSameWithFocus();
     void wheelMovesARowPerNotchAndAPageOtherwise();
     void fieldDestroyedWhileFocused();
+    void clickingIntoAFieldSelectsEverything();
 };
 
 void ControlsTest::keystrokes_data()
@@ -388,6 +389,23 @@ void ControlsTest::wheelMovesARowPerNotchAndAPageOtherwise()
     QCOMPARE(top(), 1);
     wheel(-120, QPoint(20, grid.viewport()->height() + 30)); // not over the rows
     QCOMPARE(top(), 1);
+}
+
+void ControlsTest::clickingIntoAFieldSelectsEverything()
+{
+    // The mouse press that gives the focus must not put the caret into "0.00", or typing 123.45
+    // would make 123450.00.
+    auto* field = new TextLineDecimal;
+    Form form(field);
+    field->setText(QStringLiteral("0.00"));
+    QTest::mouseClick(field->textBox(), Qt::LeftButton, {}, QPoint(4, field->textBox()->height() / 2));
+    QVERIFY(field->textBox()->hasFocus());
+    QCOMPARE(field->selLength(), 4);
+    QTest::keyClicks(field->textBox(), QStringLiteral("123.45"));
+    QCOMPARE(field->text(), QStringLiteral("123.45"));
+    // Once inside, a click places the caret as usual.
+    QTest::mouseClick(field->textBox(), Qt::LeftButton, {}, QPoint(2, field->textBox()->height() / 2));
+    QCOMPARE(field->selLength(), 0);
 }
 
 QTEST_MAIN(ControlsTest)
