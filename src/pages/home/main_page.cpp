@@ -136,7 +136,9 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     cols->setSpacing(32);
     rightBox->addWidget(m_content, 1);
 
+    // Child layouts would inherit the columns' 32 px gap as their own line spacing.
     auto* linksCol = new QVBoxLayout;
+    linksCol->setSpacing(4);
     linksCol->addWidget(heading(QStringLiteral("Перейти в"), m_content));
     const char* goTexts[] = {"Деньги", "Долги", "Планирование", "Отчеты и графики", "Валюта", "Виды прихода", "Виды расхода"};
     for (int i = 0; i < 7; ++i) {
@@ -166,6 +168,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     }
 
     auto* mainCol = new QVBoxLayout;
+    mainCol->setSpacing(4);
     mainCol->addWidget(heading(QStringLiteral("Счета"), m_content));
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
@@ -252,6 +255,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     for (int i = 0; i < 3; ++i) {
         m_remind[i] = new LinkLabel(QString::fromUtf8(remindTexts[i]), kRed, kRed, true, m_content);
         m_remind[i]->setObjectName(QStringLiteral("remind(%1)").arg(i));
+        m_remind[i]->setDisabledColor(kRed); // a reminder stays red even while its page is missing
         m_remind[i]->setFixedHeight(20); // 300 twips a line
         m_remind[i]->hide();
         stack->addWidget(m_remind[i]);
