@@ -1,5 +1,9 @@
 #include "pages/page_layout.h"
 
+#include "frame/frame.h"
+#include "frame/left_menu.h"
+#include "frame/link_label.h"
+
 #include <QHBoxLayout>
 #include <QWidget>
 
@@ -15,6 +19,21 @@ QHBoxLayout* pageRow(QWidget* page)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     return row;
+}
+
+frame::LeftMenu* recordMenu(frame::Frame& frame, const QString& heading, QWidget* page)
+{
+    auto* menu = new frame::LeftMenu(page);
+    menu->addHeading(heading);
+    menu->addItem(QStringLiteral("Создать"));
+    menu->addItem(QStringLiteral("Изменить"));
+    menu->addItem(QStringLiteral("Удалить"));
+    menu->addHeading(QStringLiteral("Таблица"));
+    menu->addItem(QStringLiteral("Сохранить как HTML"));
+    menu->addItem(QStringLiteral("Печать"));
+    menu->item(MenuSaveHtml)->setEnabled(frame.hasDialog(QStringLiteral("export.html")));
+    menu->item(MenuPrint)->setEnabled(frame.hasDialog(QStringLiteral("export.print")));
+    return menu;
 }
 
 } // namespace vx::pages

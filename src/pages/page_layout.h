@@ -1,12 +1,27 @@
 #pragma once
 
+#include <QString>
+
 class QHBoxLayout;
 class QWidget;
+
+namespace vx::frame {
+class Frame;
+class LeftMenu;
+} // namespace vx::frame
 
 namespace vx::pages {
 
 // Paints the page white and gives it the row, without margins, that holds its dark left bar and
 // its contents side by side.
 QHBoxLayout* pageRow(QWidget* page);
+
+// The items every record page's left bar starts with, in this order.
+enum RecordMenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };
+
+// A left bar with the record section (heading, then "Создать", "Изменить", "Удалить") and the
+// "Таблица" section ("Сохранить как HTML", "Печать"), whose items are enabled once the frame has
+// the export they open. Pages add their own sections after it.
+frame::LeftMenu* recordMenu(frame::Frame& frame, const QString& heading, QWidget* page);
 
 } // namespace vx::pages

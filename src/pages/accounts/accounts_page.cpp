@@ -74,18 +74,8 @@ AccountsPage::AccountsPage(frame::Frame& frame, QWidget* parent) : Page(frame, p
     setWindowTitle(QStringLiteral("Деньги"));
     auto* row = pageRow(this);
 
-    m_menu = new frame::LeftMenu(this);
-    m_menu->addHeading(QStringLiteral("Счет"));
-    m_menu->addItem(QStringLiteral("Создать"));
-    m_menu->addItem(QStringLiteral("Изменить"));
-    m_menu->addItem(QStringLiteral("Удалить"));
-    m_menu->addHeading(QStringLiteral("Таблица"));
-    m_menu->addItem(QStringLiteral("Сохранить как HTML"));
-    m_menu->addItem(QStringLiteral("Печать"));
+    m_menu = recordMenu(m_frame, QStringLiteral("Счет"), this);
     m_menu->addStretch();
-    // The export of the list is not part of the program yet.
-    m_menu->item(MenuSaveHtml)->setEnabled(false);
-    m_menu->item(MenuPrint)->setEnabled(false);
     connect(m_menu, &frame::LeftMenu::triggered, this, &AccountsPage::menuTriggered);
     row->addWidget(m_menu);
 
@@ -359,6 +349,12 @@ void AccountsPage::menuTriggered(int index)
         break;
     case MenuDelete:
         deleteAccount();
+        break;
+    case MenuSaveHtml:
+        m_frame.openDialog(QStringLiteral("export.html"));
+        break;
+    case MenuPrint:
+        m_frame.openDialog(QStringLiteral("export.print"));
         break;
     default:
         break;

@@ -24,7 +24,6 @@ class AccountsPage : public frame::Page {
     Q_OBJECT
 public:
     // The left menu's items.
-    enum MenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };
 
     explicit AccountsPage(frame::Frame& frame, QWidget* parent = nullptr);
     void refr() override;

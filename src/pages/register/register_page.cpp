@@ -1,5 +1,7 @@
 #include "pages/register/register_page.h"
 
+#include "pages/page_layout.h"
+
 #include "controls/button.h"
 #include "controls/grid.h"
 #include "frame/left_menu.h"
@@ -75,22 +77,11 @@ void RegisterPage::saveSortOrder(store::SortOrder order)
 }
 
 RegisterPage::RegisterPage(frame::Frame& frame, QWidget* parent)
-    : Page(frame, parent), m_menu(new frame::LeftMenu(this)), m_order(savedSortOrder())
+    : Page(frame, parent), m_menu(recordMenu(frame, QStringLiteral("Запись"), this)), m_order(savedSortOrder())
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = pageRow(this);
     row->addWidget(m_menu);
 
-    m_menu->addHeading(QStringLiteral("Запись"));
-    m_menu->addItem(QStringLiteral("Создать"));
-    m_menu->addItem(QStringLiteral("Изменить"));
-    m_menu->addItem(QStringLiteral("Удалить"));
-    m_menu->addHeading(QStringLiteral("Таблица"));
-    m_menu->addItem(QStringLiteral("Сохранить как HTML"));
-    m_menu->addItem(QStringLiteral("Печать"));
-    m_menu->item(MenuSaveHtml)->setEnabled(frame.hasDialog(QStringLiteral("export.html")));
-    m_menu->item(MenuPrint)->setEnabled(frame.hasDialog(QStringLiteral("export.print")));
     connect(m_menu, &frame::LeftMenu::triggered, this, &RegisterPage::menuTriggered);
 
     // The grid is as wide as the page less 2505 twips: the panel and a margin either side.
@@ -299,7 +290,7 @@ void RegisterPage::keepCurrentRowInSight()
     QTimer::singleShot(0, m_grid, [grid = m_grid] { grid->scrollTo(grid->currentIndex()); });
 }
 
-void RegisterPage::exportTable(MenuItem item)
+void RegisterPage::exportTable(RecordMenuItem item)
 {
     m_frame.openDialog(item == MenuSaveHtml ? QStringLiteral("export.html") : QStringLiteral("export.print"));
 }
@@ -347,7 +338,7 @@ void RegisterPage::menuTriggered(int index)
         break;
     case MenuSaveHtml:
     case MenuPrint:
-        exportTable(MenuItem(index));
+        exportTable(RecordMenuItem(index));
         break;
     default:
         break;

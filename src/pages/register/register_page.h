@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/frame.h"
+#include "pages/page_layout.h"
 #include "store/entries.h"
 
 #include <optional>
@@ -35,7 +36,6 @@ namespace vx::pages {
 class RegisterPage : public frame::Page {
     Q_OBJECT
 public:
-    enum MenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };
 
     // View/Sort: "1" ascending (also when missing), "0" descending.
     static store::SortOrder savedSortOrder();
@@ -96,7 +96,7 @@ protected:
     virtual std::optional<qint64> rowId(int row) const = 0;
     virtual std::optional<int> rowOfId(qint64 id) const = 0;
     // "Сохранить как HTML" and "Печать": the frame's export dialogs, where there are any.
-    virtual void exportTable(MenuItem item);
+    virtual void exportTable(RecordMenuItem item);
     // The currency view changed: refresh and keep the row number.
     virtual void currencyViewChanged();
     // The order changed (already saved): refresh and keep the selected entry.
