@@ -85,14 +85,21 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
 
     SQLite::Statement money(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
                                     VALUES (?, ?, ?, ?, ?, ?))");
+    // Many entries share a day: the date's text is made once per day, and texts are bound in place.
+    QDate boundDay;
+    std::string boundIso;
     auto addMoney = [&](const std::string& account, const QDate& date, const std::string& what, std::int64_t in,
                         std::int64_t out, const char* comment) {
-        money.bind(1, account);
-        money.bind(2, store::isoDate(date).toStdString());
-        money.bind(3, what);
+        if (date != boundDay) {
+            boundDay = date;
+            boundIso = store::isoDate(date).toStdString();
+        }
+        money.bindNoCopy(1, account);
+        money.bindNoCopy(2, boundIso);
+        money.bindNoCopy(3, what);
         money.bind(4, in);
         money.bind(5, out);
-        money.bind(6, comment);
+        money.bindNoCopy(6, comment);
         money.exec();
         money.reset();
         return sql.getLastInsertRowid();

@@ -1,6 +1,7 @@
 // vexalor-gen: writes a household file.
 //   vexalor-gen --demo FILE                 the demonstration household
-//   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] FILE
+//   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE
+// The same options and end date (today by default) give the same file.
 #include "generator.h"
 
 #include "store/error.h"
@@ -29,8 +30,14 @@ int main(int argc, char** argv)
             o.accounts = std::stoi(next());
         } else if (a == "--years") {
             o.years = std::stoi(next());
+        } else if (a == "--end") {
+            o.lastDate = QDate::fromString(QString::fromStdString(next()), Qt::ISODate);
+            if (!o.lastDate.isValid()) {
+                std::fputs("vexalor-gen: --end takes a date as yyyy-MM-dd\n", stderr);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
-            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] FILE");
+            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE");
             return 0;
         } else {
             path = QString::fromLocal8Bit(argv[i]);

@@ -1,0 +1,59 @@
+#include "generator.h"
+
+#include "store/database.h"
+#include "store/household.h"
+#include "support/store_fixture.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace vx::store;
+using vx::test::StoreFixture;
+
+namespace {
+std::string dump(Database& db, const char* sql)
+{
+    SQLite::Statement q(db.sql(), sql);
+    std::string out;
+    while (q.executeStep()) {
+        for (int c = 0; c < q.getColumnCount(); ++c)
+            out += q.getColumn(c).getString() + '|';
+        out += '\n';
+    }
+    return out;
+}
+} // namespace
+
+using Generator = StoreFixture;
+
+TEST_F(Generator, SameSeedSameHouseholdAndEveryTransferHasBothHalves)
+{
+    vx::tools::GeneratorOptions o;
+    o.entries = 3000;
+    o.seed = 7;
+    o.accounts = 5;
+    o.lastDate = QDate(2026, 12, 1);
+    vx::tools::generateHousehold(pathOf(QStringLiteral("a.vxl")), o);
+    vx::tools::generateHousehold(pathOf(QStringLiteral("b.vxl")), o);
+    o.seed = 8;
+    vx::tools::generateHousehold(pathOf(QStringLiteral("c.vxl")), o);
+    auto a = Database::open(pathOf(QStringLiteral("a.vxl")));
+    auto b = Database::open(pathOf(QStringLiteral("b.vxl")));
+    auto c = Database::open(pathOf(QStringLiteral("c.vxl")));
+    const char* all = "SELECT * FROM money ORDER BY ID";
+    EXPECT_EQ(dump(*a, all), dump(*b, all));
+    EXPECT_NE(dump(*a, all), dump(*c, all));
+    EXPECT_FALSE(a->needsUpgrade());
+
+    // Ordinary entries and transfer halves make up the size asked for; debt postings come on top.
+    EXPECT_EQ(a->sql().execAndGet(R"(SELECT count(*) FROM money WHERE "Описание" NOT LIKE 'Отдано в долг%'
+        AND "Описание" NOT LIKE 'Взято в долг%' AND "Описание" NOT LIKE 'Возврат долга%')").getInt(), 3000);
+    // Every paying half has its receiving half on the same day, and no row is both or neither.
+    EXPECT_EQ(dump(*a, R"(SELECT count(*) FROM money p WHERE p."Описание" LIKE 'Перевод на счет: %' AND NOT EXISTS (
+        SELECT 1 FROM money r WHERE r."Счет" = substr(p."Описание", 18) AND r."Дата" = p."Дата"
+        AND r."Описание" = 'Перевод со счета: ' || p."Счет"))"), "0|\n");
+    EXPECT_EQ(dump(*a, R"(SELECT count(*) FROM money WHERE ("Приход" > 0) = ("Расход" > 0))"), "0|\n");
+    EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM money WHERE \"Описание\" LIKE 'Перевод на счет: %'").getInt(), 0);
+    EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM loans_T").getInt(), 0);
+    EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM plan").getInt(), 0);
+}
