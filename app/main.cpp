@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTimer>
 
 namespace {
@@ -30,6 +32,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexalor"));
     QApplication::setApplicationVersion(QStringLiteral(VEXALOR_VERSION));
+
+    // Qt's own dialogs (file choosers, standard buttons) speak Russian like the rest of the program.
+    QTranslator qtRussian;
+    if (qtRussian.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtRussian);
 
     vx::frame::Splash splash;
     splash.show();

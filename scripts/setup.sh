@@ -2,7 +2,7 @@
 # Shared by ./run and ./test: installs what the build needs (Debian packages only) and builds.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev qt6-qpa-plugins
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n
           libsqlite3-dev libsqlitecpp-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
 install_missing() {

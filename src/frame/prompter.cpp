@@ -2,6 +2,7 @@
 
 #include "frame/password_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -44,7 +45,8 @@ std::optional<QString> WidgetPrompter::askNewPassword()
 
 QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+    // The program's folder first: the demonstration household lies there.
+    return QFileDialog::getOpenFileName(m_parent, title, QCoreApplication::applicationDirPath(), filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
