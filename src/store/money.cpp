@@ -1,12 +1,22 @@
 #include "store/money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vx::store {
 
 Money Money::fromDouble(double value)
 {
-    return fromKopecks(static_cast<std::int64_t>(std::llround(static_cast<long double>(value) * 100.0L)));
+    if (std::isnan(value))
+        return Money();
+    // Out of range, llround gives an unspecified value (in practice the most negative one).
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const long double k = static_cast<long double>(value) * 100.0L;
+    if (k >= static_cast<long double>(kMax))
+        return fromKopecks(kMax);
+    if (k <= -static_cast<long double>(kMax))
+        return fromKopecks(-kMax);
+    return fromKopecks(static_cast<std::int64_t>(std::llround(k)));
 }
 
 std::optional<Money> Money::parse(const QString& input)

@@ -1,6 +1,7 @@
 #include "store/money.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using vx::store::Money;
 
@@ -38,4 +39,18 @@ TEST(Money, SumsAreExactWhereDoublesDrift)
     EXPECT_EQ(Money::fromDouble(0.125).kopecks(), 13);  // half away from zero
     EXPECT_EQ(Money::fromDouble(-0.125).kopecks(), -13);
     EXPECT_EQ(Money::fromKopecks(123450).withSign(QStringLiteral("руб.")), QStringLiteral("1234.50 руб."));
+}
+
+// A number too large for the kopeck counter (a long row of digits typed into an amount field)
+// must keep its sign instead of wrapping round to a large amount of the other sign.
+TEST(Money, FromDoubleBeyondTheRangeKeepsItsSign)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct { double value; std::int64_t kopecks; } cases[] = {
+        {1e20, kMax}, {-1e20, -kMax}, {std::numeric_limits<double>::infinity(), kMax},
+        {-std::numeric_limits<double>::infinity(), -kMax}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e16, 1000000000000000000}, {-12.34, -1234},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Money::fromDouble(c.value).kopecks(), c.kopecks) << c.value;
 }
