@@ -87,9 +87,13 @@ FileKind inspectFile(const QString& path)
         pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return FileKind::Foreign;
-    // The page count in the header is trustworthy when written by the same change as the counter.
+    // The page count in the header is trustworthy when written by the same change as the counter,
+    // unless a journal is beside the file: a commit cut short writes page 1 before the pages it
+    // counts, and opening rolls the journal back.
     const quint32 pages = bigEndian(header, 28, 4);
-    if (bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && pages > 0 && size < qint64(pages) * pageSize)
+    const bool hotJournal = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    if (!hotJournal && bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && pages > 0
+        && size < qint64(pages) * pageSize)
         return FileKind::Foreign;
     if (size % pageSize != 0)
         return FileKind::Foreign;

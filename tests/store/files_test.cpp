@@ -121,3 +121,46 @@ TEST_F(Files, NewFileReplacesAnExistingOneOnlyWhenComplete)
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("n.vxl"))), FileKind::Ours);
     EXPECT_THROW(createHousehold(pathOf(QStringLiteral("no-such-folder/n.vxl"))), StoreError);
 }
+
+// A crash while a write is being committed can leave page 1 (with the grown page count) on disk
+// before the pages it counts, and a hot journal beside the file. The file is still ours: SQLite
+// rolls the journal back on opening, and the household comes back as it was before that write.
+TEST_F(Files, AFileLeftByACrashMidWriteIsRecoveredFromItsJournal)
+{
+    makeHousehold(QStringLiteral("h.vxl"));
+    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(1000));
+    const auto before = snapshot();
+    m_db.reset();
+
+    const QString image = pathOf(QStringLiteral("image.vxl"));
+    {
+        // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
+        SQLite::Database writer(pathOf(QStringLiteral("h.vxl")).toStdString(), SQLite::OPEN_READWRITE);
+        writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
+        SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
+        for (int i = 0; i < 200; ++i) {
+            add.bind(1, std::string(3000, char('a' + i % 26)));
+            add.exec();
+            add.reset();
+        }
+        // What a power cut leaves behind, before the transaction ends.
+        QByteArray file = readBytes(pathOf(QStringLiteral("h.vxl")));
+        const QByteArray journal = readBytes(pathOf(QStringLiteral("h.vxl-journal")));
+        ASSERT_GT(journal.size(), 512);
+        // Page 1 as the commit writes it first: counting pages the file does not hold yet.
+        const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
+        const quint32 pages = quint32(file.size() / pageSize + 3);
+        for (int i = 0; i < 4; ++i) {
+            file[28 + i] = char(pages >> (24 - 8 * i));
+            file[92 + i] = file[24 + i];
+        }
+        writeBytes(image, file);
+        writeBytes(image + QStringLiteral("-journal"), journal);
+        writer.exec("ROLLBACK");
+    }
+
+    EXPECT_EQ(inspectFile(image), FileKind::Ours);
+    m_db = Database::open(image);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
