@@ -39,6 +39,12 @@ void removeQuietly(const QString& path)
 void replaceWith(const QString& temp, const QString& target, const QString& failure)
 {
     std::error_code ec;
+    // A journal left beside the old file belongs to it; opening would play it into the new one.
+    std::filesystem::remove(std::filesystem::path(QString(target + QStringLiteral("-journal")).toStdString()), ec);
+    if (ec) {
+        removeQuietly(temp);
+        throw StoreError(failure);
+    }
     std::filesystem::rename(std::filesystem::path(temp.toStdString()), std::filesystem::path(target.toStdString()), ec);
     if (ec) {
         removeQuietly(temp);

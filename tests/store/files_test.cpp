@@ -21,6 +21,32 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+// What a power cut during a commit to source leaves behind, written to image and its journal:
+// page 1 as the commit writes it first, counting pages the file does not hold yet.
+void writeCrashImage(const QString& source, const QString& image)
+{
+    // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
+    SQLite::Database writer(source.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
+    SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
+    for (int i = 0; i < 200; ++i) {
+        add.bind(1, std::string(3000, char('a' + i % 26)));
+        add.exec();
+        add.reset();
+    }
+    QByteArray file = readBytes(source);
+    const QByteArray journal = readBytes(source + QStringLiteral("-journal"));
+    ASSERT_GT(journal.size(), 512);
+    const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
+    const quint32 pages = quint32(file.size() / pageSize + 3);
+    for (int i = 0; i < 4; ++i) {
+        file[28 + i] = char(pages >> (24 - 8 * i));
+        file[92 + i] = file[24 + i];
+    }
+    writeBytes(image, file);
+    writeBytes(image + QStringLiteral("-journal"), journal);
+    writer.exec("ROLLBACK");
+}
 } // namespace
 
 TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
@@ -122,45 +148,55 @@ TEST_F(Files, NewFileReplacesAnExistingOneOnlyWhenComplete)
     EXPECT_THROW(createHousehold(pathOf(QStringLiteral("no-such-folder/n.vxl"))), StoreError);
 }
 
-// A crash while a write is being committed can leave page 1 (with the grown page count) on disk
-// before the pages it counts, and a hot journal beside the file. The file is still ours: SQLite
-// rolls the journal back on opening, and the household comes back as it was before that write.
+// The file is still ours after such a crash: SQLite rolls the journal back on opening, and the
+// household comes back as it was before that write.
 TEST_F(Files, AFileLeftByACrashMidWriteIsRecoveredFromItsJournal)
 {
     makeHousehold(QStringLiteral("h.vxl"));
     addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(1000));
     const auto before = snapshot();
     m_db.reset();
-
     const QString image = pathOf(QStringLiteral("image.vxl"));
-    {
-        // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
-        SQLite::Database writer(pathOf(QStringLiteral("h.vxl")).toStdString(), SQLite::OPEN_READWRITE);
-        writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
-        SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
-        for (int i = 0; i < 200; ++i) {
-            add.bind(1, std::string(3000, char('a' + i % 26)));
-            add.exec();
-            add.reset();
-        }
-        // What a power cut leaves behind, before the transaction ends.
-        QByteArray file = readBytes(pathOf(QStringLiteral("h.vxl")));
-        const QByteArray journal = readBytes(pathOf(QStringLiteral("h.vxl-journal")));
-        ASSERT_GT(journal.size(), 512);
-        // Page 1 as the commit writes it first: counting pages the file does not hold yet.
-        const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
-        const quint32 pages = quint32(file.size() / pageSize + 3);
-        for (int i = 0; i < 4; ++i) {
-            file[28 + i] = char(pages >> (24 - 8 * i));
-            file[92 + i] = file[24 + i];
-        }
-        writeBytes(image, file);
-        writeBytes(image + QStringLiteral("-journal"), journal);
-        writer.exec("ROLLBACK");
-    }
+    writeCrashImage(pathOf(QStringLiteral("h.vxl")), image);
 
     EXPECT_EQ(inspectFile(image), FileKind::Ours);
     m_db = Database::open(image);
     EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(QFile::exists(image + QStringLiteral("-journal"))); // played back and removed
     EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
+// The journal of a file that New or Save As replaces belongs to the old file: played back into
+// the new one it would write the old file's pages over it.
+TEST_F(Files, ReplacingAFileDropsTheOldFilesJournal)
+{
+    Database& source = makeHousehold(QStringLiteral("source.vxl"));
+    addAccount(QStringLiteral("Сейф"), Money::fromKopecks(500));
+    const auto copied = snapshot();
+    {
+        const QString old = pathOf(QStringLiteral("old.vxl"));
+        createHousehold(old);
+        // Many entries, so that the old file's pages lie where the new file has others.
+        SQLite::Database(old.toStdString(), SQLite::OPEN_READWRITE)
+            .exec(R"(INSERT INTO accounts ("Название") VALUES ('Старый');
+                     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+                     INSERT INTO money ("Счет", "Описание") SELECT 'Старый', printf('%.500c', 'x') FROM n)");
+        for (const QString& target : {pathOf(QStringLiteral("new.vxl")), pathOf(QStringLiteral("copy.vxl"))}) {
+            writeCrashImage(old, target);
+            ASSERT_TRUE(QFile::exists(target + QStringLiteral("-journal")));
+        }
+    }
+    createHousehold(pathOf(QStringLiteral("new.vxl")));
+    saveCopy(source, pathOf(QStringLiteral("copy.vxl")));
+
+    for (const char* name : {"new.vxl", "copy.vxl"}) {
+        const QString path = pathOf(QString::fromLatin1(name));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal"))) << name;
+        m_db = Database::open(path);
+        EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok") << name;
+        EXPECT_EQ(m_db->sql().execAndGet("SELECT count(*) FROM money").getInt(), 0) << name;
+        EXPECT_EQ(m_db->sql().execAndGet(R"(SELECT count(*) FROM accounts WHERE "Название" = 'Старый')").getInt(), 0)
+            << name;
+    }
+    EXPECT_EQ(snapshot(), copied); // m_db is copy.vxl now
 }
