@@ -52,6 +52,17 @@ void replaceWith(const QString& temp, const QString& target, const QString& fail
     }
 }
 
+// A rollback journal beside the file that starts with a journal header, as SQLite leaves one
+// behind when a commit is cut short.
+bool hasJournalToPlayBack(const QString& path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    return journal.read(magic.size()) == magic;
+}
+
 void seedHousehold(SQLite::Database& db)
 {
     SQLite::Statement cur(db, "INSERT INTO valutes (\"Наименование\", \"Обозначение\", \"Курс\") VALUES (?, ?, 1)");
@@ -97,7 +108,7 @@ FileKind inspectFile(const QString& path)
     // unless a journal is beside the file: a commit cut short writes page 1 before the pages it
     // counts, and opening rolls the journal back.
     const quint32 pages = bigEndian(header, 28, 4);
-    const bool hotJournal = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    const bool hotJournal = hasJournalToPlayBack(path);
     if (!hotJournal && bigEndian(header, 92, 4) == bigEndian(header, 24, 4) && pages > 0
         && size < qint64(pages) * pageSize)
         return FileKind::Foreign;

@@ -67,7 +67,10 @@ TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
         SQLite::Database other(pathOf(QStringLiteral("other.vxl")).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         other.exec("CREATE TABLE pass (p TEXT); INSERT INTO pass VALUES ('-'); CREATE TABLE money (x)");
     }
-    for (const char* name : {"random.vxl", "empty.vxl", "truncated.vxl", "header-only.vxl", "other.vxl"}) {
+    // Cut at a page boundary, beside a journal that is not one SQLite would play back.
+    writeBytes(pathOf(QStringLiteral("cut.vxl")), ours.left(3 * 4096));
+    writeBytes(pathOf(QStringLiteral("cut.vxl-journal")), QByteArray(512, '\0'));
+    for (const char* name : {"random.vxl", "empty.vxl", "truncated.vxl", "cut.vxl", "header-only.vxl", "other.vxl"}) {
         const QString path = pathOf(QString::fromLatin1(name));
         const QByteArray before = readBytes(path);
         EXPECT_EQ(inspectFile(path), FileKind::Foreign) << name;
@@ -78,7 +81,8 @@ TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
             EXPECT_EQ(e.message(), notOursMessage());
         }
         EXPECT_EQ(readBytes(path), before) << name;
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal"))) << name;
+        if (qstrcmp(name, "cut.vxl") != 0)
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal"))) << name;
     }
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("missing.vxl"))), FileKind::Missing);
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("ours.vxl"))), FileKind::Ours);
