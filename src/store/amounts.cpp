@@ -46,8 +46,7 @@ Money convert(Money amount, double rateFrom, double rateTo)
 {
     if (rateTo == 0.0)
         return amount;
-    const long double k = static_cast<long double>(amount.kopecks()) * rateFrom / rateTo;
-    return Money::fromKopecks(static_cast<std::int64_t>(std::llround(k)));
+    return Money::fromRoundedKopecks(static_cast<long double>(amount.kopecks()) * rateFrom / rateTo);
 }
 
 QString rateText(double rate)

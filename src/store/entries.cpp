@@ -294,7 +294,7 @@ Money Register::balance(std::size_t i) const
         return Money::fromKopecks(r.balance);
     // The sum of the converted amounts is the converted sum of the amounts.
     const long double moved = static_cast<long double>(r.balance - m_ownStart.kopecks()) * m_rateFrom / m_rateTo;
-    return Money::fromKopecks(std::llround(static_cast<long double>(m_start.kopecks()) + moved));
+    return Money::fromRoundedKopecks(static_cast<long double>(m_start.kopecks()) + moved);
 }
 
 Money Register::end() const

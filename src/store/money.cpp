@@ -7,11 +7,15 @@ namespace vx::store {
 
 Money Money::fromDouble(double value)
 {
-    if (std::isnan(value))
+    return fromRoundedKopecks(static_cast<long double>(value) * 100.0L);
+}
+
+Money Money::fromRoundedKopecks(long double k)
+{
+    if (std::isnan(k))
         return Money();
     // Out of range, llround gives an unspecified value (in practice the most negative one).
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    const long double k = static_cast<long double>(value) * 100.0L;
     if (k >= static_cast<long double>(kMax))
         return fromKopecks(kMax);
     if (k <= -static_cast<long double>(kMax))

@@ -14,6 +14,9 @@ public:
     static constexpr Money fromKopecks(std::int64_t k) { Money m; m.m_kopecks = k; return m; }
     // Rounds half away from zero to the kopeck.
     static Money fromDouble(double value);
+    // A computed number of kopecks, rounded half away from zero; beyond the counter's range it
+    // stops at the largest amount of its sign, NaN is 0.
+    static Money fromRoundedKopecks(long double kopecks);
     // Parses "12", "12.5", "-3.00", "12,50"; at most two fraction digits. Nothing else.
     static std::optional<Money> parse(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "store/amounts.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vx::store;
 
@@ -35,6 +36,9 @@ TEST(Amounts, ConversionUsesFullRatesAndRoundsToTheKopeck)
         {1000, 28.6543, 1, 28654},   // 10.00 at 28.6543: 286.54 (not 286.50 from a rounded rate)
         {100, 0.036, 1, 4},          // a small rate is not rounded to 0.04
         {-10000, 30, 40, -7500},
+        // 17 digits of dollars into roubles: beyond the kopeck counter, the sign stays.
+        {1000000000000000000, 28.65, 1, std::numeric_limits<std::int64_t>::max()},
+        {-1000000000000000000, 28.65, 1, -std::numeric_limits<std::int64_t>::max()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert(Money::fromKopecks(c.kopecks), c.from, c.to).kopecks(), c.result)
