@@ -30,6 +30,9 @@ std::unique_ptr<Database> Database::open(const QString& path)
         db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
         db->exec("PRAGMA journal_mode = DELETE");
         db->exec("PRAGMA synchronous = FULL");
+        // A second copy of the program on the same file may be committing: wait for it a while
+        // rather than fail at once with "database is locked".
+        db->setBusyTimeout(5000);
         registerRussianCollation(db->getHandle());
         for (const char* table : {"pass", "money", "accounts", "valutes"})
             if (!tableExists(*db, QString::fromUtf8(table)))

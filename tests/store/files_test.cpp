@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
+#include <chrono>
 #include <random>
+#include <thread>
 
 using namespace vx::store;
 using vx::test::readBytes;
@@ -203,4 +205,21 @@ TEST_F(Files, ReplacingAFileDropsTheOldFilesJournal)
             << name;
     }
     EXPECT_EQ(snapshot(), copied); // m_db is copy.vxl now
+}
+
+TEST_F(Files, AWriteWaitsForAnotherCopyOfTheProgramToCommit)
+{
+    makeHousehold();
+    m_db.reset();
+    auto first = Database::open(pathOf(QStringLiteral("h.vxl")));
+    auto second = Database::open(pathOf(QStringLiteral("h.vxl")));
+    first->sql().exec("BEGIN IMMEDIATE");
+    first->sql().exec("INSERT INTO spr_prih (\"Вид\") VALUES ('первый')");
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first->sql().exec("COMMIT");
+    });
+    EXPECT_NO_THROW(second->sql().exec("INSERT INTO spr_rash (\"Вид\") VALUES ('второй')"));
+    other.join();
+    EXPECT_EQ(second->sql().execAndGet("SELECT count(*) FROM spr_prih WHERE \"Вид\" = 'первый'").getInt(), 1);
 }
