@@ -241,6 +241,7 @@ private Q_SLOTS:
     void deleteAnsweredBothWays();
     void debtRowsAreRefused();
     void hintsExplainTheFields();
+    void keyboardWalksTheEditor();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
 };
@@ -862,6 +863,48 @@ void MoneyShowTest::hintsExplainTheFields()
     QCOMPARE(frame::HintWindow::current()->text(), QStringLiteral("Укажите сумму прихода\\расхода."));
     frame::HintWindow::current()->close();
     f.settle();
+}
+
+// Tab goes from field to field (the date picker is one stop, not three), and Enter saves from
+// any field, the kind included.
+void MoneyShowTest::keyboardWalksTheEditor()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    auto* date = child<QDateEdit>(page, "DTPicker1");
+    auto* kind = child<QComboBox>(page, "Combo2");
+    QVERIFY(date->hasFocus());
+    press(page, Qt::Key_Tab);
+    QVERIFY(kind->hasFocus());
+    typeText(kind->lineEdit(), QStringLiteral("Зарплата"));
+    press(page, Qt::Key_Tab);
+    QVERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QLineEdit>(page, "Text1")->hasFocus());
+    press(page, Qt::Key_Backtab);
+    press(page, Qt::Key_Backtab);
+    QVERIFY(kind->hasFocus());
+    press(page, Qt::Key_Return);
+    QVERIFY(!page->editor()->isVisible());
+    Book b(path);
+    const QStringList rows = b.rows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|75.00/0.00|")), qPrintable(rows[0]));
+
+    // The same in the transfer fields: date, source, target, amount.
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    QTest::mouseClick(child<QPushButton>(page, "Option3"), Qt::LeftButton);
+    child<QDateEdit>(page, "DTPicker3")->setFocus();
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QComboBox>(page, "Combo4")->hasFocus());
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QComboBox>(page, "Combo3")->hasFocus());
+    press(page, Qt::Key_Escape);
+    QVERIFY(!page->editor()->isVisible());
+    QVERIFY(f.prompter.allUsed());
 }
 
 void MoneyShowTest::modelPassesTheTester()

@@ -57,9 +57,18 @@ void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
     grid->addWidget(cell, row, column);
 }
 
+// Tab leaves the picker for the next field; the arrow keys still move between day, month and year.
+class DatePicker : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 QDateEdit* datePicker(const QString& name, QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new DatePicker(parent);
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);
