@@ -242,6 +242,7 @@ private Q_SLOTS:
     void debtRowsAreRefused();
     void hintsExplainTheFields();
     void keyboardWalksTheEditor();
+    void largeAmountsAreShownWhole();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
 };
@@ -905,6 +906,38 @@ void MoneyShowTest::keyboardWalksTheEditor()
     press(page, Qt::Key_Escape);
     QVERIFY(!page->editor()->isVisible());
     QVERIFY(f.prompter.allUsed());
+}
+
+// A balance in the tens of millions fits its column, as do the largest income and expense.
+void MoneyShowTest::largeAmountsAreShownWhole()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("h.vxl"));
+    {
+        Book b(path);
+        b.account(kWallet, QStringLiteral("21447606.49"));
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(9876543.21));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Продукты"), rub(8765432.10), kDay.addDays(1));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Продукты"), rub(1.5), kDay.addDays(2));
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    f.settle();
+    QHeaderView* header = page->grid()->horizontalHeader();
+    const QFontMetrics metrics(page->grid()->font());
+    const struct {
+        int column;
+        const char* text;
+    } cells[] = {{RegisterModel::Income, "9876543.21 руб."},
+                 {RegisterModel::Expense, "8765432.10 руб."},
+                 {RegisterModel::Balance, "31324149.70 руб."}};
+    for (const auto& c : cells) {
+        QVERIFY(column(page->model(), c.column).contains(QString::fromUtf8(c.text)));
+        QVERIFY2(header->sectionSize(c.column) > metrics.horizontalAdvance(QString::fromUtf8(c.text)),
+                 c.text);
+    }
+    // The widest text is that of the largest amount; the description keeps its room.
+    QCOMPARE(page->model()->widestAmountText(RegisterModel::Expense), QStringLiteral("8765432.10 руб."));
+    QVERIFY(header->sectionSize(RegisterModel::Description) > 100);
 }
 
 void MoneyShowTest::modelPassesTheTester()
