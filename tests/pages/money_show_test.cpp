@@ -16,6 +16,7 @@
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -867,7 +868,7 @@ void MoneyShowTest::hintsExplainTheFields()
 }
 
 // Tab goes from field to field (the date picker is one stop, not three), and Enter saves from
-// any field, the kind included.
+// any field, the kind included. The date's calendar is in Russian.
 void MoneyShowTest::keyboardWalksTheEditor()
 {
     WidgetFixture f;
@@ -877,6 +878,8 @@ void MoneyShowTest::keyboardWalksTheEditor()
     auto* date = child<QDateEdit>(page, "DTPicker1");
     auto* kind = child<QComboBox>(page, "Combo2");
     QVERIFY(date->hasFocus());
+    // Its calendar speaks Russian.
+    QCOMPARE(date->calendarWidget()->locale().language(), QLocale::Russian);
     press(page, Qt::Key_Tab);
     QVERIFY(kind->hasFocus());
     typeText(kind->lineEdit(), QStringLiteral("Зарплата"));

@@ -1,6 +1,7 @@
 #include "pages/accounts/money_editor.h"
 
 #include "controls/button.h"
+#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
@@ -57,21 +58,10 @@ void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
     grid->addWidget(cell, row, column);
 }
 
-// Tab leaves the picker for the next field; the arrow keys still move between day, month and year.
-class DatePicker : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
 QDateEdit* datePicker(const QString& name, QWidget* parent)
 {
-    auto* d = new DatePicker(parent);
+    auto* d = new controls::DatePicker(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
     d->setFixedWidth(100);
     return d;
 }
