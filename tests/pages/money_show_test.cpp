@@ -16,6 +16,7 @@
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -241,6 +242,8 @@ private Q_SLOTS:
     void deleteAnsweredBothWays();
     void debtRowsAreRefused();
     void hintsExplainTheFields();
+    void keyboardWalksTheEditor();
+    void largeAmountsAreShownWhole();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
 };
@@ -862,6 +865,82 @@ void MoneyShowTest::hintsExplainTheFields()
     QCOMPARE(frame::HintWindow::current()->text(), QStringLiteral("Укажите сумму прихода\\расхода."));
     frame::HintWindow::current()->close();
     f.settle();
+}
+
+// Tab goes from field to field (the date picker is one stop, not three), and Enter saves from
+// any field, the kind included. The date's calendar is in Russian.
+void MoneyShowTest::keyboardWalksTheEditor()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    auto* date = child<QDateEdit>(page, "DTPicker1");
+    auto* kind = child<QComboBox>(page, "Combo2");
+    QVERIFY(date->hasFocus());
+    // Its calendar speaks Russian.
+    QCOMPARE(date->calendarWidget()->locale().language(), QLocale::Russian);
+    press(page, Qt::Key_Tab);
+    QVERIFY(kind->hasFocus());
+    typeText(kind->lineEdit(), QStringLiteral("Зарплата"));
+    press(page, Qt::Key_Tab);
+    QVERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QLineEdit>(page, "Text1")->hasFocus());
+    press(page, Qt::Key_Backtab);
+    press(page, Qt::Key_Backtab);
+    QVERIFY(kind->hasFocus());
+    press(page, Qt::Key_Return);
+    QVERIFY(!page->editor()->isVisible());
+    Book b(path);
+    const QStringList rows = b.rows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|75.00/0.00|")), qPrintable(rows[0]));
+
+    // The same in the transfer fields: date, source, target, amount.
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    QTest::mouseClick(child<QPushButton>(page, "Option3"), Qt::LeftButton);
+    child<QDateEdit>(page, "DTPicker3")->setFocus();
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QComboBox>(page, "Combo4")->hasFocus());
+    press(page, Qt::Key_Tab);
+    QVERIFY(child<QComboBox>(page, "Combo3")->hasFocus());
+    press(page, Qt::Key_Escape);
+    QVERIFY(!page->editor()->isVisible());
+    QVERIFY(f.prompter.allUsed());
+}
+
+// A balance in the tens of millions fits its column, as do the largest income and expense.
+void MoneyShowTest::largeAmountsAreShownWhole()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("h.vxl"));
+    {
+        Book b(path);
+        b.account(kWallet, QStringLiteral("21447606.49"));
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(9876543.21));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Продукты"), rub(8765432.10), kDay.addDays(1));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Продукты"), rub(1.5), kDay.addDays(2));
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    f.settle();
+    QHeaderView* header = page->grid()->horizontalHeader();
+    const QFontMetrics metrics(page->grid()->font());
+    const struct {
+        int column;
+        const char* text;
+    } cells[] = {{RegisterModel::Income, "9876543.21 руб."},
+                 {RegisterModel::Expense, "8765432.10 руб."},
+                 {RegisterModel::Balance, "31324149.70 руб."}};
+    for (const auto& c : cells) {
+        QVERIFY(column(page->model(), c.column).contains(QString::fromUtf8(c.text)));
+        QVERIFY2(header->sectionSize(c.column) > metrics.horizontalAdvance(QString::fromUtf8(c.text)),
+                 c.text);
+    }
+    // The widest text is that of the largest amount; the description keeps its room.
+    QCOMPARE(page->model()->widestAmountText(RegisterModel::Expense), QStringLiteral("8765432.10 руб."));
+    QVERIFY(header->sectionSize(RegisterModel::Description) > 100);
 }
 
 void MoneyShowTest::modelPassesTheTester()

@@ -1,6 +1,7 @@
 #include "pages/accounts/money_editor.h"
 
 #include "controls/button.h"
+#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
@@ -59,10 +60,8 @@ void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
 
 QDateEdit* datePicker(const QString& name, QWidget* parent)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new controls::DatePicker(parent);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
     d->setFixedWidth(100);
     return d;
 }

@@ -117,6 +117,7 @@ void MoneyShowPage::refr()
     m_endLine->setText(found ? reg.endLine() : QString());
     const bool empty = reg.empty();
     m_model->setRegister(std::move(reg));
+    applyColumnWidths();
     showNoRecords(found && empty);
     if (m_firstRefresh)
         selectNewest();
@@ -170,6 +171,9 @@ void MoneyShowPage::applyColumnWidths()
         setColumnWidths({0, 0, 1000, -1, 1400, 1400, 1400, 1500});
     else
         setColumnWidths({0, 0, 1000, -1, 1500, 1500, 1500, 0});
+    // Large amounts widen their column rather than lose their digits.
+    for (const auto column : {RegisterModel::Income, RegisterModel::Expense, RegisterModel::Balance})
+        widenColumnToFit(column, m_model->widestAmountText(column));
 }
 
 void MoneyShowPage::createRecord()

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace vx::pages {
 
 RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent)
@@ -63,6 +65,23 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString RegisterModel::widestAmountText(Column column) const
+{
+    if (m_reg.empty())
+        return {};
+    store::Money highest;
+    store::Money lowest;
+    for (std::size_t i = 0; i < m_reg.size(); ++i) {
+        const store::Money m =
+            column == Income ? m_reg.income(i) : column == Expense ? m_reg.expense(i) : m_reg.balance(i);
+        highest = std::max(highest, m);
+        lowest = std::min(lowest, m);
+    }
+    const QString high = highest.withSign(m_reg.sign());
+    const QString low = lowest.withSign(m_reg.sign());
+    return low.size() > high.size() ? low : high;
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const

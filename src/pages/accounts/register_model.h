@@ -25,6 +25,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The longest text the income, expense or balance column holds: the text of its largest
+    // and of its most negative amount, whichever is wider (one pass, no text per row).
+    QString widestAmountText(Column column) const;
+
     // The rows are red while the balance is below zero.
     static inline const QColor kNegative = QColor(255, 0, 0);
 

@@ -207,6 +207,18 @@ void RegisterPage::setColumnWidths(const std::vector<int>& twips)
     }
 }
 
+void RegisterPage::widenColumnToFit(int column, const QString& text)
+{
+    if (text.isEmpty() || m_grid->isColumnHidden(column))
+        return;
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (header->sectionResizeMode(column) != QHeaderView::Fixed)
+        return;
+    const int needed = m_grid->fontMetrics().horizontalAdvance(text) + 12; // the cell's padding
+    if (header->sectionSize(column) < needed)
+        header->resizeSection(column, needed);
+}
+
 void RegisterPage::showNoRecords(bool shown)
 {
     m_norec->setVisible(shown);

@@ -74,6 +74,8 @@ protected:
     controls::Button* addButton(const QString& caption, const QString& name);
     // Widths in twips, one per column: 0 hides the column, -1 takes the room the others leave.
     void setColumnWidths(const std::vector<int>& twips);
+    // Widens a shown column, if need be, so that text fits in it whole.
+    void widenColumnToFit(int column, const QString& text);
     void showNoRecords(bool shown);
 
     // ---- Editing ----
