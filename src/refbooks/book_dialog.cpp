@@ -338,7 +338,10 @@ void BookDialog::ok()
     if (!db || !m_editing)
         return;
     const qint64 editingId = *m_editing;
-    if (const std::optional<Refusal> refusal = check(*db, editingId)) {
+    std::optional<Refusal> refusal;
+    if (!m_frame.actions().run(nullptr, [&] { refusal = check(*db, editingId); }))
+        return; // the file could not be read: said, and the editor stays open
+    if (refusal) {
         m_frame.prompter().message(refusal->title, refusal->message, frame::Prompter::Icon::Information);
         if (refusal->field)
             refusal->field->setFocus(Qt::OtherFocusReason);
