@@ -1,5 +1,6 @@
 #include "frame/navigation_bar.h"
 
+#include "controls/panels.h"
 #include "frame/link_label.h"
 
 #include <QHBoxLayout>
@@ -111,10 +112,7 @@ struct NavigationBar::Picture {
 NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bar"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(pal);
+    controls::fillBackground(this, QColor(128, 128, 128));
     setFixedHeight(65); // 975 twips
 
     auto makePicture = [this](Glyph g, const char* pictureName, const QString& caption, const char* captionName,
@@ -150,10 +148,7 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     auto* linksStrip = new QWidget(this);
-    linksStrip->setAutoFillBackground(true);
-    QPalette sp = linksStrip->palette();
-    sp.setColor(QPalette::Window, QColor(64, 64, 64));
-    linksStrip->setPalette(sp);
+    controls::fillBackground(linksStrip, QColor(64, 64, 64));
     auto* links = new QHBoxLayout(linksStrip);
     links->setContentsMargins(8, 2, 8, 2);
     const struct { const char* name; const char* key; const char* text; } defs[] = {

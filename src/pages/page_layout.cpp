@@ -1,5 +1,6 @@
 #include "pages/page_layout.h"
 
+#include "controls/panels.h"
 #include "frame/frame.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -11,10 +12,7 @@ namespace vx::pages {
 
 QHBoxLayout* pageRow(QWidget* page)
 {
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    page->setPalette(pal);
+    controls::fillBackground(page, Qt::white);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

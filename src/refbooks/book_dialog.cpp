@@ -2,6 +2,7 @@
 
 #include "controls/button.h"
 #include "controls/grid.h"
+#include "controls/panels.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
@@ -134,7 +135,7 @@ BookDialog::BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* par
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { edit(); });
     gridArea->addWidget(m_grid, 0, 0);
-    m_norec = buildNorec(this);
+    m_norec = controls::makeNoRecordsPanel(this);
     gridArea->addWidget(m_norec, 0, 0);
     right->addLayout(gridArea);
 
@@ -198,38 +199,6 @@ BookDialog::BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* par
 }
 
 BookDialog::~BookDialog() = default;
-
-QWidget* BookDialog::buildNorec(QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("norec"));
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(p);
-    // The grid under it keeps the focus and the clicks: Insert still creates.
-    panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 6, 12, 6);
-    column->setSpacing(2);
-    auto* none = new QLabel(QStringLiteral("Нет записей"), panel);
-    QFont f = none->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.6);
-    none->setFont(f);
-    QPalette red = none->palette();
-    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    none->setPalette(red);
-    column->addStretch();
-    column->addWidget(none);
-    column->addWidget(new QLabel(QStringLiteral("В базе данных нет записей по вашему запросу"), panel));
-    column->addWidget(new QLabel(QStringLiteral("Нажмите кнопку \"Создать\", чтобы добавить запись."), panel));
-    column->addStretch();
-    for (QLabel* l : panel->findChildren<QLabel*>())
-        l->setAlignment(Qt::AlignCenter);
-    panel->hide();
-    return panel;
-}
 
 void BookDialog::load()
 {

@@ -105,7 +105,6 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     void focusGrid();
-    QWidget* buildNorec(QWidget* parent);
 
     frame::Frame& m_frame;
     const Book m_book;

@@ -1,6 +1,8 @@
 #include "pages/home/main_page.h"
 
 #include "controls/button.h"
+#include "controls/panels.h"
+#include "frame/left_menu.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
 #include "pages/page_layout.h"
@@ -77,10 +79,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     // Left bar, 2100 twips wide.
     auto* left = new QWidget(this);
     left->setFixedWidth(140);
-    left->setAutoFillBackground(true);
-    QPalette lp = left->palette();
-    lp.setColor(QPalette::Window, QColor(48, 48, 56));
-    left->setPalette(lp);
+    controls::fillBackground(left, frame::LeftMenu::kBarColor); // the colour of every page's left bar
     auto* leftBox = new QVBoxLayout(left);
     leftBox->setContentsMargins(6, 12, 6, 12);
     auto* todayCaption = new ShadowLabel(QStringLiteral("Сегодня:"), left);

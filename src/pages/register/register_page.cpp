@@ -4,6 +4,7 @@
 
 #include "controls/button.h"
 #include "controls/grid.h"
+#include "controls/panels.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/settings.h"
@@ -38,29 +39,6 @@ double fontScale(const QWidget* grid)
     return std::max(1.0, (date + 10) / double(pixels(1000)));
 }
 
-QWidget* makeNoRecords(QWidget* parent)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("norec"));
-    panel->setFrameShape(QFrame::Box);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(p);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 16, 24, 16);
-    auto* title = new QLabel(QStringLiteral("Нет записей"), panel);
-    QFont f = title->font();
-    f.setPointSize(12);
-    f.setBold(true);
-    title->setFont(f);
-    title->setStyleSheet(QStringLiteral("color: red;"));
-    column->addWidget(title);
-    column->addWidget(new QLabel(QStringLiteral("В базе данных нет записей по вашему запросу"), panel));
-    column->addWidget(new QLabel(QStringLiteral("Нажмите кнопку \"Создать\", чтобы добавить запись."), panel));
-    panel->hide();
-    return panel;
-}
 } // namespace
 
 store::SortOrder RegisterPage::savedSortOrder()
@@ -100,7 +78,7 @@ RegisterPage::RegisterPage(frame::Frame& frame, QWidget* parent)
     m_grid->setWordWrap(false);
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
-    m_norec = makeNoRecords(area);
+    m_norec = controls::makeNoRecordsPanel(area);
     m_gridCell = new QGridLayout;
     m_gridCell->addWidget(m_grid, 0, 0);
     m_gridCell->addWidget(m_norec, 0, 0, Qt::AlignCenter);
