@@ -9,10 +9,6 @@ namespace vx::store {
 // Russian alphabetical order: letter case ignored, ё beside е. Equal folded names fall back to
 // the exact text so the order is total.
 int russianCompare(QStringView a, QStringView b);
-inline bool russianLess(QStringView a, QStringView b)
-{
-    return russianCompare(a, b) < 0;
-}
 // The same name to a reader: equal once letter case is ignored and ё is read as е.
 bool russianEqual(QStringView a, QStringView b);
 
