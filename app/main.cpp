@@ -1,3 +1,4 @@
+#include "cli/command_line.h"
 #include "frame/main_window.h"
 #include "frame/splash.h"
 #include "pages/register_pages.h"
@@ -28,6 +29,8 @@ QStringList parseCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (const auto status = vx::cli::runSubcommand(argc, argv))
+        return *status;
     const QStringList files = parseCommandLine(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexalor"));

@@ -1,0 +1,13 @@
+#include "cli/command_line.h"
+
+namespace vx::cli {
+
+// Each subcommand lives in a file of its own and is listed here.
+const std::vector<Subcommand>& subcommands()
+{
+    static const std::vector<Subcommand> all = {
+    };
+    return all;
+}
+
+} // namespace vx::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/money.h"
+
+#include <QString>
+#include <optional>
+
+// What the program's own rows and a household's amounts may never be.
+namespace vx::store {
+
+// The largest amount an entry, a debt, a repayment or a plan may hold. More than any household
+// needs, and far enough from the 64-bit counter that sums over millions of rows cannot wrap.
+inline constexpr Money kMaxAmount = Money::fromKopecks(99'999'999'999'999);
+
+// "Сумма не может быть больше 999999999999.99." for an amount beyond kMaxAmount either way.
+bool exceedsMaxAmount(Money amount);
+QString maxAmountMessage();
+
+// Descriptions the program writes for its own rows: transfer halves, debt postings and
+// repayments, transfers of deleted accounts. A kind the user types may not begin with one,
+// or the row it makes would be taken for one of ours.
+bool isReservedDescription(const QString& text);
+// The prefix the text begins with, for the message.
+std::optional<QString> reservedPrefixOf(const QString& text);
+// "Вид не может начинаться со слов \"X\": так программа называет свои записи."
+QString reservedKindMessage(const QString& prefix);
+
+} // namespace vx::store
