@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "frame/main_window.h"
+#include "frame/program_icon.h"
 #include "frame/splash.h"
 #include "pages/register_pages.h"
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexalor"));
     QApplication::setApplicationVersion(QStringLiteral(VEXALOR_VERSION));
+    QApplication::setWindowIcon(vx::frame::programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("vexalor"));
 
     // Qt's own dialogs (file choosers, standard buttons) speak Russian like the rest of the program.
     QTranslator qtRussian;

@@ -1,5 +1,6 @@
 #include "frame/help.h"
 
+#include "frame/program_files.h"
 #include "frame/settings.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ bool DesktopLauncher::open(const QUrl& url)
 }
 
 HelpLinks::HelpLinks(Launcher& launcher, QString programDir)
-    : m_launcher(launcher), m_dir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programDir))
+    : m_launcher(launcher), m_dir(programDir.isEmpty() ? programFilesDir() : std::move(programDir))
 {
 }
 

@@ -27,7 +27,7 @@ public:
     static inline const QString kHelpFile = QStringLiteral("vexalor.html");
     static inline const QString kLicenseFile = QStringLiteral("license.txt");
 
-    // programDir: the folder of the executable when empty.
+    // programDir: programFilesDir() when empty.
     HelpLinks(Launcher& launcher, QString programDir = QString());
 
     void openHelp();

@@ -1,6 +1,7 @@
 #include "frame/prompter.h"
 
 #include "frame/password_dialogs.h"
+#include "frame/program_files.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -45,8 +46,8 @@ std::optional<QString> WidgetPrompter::askNewPassword()
 
 QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
 {
-    // The program's folder first: the demonstration household lies there.
-    return QFileDialog::getOpenFileName(m_parent, title, QCoreApplication::applicationDirPath(), filter);
+    // The program's files first: the demonstration household lies there.
+    return QFileDialog::getOpenFileName(m_parent, title, programFilesDir(), filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
