@@ -1,9 +1,11 @@
 #include "frame/main_window.h"
 
 #include "frame/about_window.h"
+#include "frame/backups_dialog.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
+#include "store/amounts.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
@@ -11,8 +13,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,7 +36,10 @@ MainWindow::MainWindow(Options options)
       m_ownPrompter(options.prompter ? nullptr : std::make_unique<WidgetPrompter>(this)),
       m_prompter(options.prompter ? options.prompter : m_ownPrompter.get()),
       m_runner(*m_prompter),
-      m_today(std::move(options.today))
+      m_today(std::move(options.today)),
+      m_backupFolder(options.backupFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")
+                         : options.backupFolder)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(kProduct);
@@ -88,6 +96,8 @@ void MainWindow::buildMenu()
     file->addSeparator();
     connect(addCommand(file, Command::SaveAs, QStringLiteral("Сохранить как...")), &QAction::triggered, this,
             &MainWindow::saveAs);
+    connect(addCommand(file, Command::Backups, QStringLiteral("Резервные копии...")), &QAction::triggered, this,
+            &MainWindow::showBackups);
     file->addSeparator();
     addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как HTML..."));
     addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP..."));
@@ -263,6 +273,13 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
             m_prompter->message(kProduct, kWrongPassword);
         }
     }
+    // Before the upgrade, so the copy holds the file as it was.
+    try {
+        store::backupIfDue(*db, m_backupFolder, QDateTime(today(), QTime::currentTime()));
+    } catch (const store::StoreError& e) {
+        m_prompter->message(kProduct, e.message() + QStringLiteral("\nРабота с базой данных продолжится без новой копии."),
+                            Prompter::Icon::Warning);
+    }
     db->upgrade();
     if (stored != store::kNoPassword && !store::isPasswordHash(stored))
         db->setPassword(typed); // an older file kept it in the clear
@@ -384,6 +401,34 @@ void MainWindow::saveAs()
         return;
     m_db.reset();
     switchTo(std::move(copy));
+}
+
+void MainWindow::showBackups()
+{
+    const QString name = m_db ? QFileInfo(m_db->path()).completeBaseName() : QString();
+    BackupsDialog dialog(store::listBackups(m_backupFolder, name), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.chosen())
+        restoreBackup(*dialog.chosen());
+}
+
+void MainWindow::restoreBackup(const store::Backup& backup)
+{
+    const QString preset = m_db ? m_db->path()
+                                : QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                      .filePath(backup.household + QStringLiteral(".vxl"));
+    const QString target = m_prompter->saveFileName(QStringLiteral("Восстановить базу данных из копии"), kDbFilterSave, preset);
+    if (target.isEmpty())
+        return;
+    if (m_db && store::isSameFile(m_db->path(), target)
+        && !m_prompter->question(kProduct, QStringLiteral("Заменить открытую базу данных копией от %1? Все изменения, "
+                                                           "сделанные после нее, будут потеряны.")
+                                               .arg(store::shortDate(backup.taken.date())
+                                                    + backup.taken.toString(QStringLiteral(" HH:mm")))))
+        return;
+    // The copy replaces the target in one rename, so a failure leaves the old file as it was.
+    if (!m_runner.runFileCommand([&] { store::restoreBackup(backup.path, target); }))
+        return;
+    openPath(target);
 }
 
 void MainWindow::changePassword()

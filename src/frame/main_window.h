@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/backups.h"
+
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/help.h"
@@ -31,6 +33,7 @@ public:
         std::function<QDate()> today;      // the system date when empty
         Launcher* launcher = nullptr;      // the desktop's programs when null
         QString programDir;                // where the help page and licence lie; the executable's folder when empty
+        QString backupFolder;              // the automatic copies; the per-user data folder's "backups" when empty
     };
     MainWindow() : MainWindow(Options()) {}
     explicit MainWindow(Options options);
@@ -53,6 +56,10 @@ public:
     void closeFile();
     void saveAs();
     void changePassword();
+    // "Резервные копии...": the copies taken on opening, and restoring one as a household.
+    void showBackups();
+    void restoreBackup(const store::Backup& backup);
+    const QString& backupFolder() const { return m_backupFolder; }
 
     // Navigation.
     void goBack();
@@ -121,6 +128,7 @@ private:
     Prompter* m_prompter;
     ActionRunner m_runner;
     std::function<QDate()> m_today;
+    QString m_backupFolder;
     std::unique_ptr<store::Database> m_db;
     History m_history;
     NavigationBar* m_bar = nullptr;

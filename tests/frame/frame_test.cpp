@@ -1,4 +1,5 @@
 #include "frame/action_runner.h"
+#include "frame/backups_dialog.h"
 #include "frame/history.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -58,6 +60,9 @@ private Q_SLOTS:
     void startUpPromptCancelledForgetsTheFile();
     void newFileFromTheWelcomePanel();
     void failedActionRollsBackAndSaysWhy();
+    void openingTakesADailyBackup();
+    void backupRestoredOverTheOpenFileOnlyWhenAgreed();
+    void backupsDialogListsTheOpenHouseholdsCopies();
 };
 
 namespace {
@@ -375,3 +380,70 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
 
 QTEST_MAIN(FrameTest)
 #include "frame_test.moc"
+
+namespace {
+int accountCount(frame::MainWindow& w)
+{
+    return w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt();
+}
+} // namespace
+
+void FrameTest::openingTakesADailyBackup()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("семья.vxl"), true);
+    auto& w = f.start(path);
+    auto copies = store::listBackups(w.backupFolder(), QStringLiteral("семья"));
+    QCOMPARE(copies.size(), size_t(1));
+    QCOMPARE(copies.front().taken.date(), test::kTestToday);
+    w.openPath(path); // again the same day: no second copy
+    f.settle();
+    QCOMPARE(store::listBackups(w.backupFolder()).size(), size_t(1));
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void FrameTest::backupRestoredOverTheOpenFileOnlyWhenAgreed()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("h.vxl"), true);
+    auto& w = f.start(path);
+    const int accounts = accountCount(w);
+    const store::Backup copy = store::listBackups(w.backupFolder()).front();
+    w.database()->sql().exec("DELETE FROM accounts");
+
+    f.prompter.saveFiles = {path};
+    f.prompter.answers = {false};
+    w.restoreBackup(copy);
+    f.settle();
+    QCOMPARE(accountCount(w), 0); // refused: nothing replaced
+    QVERIFY(f.prompter.questions.last().contains(QStringLiteral("Заменить открытую базу данных копией от 13.12.2026")));
+
+    f.prompter.saveFiles = {path};
+    f.prompter.answers = {true};
+    w.restoreBackup(copy);
+    f.settle();
+    QCOMPARE(w.currentPath(), path);
+    QCOMPARE(accountCount(w), accounts);
+
+    const QString other = f.pathOf(QStringLiteral("restored.vxl"));
+    f.prompter.saveFiles = {other};
+    w.restoreBackup(copy);
+    f.settle();
+    QCOMPARE(w.currentPath(), other); // restored as a household of its own and opened
+    QCOMPARE(accountCount(w), accounts);
+    QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::backupsDialogListsTheOpenHouseholdsCopies()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("a.vxl")));
+    f.settle();
+    store::backupIfDue(*w.database(), w.backupFolder(), QDateTime(test::kTestToday.addDays(1), QTime(8, 0)));
+    frame::BackupsDialog dialog(store::listBackups(w.backupFolder(), QStringLiteral("a")));
+    QCOMPARE(dialog.list()->count(), 2);
+    QVERIFY(dialog.list()->item(0)->text().startsWith(QStringLiteral("a    14.12.2026 08:00:00")));
+    QCOMPARE(dialog.chosen()->taken.date(), test::kTestToday.addDays(1));
+    frame::BackupsDialog empty({});
+    QVERIFY(!empty.chosen());
+}

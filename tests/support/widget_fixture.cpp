@@ -52,6 +52,7 @@ frame::MainWindow& WidgetFixture::start(const QString& commandLineFile)
     o.today = [] { return kTestToday; };
     o.launcher = &launcher;
     o.programDir = m_dir.path();
+    o.backupFolder = m_dir.filePath(QStringLiteral("backups"));
     m_window = std::make_unique<frame::MainWindow>(o);
     pages::registerPages(*m_window);
     m_window->show();
