@@ -1,3 +1,4 @@
+#include "generator.h"
 #include "store/amounts.h"
 #include "store/error.h"
 #include "store/limits.h"
@@ -7,6 +8,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <functional>
+#include <set>
 #include <sqlite3.h>
 
 using namespace vx::store;
@@ -283,4 +285,30 @@ TEST_F(Plans, BalanceLineAndSign)
     EXPECT_EQ(balanceLine(*m_db, kRub), QStringLiteral("Остаток на счете: 1000.00 руб."));
     EXPECT_EQ(balanceLine(*m_db, QStringLiteral("Нет такого")), QString());
     EXPECT_EQ(accountSign(*m_db, kUsd), QStringLiteral("$"));
+}
+
+// The demonstration and generated households hold plans of every kind to post.
+TEST_F(Plans, GeneratedHouseholdsHoldEveryKindOfPlan)
+{
+    vx::tools::GeneratorOptions o;
+    o.accounts = 5;
+    o.lastDate = kToday;
+    vx::tools::generateHousehold(pathOf(QStringLiteral("demo.vxl")), o);
+    auto demo = Database::open(pathOf(QStringLiteral("demo.vxl")));
+    const PlanRegister r = loadPlanRegister(*demo, {}, kToday);
+    std::set<QChar> periodicities;
+    std::set<QString> signs;
+    bool overdue = false, dueToday = false, ahead = false, income = false, expense = false;
+    for (const PlanRow& row : r.rows) {
+        periodicities.insert(row.param.back());
+        signs.insert(row.sign);
+        overdue |= row.daysLeft < 0;
+        dueToday |= row.daysLeft == 0;
+        ahead |= row.daysLeft > 0;
+        income |= !row.income.isZero();
+        expense |= !row.expense.isZero();
+    }
+    EXPECT_EQ(periodicities.size(), 4u);
+    EXPECT_GE(signs.size(), 2u);
+    EXPECT_TRUE(overdue && dueToday && ahead && income && expense);
 }
