@@ -1,5 +1,6 @@
 #include "controls/grid.h"
 #include "controls/text_line.h"
+#include "frame/hint.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
@@ -194,6 +195,7 @@ private Q_SLOTS:
     void sortSwitchKeepsTheEntry();
     void postingOnTimeAndEarly();
     void deleteAnsweredBothWays();
+    void hintsExplainTheFields();
 };
 
 void PlanShowTest::reminderOpensTheRegisterInEachView()
@@ -463,6 +465,36 @@ void PlanShowTest::deleteAnsweredBothWays()
     QVERIFY(Book(path).rows("plan").isEmpty());
     QVERIFY(page->noRecords()->isVisible());
     QVERIFY(Book(path).rows("money").isEmpty());
+}
+
+void PlanShowTest::hintsExplainTheFields()
+{
+    WidgetFixture f;
+    PlanShowPage* page = openPlans(f, twoAccounts(f));
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    const struct {
+        const char* picture;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"Picture3", "Дата", "Укажите дату занесения записи."},
+        {"Picture9", "Счет", "Выберите счет на который необходимо заносить запись."},
+        {"Picture12", "Вид",
+         "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы можете "
+         "отредактировать в справочнике."},
+        {"Picture13", "Сумма", "Укажите сумму прихода\\расхода."},
+        {"Picture17", "Периодичность", "Выберите периодичность занесения записи."},
+    };
+    for (const auto& c : cases) {
+        auto* picture = child<frame::HintPicture>(page, c.picture);
+        QCOMPARE(picture->title(), QString::fromUtf8(c.title));
+        QCOMPARE(picture->text(), QString::fromUtf8(c.text));
+    }
+    QTest::mouseClick(child<QWidget>(page, "Picture17"), Qt::LeftButton);
+    QVERIFY(frame::HintWindow::current());
+    QCOMPARE(frame::HintWindow::current()->title(), QStringLiteral("Периодичность"));
+    frame::HintWindow::current()->close();
+    f.settle();
 }
 
 QTEST_MAIN(PlanShowTest)
