@@ -176,8 +176,7 @@ std::optional<std::size_t> PlanRegister::latestIndex() const
 {
     if (rows.empty())
         return std::nullopt;
-    // Rows are in date order either way: the latest date is at one end.
-    return rows.front().date > rows.back().date ? 0 : rows.size() - 1;
+    return order == SortOrder::Ascending ? rows.size() - 1 : 0;
 }
 
 std::optional<std::size_t> PlanRegister::indexOf(qint64 id) const
@@ -210,6 +209,7 @@ PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& t
         q.bind(1, sql::utf8(view.account));
 
     PlanRegister r;
+    r.order = view.order;
     Money incomeTotal;
     Money expenseTotal;
     std::map<QString, std::pair<Money, Money>> perSign; // own currencies, every account

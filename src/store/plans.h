@@ -63,6 +63,7 @@ struct PlanRegister {
     // "Сумма прихода: …      Сумма расхода: …": per currency sign (non-zero sums only) when
     // every account is shown in its own currency, else one total each in the shown currency.
     QString totalsLine;
+    SortOrder order = SortOrder::Ascending;
     // The entry with the latest planned date: the last row ascending, the first descending.
     std::optional<std::size_t> latestIndex() const;
     std::optional<std::size_t> indexOf(qint64 id) const;
