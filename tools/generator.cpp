@@ -182,20 +182,44 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         }
     }
 
+    // Plans of every periodicity, due, overdue and ahead, income and expense, on the first
+    // account (roubles) and the second (dollars); larger households get more of them.
     SQLite::Statement plan(sql, R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
                                    VALUES (?, ?, ?, ?, ?, ?))");
-    const struct { int days; const char* what; std::int64_t in, out; const char* param; } plans[] = {
-        {-2, "Квартплата", 0, 450000, "04"}, {5, "Зарплата", 4500000, 0, "04"},
-        {12, "Связь", 0, 60000, "14"}, {40, "Подарок", 0, 300000, "01"}};
-    for (const auto& p : plans) {
-        plan.bind(1, store::isoDate(last.addDays(p.days)).toStdString());
-        plan.bind(2, accounts[0].name);
-        plan.bind(3, p.what);
-        plan.bind(4, p.in);
-        plan.bind(5, p.out);
-        plan.bind(6, p.param);
+    auto addPlan = [&](const Account& acc, const QDate& date, const char* what, std::int64_t in, std::int64_t out,
+                       const char* param) {
+        plan.bind(1, store::isoDate(date).toStdString());
+        plan.bind(2, acc.name);
+        plan.bind(3, what);
+        plan.bind(4, in ? local(acc, in) : 0);
+        plan.bind(5, out ? local(acc, out) : 0);
+        plan.bind(6, param);
         plan.exec();
         plan.reset();
+    };
+    const Account& roubles = accounts[0];
+    const Account& dollars = accounts[1 % accounts.size()];
+    const struct { int days; bool second; const char* what; std::int64_t in, out; const char* param; } plans[] = {
+        {-2, false, "Квартплата", 0, 450000, "04"},  {0, false, "Продукты", 0, 80000, "02"},
+        {-1, true, "Связь", 0, 60000, "03"},         {0, true, "Премия", 1500000, 0, "01"},
+        {3, false, "Транспорт", 0, 15000, "03"},     {5, false, "Зарплата", 4500000, 0, "04"},
+        {12, true, "Проценты по вкладу", 300000, 0, "04"}, {1, true, "Развлечения", 0, 120000, "02"},
+        {40, false, "Подарок", 0, 300000, "01"},
+    };
+    for (const auto& p : plans)
+        addPlan(p.second ? dollars : roubles, last.addDays(p.days), p.what, p.in, p.out, p.param);
+    const std::int64_t morePlans = std::min<std::int64_t>(total / 1000, 1000);
+    const char* const params[] = {"01", "02", "03", "04"};
+    for (std::int64_t i = 0; i < morePlans; ++i) {
+        const Account& acc = accounts[size_t(uniform(0, std::int64_t(accounts.size()) - 1))];
+        const QDate date = last.addDays(uniform(-30, 120));
+        const char* param = params[uniform(0, 3)];
+        if (uniform(0, 3) == 0)
+            addPlan(acc, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)], uniform(500, 30000) * 100, 0,
+                    param);
+        else
+            addPlan(acc, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
+                    uniform(10, 3000) * 100, param);
     }
     store::upgradeSchema(sql); // recreates the indexes
     tx.commit();

@@ -5,6 +5,7 @@
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
+#include "pages/planning/plan_show_page.h"
 #include "refbooks/books.h"
 
 namespace vx::pages {
@@ -18,6 +19,8 @@ void registerPages(frame::MainWindow& window)
     window.registerDialog(QStringLiteral("add_acc"), &AccountDialog::runCreate);
     window.registerPage(QStringLiteral("moneyshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
+    window.registerPage(QStringLiteral("plan"), QStringLiteral("Планирование"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new PlanShowPage(f); });
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });

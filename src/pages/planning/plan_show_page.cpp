@@ -1,0 +1,245 @@
+#include "pages/planning/plan_show_page.h"
+
+#include "controls/button.h"
+#include "controls/grid.h"
+#include "frame/action_runner.h"
+#include "frame/prompter.h"
+#include "pages/planning/plan_editor.h"
+#include "pages/planning/plan_model.h"
+#include "store/accounts.h"
+#include "store/currencies.h"
+#include "store/error.h"
+#include "store/plans.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace vx::pages {
+
+using frame::Command;
+
+namespace {
+const QString kAllAccounts = QStringLiteral("Все счета");
+const QString kConfirmTitle = QStringLiteral("Подтверждение");
+const QString kDeleteQuestion = QStringLiteral("Желаете удалить запись?");
+} // namespace
+
+PlanShowPage::PlanShowPage(frame::Frame& frame, QWidget* parent)
+    : RegisterPage(frame, parent), m_model(new PlanModel(this))
+{
+    setObjectName(QStringLiteral("plan_show"));
+    setWindowTitle(QStringLiteral("Планирование"));
+
+    addHeading(QStringLiteral("Вид"));
+    m_accounts = addChooser(QStringLiteral("Счет:"), QStringLiteral("Label13"), QStringLiteral("Combo1"));
+    m_currencies = addChooser(QStringLiteral("Валюта:"), QStringLiteral("Label11"), QStringLiteral("Combo3"));
+    addSortOptions(QStringLiteral("Option7"), QStringLiteral("Option8"));
+    finishLeftPanel();
+
+    m_totals = addLineBelow(QStringLiteral("Label12"));
+    m_totals->setText(QStringLiteral("Сумма: "));
+    m_post = addButton(QStringLiteral("Занести"), QStringLiteral("Command6"));
+    connect(m_post, &controls::Button::Click, this, &PlanShowPage::post);
+    grid()->setModel(m_model);
+
+    m_editor = new PlanEditor(frame, this);
+    setEditorPanel(m_editor);
+    connect(m_editor, &PlanEditor::saved, this, [this](qint64 id) { stopEditing(id); });
+    connect(m_editor, &PlanEditor::cancelled, this, [this] { stopEditing(std::nullopt); });
+    applyColumnWidths();
+
+    m_frame.setCommandEnabled(Command::SaveBmp, false);
+    m_frame.setCommandEnabled(Command::SaveHtml, true);
+    m_frame.setCommandEnabled(Command::Print, true);
+    m_frame.setCommandEnabled(Command::GoHome, true);
+
+    load();
+    setCurrencyView(m_currencies);
+    connect(m_accounts, &QComboBox::activated, this, &PlanShowPage::chooseAccount);
+}
+
+void PlanShowPage::load()
+{
+    store::Database* db = m_frame.database();
+    QStringList names;
+    std::vector<store::Currency> currencies;
+    if (db)
+        m_frame.actions().run(nullptr, [&] {
+            names = store::accountNames(*db);
+            currencies = store::listCurrencies(*db);
+        });
+    m_accounts->addItem(kAllAccounts);
+    m_accounts->addItems(names);
+    m_editor->setAccounts(names);
+    m_hasAccounts = !names.isEmpty();
+    if (!m_hasAccounts) {
+        // Nothing to plan for: no statement runs and the grid stays hidden.
+        grid()->hide();
+        showNoRecords(false);
+        return;
+    }
+    m_currencies->addItem(QStringLiteral("По умолчанию"));
+    for (const store::Currency& c : currencies) {
+        m_currencies->addItem(c.name);
+        m_currencyIds.push_back(c.id);
+    }
+    m_accounts->setCurrentIndex(0);
+    m_currencies->setCurrentIndex(0);
+}
+
+void PlanShowPage::refr()
+{
+    store::Database* db = m_frame.database();
+    if (!db || !m_hasAccounts)
+        return;
+    store::PlanView view;
+    if (m_accounts->currentIndex() > 0)
+        view.account = m_accounts->currentText();
+    const int currency = m_currencies->currentIndex();
+    if (currency > 0 && currency <= int(m_currencyIds.size()))
+        view.currencyId = m_currencyIds[size_t(currency - 1)];
+    view.order = sortOrder();
+
+    store::PlanRegister reg;
+    if (!m_frame.actions().run(nullptr, [&] { reg = store::loadPlanRegister(*db, view, m_frame.today()); }))
+        return;
+    m_totals->setText(reg.totalsLine);
+    const bool empty = reg.rows.empty();
+    m_model->setRegister(std::move(reg));
+    applyColumnWidths();
+    showNoRecords(empty);
+    // The page opens on the entry with the latest planned date.
+    if (m_firstRefresh)
+        selectLatest();
+    m_firstRefresh = false;
+    if (!isEditing())
+        grid()->setFocus();
+}
+
+void PlanShowPage::applyColumnWidths()
+{
+    setColumnWidths({0, 1300, 1300, -1, 1500, 1500, 0, 1000, 0});
+    for (const auto column : {PlanModel::Income, PlanModel::Expense})
+        widenColumnToFit(column, m_model->widestAmountText(column));
+}
+
+std::optional<qint64> PlanShowPage::rowId(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->reg().rows[size_t(row)].id;
+}
+
+std::optional<int> PlanShowPage::rowOfId(qint64 id) const
+{
+    if (const auto i = m_model->reg().indexOf(id))
+        return int(*i);
+    return std::nullopt;
+}
+
+void PlanShowPage::selectLatest()
+{
+    if (const auto latest = m_model->reg().latestIndex())
+        selectRow(int(*latest));
+}
+
+void PlanShowPage::chooseAccount()
+{
+    refr();
+    selectLatest();
+    grid()->setFocus();
+}
+
+void PlanShowPage::startEditing()
+{
+    m_accounts->setEnabled(false);
+    openEditor();
+}
+
+void PlanShowPage::stopEditing(std::optional<qint64> savedId)
+{
+    const int row = currentRow();
+    m_accounts->setEnabled(true);
+    const bool refreshed = closeEditor();
+    if (!savedId)
+        return;
+    if (!refreshed)
+        refr();
+    // An entry of another account than the one shown leaves the selection where it was.
+    if (const std::optional<int> saved = rowOfId(*savedId))
+        selectRow(*saved);
+    else
+        selectRow(row);
+    grid()->setFocus();
+}
+
+void PlanShowPage::createRecord()
+{
+    if (!m_frame.database() || !m_hasAccounts)
+        return;
+    startEditing();
+    m_editor->startCreate();
+}
+
+void PlanShowPage::changeRecord()
+{
+    store::Database* db = m_frame.database();
+    const std::optional<qint64> id = rowId(currentRow());
+    if (!db || !id)
+        return;
+    std::optional<store::PlanEntry> entry;
+    if (!m_frame.actions().run(nullptr, [&] { entry = store::loadPlanForEdit(*db, *id); }) || !entry) {
+        grid()->setFocus();
+        return;
+    }
+    startEditing();
+    m_editor->startChange(*id, *entry);
+}
+
+void PlanShowPage::deleteRecord()
+{
+    store::Database* db = m_frame.database();
+    const int row = currentRow();
+    const std::optional<qint64> id = rowId(row);
+    if (!db || !id)
+        return;
+    if (m_frame.prompter().question(kConfirmTitle, kDeleteQuestion)) {
+        m_frame.actions().run(db, [&] { store::deletePlan(*db, *id); });
+        refr();
+        selectRow(row);
+    }
+    grid()->setFocus();
+}
+
+void PlanShowPage::post()
+{
+    store::Database* db = m_frame.database();
+    const int row = currentRow();
+    const std::optional<qint64> id = rowId(row);
+    if (!db || !id || isEditing())
+        return;
+    const QDate today = m_frame.today();
+    std::optional<store::PostingInfo> info;
+    if (!m_frame.actions().run(nullptr, [&] { info = store::postingInfo(*db, *id, today); }) || !info) {
+        grid()->setFocus();
+        return;
+    }
+    bool deleteOnce = false;
+    if (info->early()) {
+        if (!m_frame.prompter().question(
+                store::kAttentionTitle,
+                QStringLiteral("Срок занесения еще не подошел.\nВы все равно желаете занести эту запись?"))) {
+            grid()->setFocus();
+            return;
+        }
+        // Posted early, a once-only entry has nothing left to plan: offer to delete it.
+        if (info->onceOnly)
+            deleteOnce = m_frame.prompter().question(kConfirmTitle, kDeleteQuestion);
+    }
+    m_frame.actions().run(db, [&] { store::postPlan(*db, *id, today, deleteOnce); });
+    refr();
+    selectRow(row);
+    grid()->setFocus();
+}
+
+} // namespace vx::pages

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "pages/register/register_page.h"
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace vx::controls {
+class Button;
+}
+
+namespace vx::pages {
+
+class PlanEditor;
+class PlanModel;
+
+// plan_show ("Планирование"): planned income and expense of every account or one, in the own
+// currencies or one currency, with the days left and due entries in red, the totals bar under
+// the grid; entries are created and changed in the panel under the grid, deleted, and posted
+// into their account with "Занести". Nothing is posted unless the user presses it.
+class PlanShowPage : public RegisterPage {
+    Q_OBJECT
+public:
+    explicit PlanShowPage(frame::Frame& frame, QWidget* parent = nullptr);
+    void refr() override;
+
+    PlanModel* model() const { return m_model; }
+    PlanEditor* editor() const { return m_editor; }
+    QLabel* totalsBar() const { return m_totals; }
+
+    // "Занести": the current entry into its account.
+    void post();
+
+protected:
+    void createRecord() override;
+    void changeRecord() override;
+    void deleteRecord() override;
+    std::optional<qint64> rowId(int row) const override;
+    std::optional<int> rowOfId(qint64 id) const override;
+
+private:
+    void load();
+    void chooseAccount();
+    void selectLatest();
+    void applyColumnWidths();
+    void startEditing();
+    void stopEditing(std::optional<qint64> savedId);
+
+    QComboBox* m_accounts;   // Combo1
+    QComboBox* m_currencies; // Combo3
+    QLabel* m_totals;        // Label12
+    controls::Button* m_post; // Command6
+    PlanModel* m_model;
+    PlanEditor* m_editor;
+    std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"
+    bool m_hasAccounts = false;
+    bool m_firstRefresh = true;
+};
+
+} // namespace vx::pages
