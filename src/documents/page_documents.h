@@ -83,3 +83,16 @@ QString debtRegisterDocument(const DebtRegisterView& view, DebtDocument variant,
 QString planRegisterDocument(const PlanRegisterView& view, const QDate& today);
 
 } // namespace vx::documents
+
+// The File menu's own copies of these documents ("Печать...", "Сохранить как HTML..."), one per
+// page, laid out on the shared skeleton: "Бюджет от" for the accounts, "Баланс счета" for the
+// register, "Состояние долгов от", "Долги (...)" and "Планирование от".
+namespace vx::documents {
+
+QString fileMenuDocument(const AccountsListView& view, const QDate& today);
+QString fileMenuDocument(const AccountRegisterView& view, const QDate& today);
+QString fileMenuDocument(const DebtsOverviewView& view, const QDate& today);
+QString fileMenuDocument(const DebtRegisterView& view, const QDate& today);
+QString fileMenuDocument(const PlanRegisterView& view, const QDate& today);
+
+} // namespace vx::documents

@@ -376,3 +376,96 @@ TEST_F(PageDocuments, CsvRegisterRoundTripsAndKeepsAmountsAsNumbers)
               (QStringList{QStringLiteral("16.12.2026"), QStringLiteral("Сейф"), QStringLiteral("Аренда"), QString(),
                            QStringLiteral("3.00"), QStringLiteral("$"), QStringLiteral("-2 д.")}));
 }
+
+TEST_F(PageDocuments, FileMenuCopiesFollowTheSharedSkeleton)
+{
+    const QString budget = fileMenuDocument(accountsListView(store::loadAccountsOverview(*m_db)), kToday);
+    EXPECT_EQ(budget, crlf(R"(<HTML><HEAD><meta http-equiv="Content-Type" content="text/html; charset=windows-1251"><TITLE>Бюджет от 13 декабря 2026</TITLE></HEAD><BODY BGCOLOR=#ffffff>
+<p align=CENTER><B><FONT FACE=Arial SIZE=5>Бюджет от 13.12.2026</FONT></B><br><br>
+<br><br>
+<CENTER>
+<TABLE BORDER=0 WIDTH=300>
+<TR><TD WIDTH=200 VALIGN=TOP>
+<FONT FACE=Arial color=#0000FF SIZE=2><b>Счет</b></FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial color=#0000FF SIZE=2><b>Баланс</b></FONT></TD>
+</TR></table>
+<hr width=300>
+<TABLE BORDER=0 WIDTH=300>
+<tr><TD WIDTH=200 VALIGN=TOP>
+<FONT FACE=Arial SIZE=2>Банк</FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>1000.00 руб.</FONT></TD>
+</TR>
+
+<tr><TD WIDTH=200 VALIGN=TOP>
+<FONT FACE=Arial SIZE=2>Кошелек</FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>219.50 руб.</FONT></TD>
+</TR>
+
+<tr><TD WIDTH=200 VALIGN=TOP>
+<FONT FACE=Arial SIZE=2>Сейф</FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>20.00 $</FONT></TD>
+</TR>
+
+<tr><TD WIDTH=200 VALIGN=TOP>
+<FONT FACE=Arial SIZE=2><b>Итог:</b></FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2><b>1219.50 руб., 20.00 $</b></FONT></TD>
+</TR>
+</center></table><p></p>
+</body></html>
+)"));
+
+    // The others: their title, their first body row and how they end.
+    const QString reg = fileMenuDocument(accountRegisterView(store::loadRegister(*m_db, QStringLiteral("Кошелек"))), kToday);
+    EXPECT_TRUE(reg.contains(QStringLiteral("<TITLE>Баланс счета Кошелек от 13 декабря 2026</TITLE>")));
+    EXPECT_TRUE(reg.contains(crlf(R"(<TABLE BORDER=0 WIDTH=600>
+<tr><TD WIDTH=100 VALIGN=TOP>
+<FONT FACE=Arial SIZE=2>01.12.2026</b></FONT></TD>
+<TD WIDTH=200 VALIGN=TOP align=left>
+<FONT FACE=Arial SIZE=2>Зарплата</b></FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>200.00 руб.</b></FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2></b></FONT></TD>
+<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>250.00 руб.</b></FONT></TD>
+</TR>
+)"))) << reg.toStdString();
+    EXPECT_TRUE(reg.endsWith(crlf(R"(</table><p></p>
+<TABLE BORDER=0 WIDTH=600>
+<TR><TD WIDTH=600 VALIGN=TOP ALIGN=RIGHT>
+<FONT FACE=Arial SIZE=2><b>Конечный остаток: 219.50 руб. </b></FONT></TD></TR>
+</TABLE>
+<p></p>
+</center></table><p></p>
+</body></html>
+)")));
+
+    const QString debts = fileMenuDocument(debtRegister(), kToday);
+    EXPECT_TRUE(debts.contains(QStringLiteral("<TITLE>Долги (Вам должны) от 13 декабря 2026</TITLE>")));
+    EXPECT_TRUE(debts.contains(QStringLiteral("<tr><TD WIDTH=60 VALIGN=TOP align=left>\r\n<FONT FACE=Arial SIZE=2>01.11.2026</b></FONT></TD>")));
+    EXPECT_TRUE(debts.contains(QStringLiteral("<TR><TD WIDTH=640 VALIGN=TOP ALIGN=RIGHT>\r\n<FONT FACE=Arial SIZE=2><b>Сумма: 60.00 руб.</b></FONT></TD></TR>")));
+
+    const QString state = fileMenuDocument(DebtsOverviewView{QStringLiteral("0.00"), QStringLiteral("5.00 $")}, kToday);
+    EXPECT_TRUE(state.contains(QStringLiteral("<hr width=300>")));
+    EXPECT_TRUE(state.contains(QStringLiteral("<tr><TD WIDTH=100 VALIGN=TOP align=left>\r\n<FONT FACE=Arial SIZE=2>Вы должны</FONT></TD>\r\n"
+                                              "<TD WIDTH=200 VALIGN=TOP align=right>\r\n<FONT FACE=Arial SIZE=2>5.00 $</FONT></TD>")));
+
+    PlanRegisterView plan;
+    plan.rows.push_back({QStringLiteral("16.12.2026"), QStringLiteral("Кошелек"), QStringLiteral("Аренда"), QString(),
+                         QStringLiteral("300.00 руб."), QStringLiteral("3 д.")});
+    const QString planDoc = fileMenuDocument(plan, kToday);
+    EXPECT_TRUE(planDoc.contains(QStringLiteral("<TITLE>Планирование от 13 декабря 2026</TITLE>")));
+    // The last column holds the days left, as its heading says.
+    EXPECT_TRUE(planDoc.endsWith(crlf(R"(<TD WIDTH=100 VALIGN=TOP align=right>
+<FONT FACE=Arial SIZE=2>3 д.</b></FONT></TD>
+</TR>
+
+</center></table><p></p>
+</body></html>
+)"))) << planDoc.toStdString();
+}

@@ -115,7 +115,7 @@ void PrintingTest::previewShowsThePageAndFollowsTheFile()
     QVERIFY(pr->windowState() & Qt::WindowMaximized);
     QVERIFY(pr->isWindow());
     const QString shown = pr->browser()->toPlainText();
-    QVERIFY2(shown.contains(QStringLiteral("Остатки по всем счетам от 13.12.2026")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Бюджет от 13.12.2026")), qPrintable(shown)); // the File menu's copy
     QVERIFY(shown.contains(QStringLiteral("<b>Карта"))); // a name is shown as typed, never as markup
     QVERIFY(shown.contains(QStringLiteral("354.50 руб., 10.00 $")));
     QCOMPARE(readAll(documents::outputPath(QStringLiteral("output.htm"))), documents::toWindows1251(pr->html()));
@@ -149,7 +149,7 @@ void PrintingTest::printedPagesCarryNoHeaderOrFooter()
     auto& w = f.start(household(f));
     w.sectionLink(QStringLiteral("money"));
     f.settle();
-    w.action(Command::Print)->trigger();
+    clickMenuItem(w.currentPage(), 4); // the page's own "Печать"
     frame::PreviewWindow* pr = w.previewWindow();
     QVERIFY(pr);
 

@@ -371,11 +371,13 @@ documents::AccountsListView AccountsPage::shownList() const
     return view;
 }
 
-std::optional<QString> AccountsPage::document(frame::DocumentUse) const
+std::optional<QString> AccountsPage::document(frame::DocumentUse use) const
 {
     // Without accounts there is nothing to print.
     if (m_model->rowCount() == 0)
         return std::nullopt;
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(shownList(), m_frame.today());
     return documents::accountsListDocument(shownList(), m_frame.today());
 }
 

@@ -194,11 +194,13 @@ documents::AccountRegisterView MoneyShowPage::shownRegister() const
     return view;
 }
 
-std::optional<QString> MoneyShowPage::document(frame::DocumentUse) const
+std::optional<QString> MoneyShowPage::document(frame::DocumentUse use) const
 {
     // An account the file no longer has shows nothing worth printing.
     if (!m_model->reg().accountFound())
         return std::nullopt;
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(shownRegister(), m_frame.today());
     return documents::accountRegisterDocument(shownRegister(), m_frame.today());
 }
 
