@@ -33,7 +33,8 @@ int runExport(const Subcommand& command, const QStringList& arguments)
                                       QStringLiteral("валюта"));
     const QCommandLineOption order(QStringLiteral("order"), QStringLiteral("Порядок записей счета: asc или desc."),
                                    QStringLiteral("порядок"), QStringLiteral("asc"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("html, pdf или csv."), QStringLiteral("формат"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("html, pdf или csv."),
+                                    QStringLiteral("формат"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Файл, в который записать документ."),
                                     QStringLiteral("файл"));
     parser.addOptions({currency, order, format, output});
@@ -81,7 +82,8 @@ int runExport(const Subcommand& command, const QStringList& arguments)
                 return fail(QStringLiteral("Валюта \"%1\" не найдена.").arg(wanted));
         }
         const store::Register reg = store::loadRegister(
-            *db, account, orderText == QLatin1String("desc") ? store::SortOrder::Descending : store::SortOrder::Ascending,
+            *db, account,
+            orderText == QLatin1String("desc") ? store::SortOrder::Descending : store::SortOrder::Ascending,
             currencyId);
         if (!reg.accountFound())
             return fail(QStringLiteral("Счет \"%1\" не найден.").arg(account));

@@ -7,10 +7,10 @@ namespace vx::documents::detail {
 DocumentLines::DocumentLines(const QString& title, const QString& heading)
 {
     m_lines << QStringLiteral("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                              "charset=windows-1251\"><TITLE>")
-                   + title + QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=#ffffff>")
-            << QStringLiteral("<p align=CENTER><B><FONT FACE=Arial SIZE=5>") + heading
-                   + QStringLiteral("</FONT></B><br><br>");
+                              "charset=windows-1251\"><TITLE>") +
+                   title + QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=#ffffff>")
+            << QStringLiteral("<p align=CENTER><B><FONT FACE=Arial SIZE=5>") + heading +
+                   QStringLiteral("</FONT></B><br><br>");
 }
 
 QString DocumentLines::text() const

@@ -11,8 +11,8 @@ QString csvRecord(const QStringList& fields)
     QStringList out;
     out.reserve(fields.size());
     for (const QString& f : fields) {
-        if (f.contains(QLatin1Char(';')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n'))
-            || f.contains(QLatin1Char('\r')))
+        if (f.contains(QLatin1Char(';')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
+            f.contains(QLatin1Char('\r')))
             out << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         else
             out << f;
@@ -84,8 +84,8 @@ QString debtRegisterCsv(const DebtRegisterView& view)
                              QStringLiteral("Долг"), QStringLiteral("Валюта"), QStringLiteral("Осталось")});
     for (const DebtRegisterView::Row& row : view.rows) {
         const AmountFields a = amountFields({&row.amount, &row.repaid, &row.debt});
-        out += csvRecord(QStringList{row.loanDate, row.returnDate, row.account, row.description}
-                         << a.numbers << a.sign << row.daysLeft);
+        out += csvRecord(QStringList{row.loanDate, row.returnDate, row.account, row.description} << a.numbers << a.sign
+                                                                                                 << row.daysLeft);
     }
     return out;
 }

@@ -1,7 +1,6 @@
-#include "documents/page_documents.h"
-
 #include "documents/document_lines.h"
 #include "documents/html.h"
+#include "documents/page_documents.h"
 #include "store/amounts.h"
 
 namespace vx::documents {
@@ -19,8 +18,8 @@ QString accountsListDocument(const AccountsListView& view, const QDate& today)
       << QStringLiteral("<TABLE BORDER=0 WIDTH=600>");
     for (const AccountsListView::Row& row : view.rows)
         d << QStringLiteral("<tr><TD WIDTH=200 VALIGN=TOP>") << valueCell(row.name)
-          << QStringLiteral("<TD WIDTH=400 VALIGN=TOP align=right>") << valueCell(row.balance) << QStringLiteral("</TR>")
-          << QString();
+          << QStringLiteral("<TD WIDTH=400 VALIGN=TOP align=right>") << valueCell(row.balance)
+          << QStringLiteral("</TR>") << QString();
     // The total line less its "Сумма: ", which the row's own label repeats.
     d << QStringLiteral("<tr><TD WIDTH=200 VALIGN=TOP>")
       << QStringLiteral("<FONT FACE=Arial SIZE=2><b>Сумма:</b></FONT></TD>")
@@ -50,8 +49,8 @@ QString accountRegisterDocument(const AccountRegisterView& view, const QDate& to
     d << QStringLiteral("<TABLE BORDER=0 WIDTH=600>") << QStringLiteral("<TR><TD WIDTH=100 VALIGN=TOP>")
       << captionCell(QStringLiteral("Дата")) << QStringLiteral("<TD WIDTH=110 VALIGN=TOP align=left>")
       << captionCell(QStringLiteral("Описание")) << amountOpener << captionCell(QStringLiteral("Приход"))
-      << amountOpener << captionCell(QStringLiteral("Расход")) << amountOpener
-      << captionCell(QStringLiteral("Баланс")) << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=600>")
+      << amountOpener << captionCell(QStringLiteral("Расход")) << amountOpener << captionCell(QStringLiteral("Баланс"))
+      << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=600>")
       << QStringLiteral("<TABLE BORDER=0 WIDTH=600>");
     for (const AccountRegisterView::Row& row : view.rows)
         d << QStringLiteral("<TR><TD WIDTH=100 VALIGN=TOP>") << registerCell(row.date)

@@ -1,7 +1,6 @@
-#include "documents/page_documents.h"
-
 #include "documents/document_lines.h"
 #include "documents/html.h"
+#include "documents/page_documents.h"
 #include "store/amounts.h"
 
 #include <array>
@@ -41,10 +40,14 @@ QString debtRegisterDocument(const DebtRegisterView& view, DebtDocument variant,
         d << QStringLiteral("<br><br><center>");
 
     const std::array<QString, 8> openers = {
-        QStringLiteral("<TR><TD WIDTH=60 VALIGN=TOP align=left>"), QStringLiteral("<TD WIDTH=60 VALIGN=TOP align=left>"),
-        QStringLiteral("<TD WIDTH=80 VALIGN=TOP align=left>"),     QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=left>"),
-        QStringLiteral("<TD WIDTH=70 VALIGN=TOP align=right>"),    QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
-        QStringLiteral("<TD WIDTH=70 VALIGN=TOP align=right>"),    QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
+        QStringLiteral("<TR><TD WIDTH=60 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=60 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=80 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=70 VALIGN=TOP align=right>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
+        QStringLiteral("<TD WIDTH=70 VALIGN=TOP align=right>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
     };
     const std::array<QString, 8> captions = {
         QStringLiteral("Дата займа"), QStringLiteral("Дата возврата"), QStringLiteral("Счет"),
@@ -54,7 +57,8 @@ QString debtRegisterDocument(const DebtRegisterView& view, DebtDocument variant,
     d << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
     for (size_t i = 0; i < openers.size(); ++i)
         d << openers[i] << captionCell(captions[i]);
-    d << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=640>") << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
+    d << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=640>")
+      << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
     for (const DebtRegisterView::Row& row : view.rows) {
         const std::array<const QString*, 8> cells = {&row.loanDate, &row.returnDate, &row.account, &row.description,
                                                      &row.amount,   &row.repaid,     &row.debt,    &row.daysLeft};
@@ -63,8 +67,8 @@ QString debtRegisterDocument(const DebtRegisterView& view, DebtDocument variant,
         d << QStringLiteral("</TR>");
     }
 
-    const QString total = QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + htmlEscape(view.totalLine)
-                          + QStringLiteral("</b></FONT></TD></TR>");
+    const QString total = QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + htmlEscape(view.totalLine) +
+                          QStringLiteral("</b></FONT></TD></TR>");
     if (saved)
         d << QStringLiteral("</table><p></p>") << QStringLiteral("<TABLE BORDER=0 WIDTH=640>")
           << QStringLiteral("<TR><TD WIDTH=600 VALIGN=TOP ALIGN=RIGHT>") << total << QStringLiteral("</TABLE>");
@@ -82,9 +86,12 @@ QString planRegisterDocument(const PlanRegisterView& view, const QDate& today)
     d << QStringLiteral("<br><br>") << QStringLiteral("<CENTER>") << QStringLiteral("</TABLE>")
       << QStringLiteral("<p></p>") << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
     const std::array<QString, 6> openers = {
-        QStringLiteral("<TR><TD WIDTH=100 VALIGN=TOP>"),        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=left>"),
-        QStringLiteral("<TD WIDTH=160 VALIGN=TOP align=left>"), QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
-        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"), QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
+        QStringLiteral("<TR><TD WIDTH=100 VALIGN=TOP>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=160 VALIGN=TOP align=left>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
+        QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"),
     };
     const std::array<QString, 6> captions = {
         QStringLiteral("Дата по плану"), QStringLiteral("Счет"),   QStringLiteral("Описание"),
@@ -92,7 +99,8 @@ QString planRegisterDocument(const PlanRegisterView& view, const QDate& today)
     };
     for (size_t i = 0; i < openers.size(); ++i)
         d << openers[i] << captionCell(captions[i]);
-    d << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=640>") << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
+    d << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=640>")
+      << QStringLiteral("<TABLE BORDER=0 WIDTH=640>");
     for (const PlanRegisterView::Row& row : view.rows) {
         const std::array<const QString*, 6> cells = {&row.date,   &row.account, &row.description,
                                                      &row.income, &row.expense, &row.daysLeft};
@@ -100,7 +108,8 @@ QString planRegisterDocument(const PlanRegisterView& view, const QDate& today)
             d << openers[i] << registerCell(*cells[i]);
         d << QStringLiteral("</TR>");
     }
-    d << QStringLiteral("</table><p></p>") << QStringLiteral("</center></table><p></p>") << QStringLiteral("</body></html>");
+    d << QStringLiteral("</table><p></p>") << QStringLiteral("</center></table><p></p>")
+      << QStringLiteral("</body></html>");
     return d.text();
 }
 

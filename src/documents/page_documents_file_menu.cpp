@@ -1,7 +1,6 @@
-#include "documents/page_documents.h"
-
 #include "documents/document_lines.h"
 #include "documents/html.h"
+#include "documents/page_documents.h"
 #include "store/amounts.h"
 
 #include <vector>
@@ -77,7 +76,8 @@ const QString kRight = QStringLiteral("right");
 QString fileMenuDocument(const AccountsListView& view, const QDate& today)
 {
     DocumentLines d = open(QStringLiteral("Бюджет от "), today);
-    const std::vector<Column> columns = {{200, QString(), QStringLiteral("Счет")}, {100, kRight, QStringLiteral("Баланс")}};
+    const std::vector<Column> columns = {{200, QString(), QStringLiteral("Счет")},
+                                         {100, kRight, QStringLiteral("Баланс")}};
     headerTable(d, 300, columns);
     for (const AccountsListView::Row& row : view.rows)
         dataRow(d, columns, {row.name, row.balance}, false);
@@ -124,8 +124,8 @@ QString fileMenuDocument(const DebtRegisterView& view, const QDate& today)
     };
     headerTable(d, 640, columns);
     for (const DebtRegisterView::Row& r : view.rows)
-        dataRow(d, columns, {r.loanDate, r.returnDate, r.account, r.description, r.amount, r.repaid, r.debt, r.daysLeft},
-                true);
+        dataRow(d, columns,
+                {r.loanDate, r.returnDate, r.account, r.description, r.amount, r.repaid, r.debt, r.daysLeft}, true);
     d << QStringLiteral("</table><p></p>");
     summaryBlock(d, 640, view.totalLine);
     return close(d);
@@ -135,9 +135,12 @@ QString fileMenuDocument(const PlanRegisterView& view, const QDate& today)
 {
     DocumentLines d = open(QStringLiteral("Планирование от "), today);
     const std::vector<Column> columns = {
-        {100, QString(), QStringLiteral("Дата по плану")}, {100, kLeft, QStringLiteral("Счет")},
-        {200, kLeft, QStringLiteral("Описание")},          {70, kRight, QStringLiteral("Приход")},
-        {70, kRight, QStringLiteral("Расход")},            {100, kRight, QStringLiteral("Осталось")},
+        {100, QString(), QStringLiteral("Дата по плану")},
+        {100, kLeft, QStringLiteral("Счет")},
+        {200, kLeft, QStringLiteral("Описание")},
+        {70, kRight, QStringLiteral("Приход")},
+        {70, kRight, QStringLiteral("Расход")},
+        {100, kRight, QStringLiteral("Осталось")},
     };
     headerTable(d, 640, columns);
     for (const PlanRegisterView::Row& r : view.rows)

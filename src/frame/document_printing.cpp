@@ -74,7 +74,8 @@ void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw store::StoreError(QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+        throw store::StoreError(
+            QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace vx::frame

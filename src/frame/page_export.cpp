@@ -91,9 +91,11 @@ void PageExport::save(const QString& content, ExportFormat format, const QString
     switch (format) {
     case ExportFormat::Html: {
         const QByteArray bytes = documents::toWindows1251(content);
-        if (!m_actions.run(nullptr, [&] { writeFileBytes(documents::outputPath(QStringLiteral("output.htm")), bytes); }))
+        if (!m_actions.run(nullptr,
+                           [&] { writeFileBytes(documents::outputPath(QStringLiteral("output.htm")), bytes); }))
             return;
-        path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"), QStringLiteral("Документ HTML (*.htm *.html)"),
+        path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"),
+                                       QStringLiteral("Документ HTML (*.htm *.html)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".htm"));
         if (!path.isEmpty())
             m_actions.run(nullptr, [&] { writeFileBytes(path, bytes); });

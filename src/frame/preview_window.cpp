@@ -33,7 +33,11 @@ PreviewWindow::PreviewWindow(Prompter& prompter, ActionRunner& actions, QWidget*
     column->setSpacing(8);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    const struct { const char* caption; const char* name; void (PreviewWindow::*slot)(); } defs[] = {
+    const struct {
+        const char* caption;
+        const char* name;
+        void (PreviewWindow::*slot)();
+    } defs[] = {
         {"Печать", "Button1", &PreviewWindow::print},
         {"Установки печати", "Button2", &PreviewWindow::pageSetup},
         {"Сохранить как HTML", "Button3", &PreviewWindow::saveHtml},

@@ -8,7 +8,9 @@
 class QPrinter;
 class QTextBrowser;
 
-namespace vx::controls { class Button; }
+namespace vx::controls {
+class Button;
+}
 
 namespace vx::frame {
 
