@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMessageBox>
 
 namespace vx::frame {
@@ -53,8 +55,11 @@ QString WidgetPrompter::openFileName(const QString& title, const QString& filter
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
     QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter);
-    if (!path.isEmpty() && !path.contains(QLatin1Char('.')))
-        path += QStringLiteral(".vxl");
+    // A name typed without an extension gets the filter's first one (".vxl", ".htm", ".csv").
+    static const QRegularExpression firstExtension(QStringLiteral("\\*(\\.\\w+)"));
+    const QRegularExpressionMatch m = firstExtension.match(filter);
+    if (!path.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')) && m.hasMatch())
+        path += m.captured(1);
     return path;
 }
 
