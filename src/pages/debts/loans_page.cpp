@@ -119,8 +119,13 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_frame.setCommandEnabled(Command::SaveHtml, true);
     m_frame.setCommandEnabled(Command::Print, true);
     m_frame.setCommandEnabled(Command::GoHome, true);
-    refr();
     select(0);
+}
+
+void LoansPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    select(m_selected);
 }
 
 void LoansPage::refr()

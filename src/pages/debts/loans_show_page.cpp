@@ -116,8 +116,6 @@ void LoansShowPage::load()
     }
     m_accounts->setCurrentIndex(0);
     m_currencies->setCurrentIndex(0);
-    refr();
-    selectNewest();
 }
 
 void LoansShowPage::refr()
@@ -141,6 +139,9 @@ void LoansShowPage::refr()
     m_model->setRegister(m_kind, std::move(reg));
     applyColumnWidths();
     showNoRecords(empty);
+    if (m_firstRefresh)
+        selectNewest();
+    m_firstRefresh = false;
     if (m_mode == Mode::Browsing)
         grid()->setFocus();
 }

@@ -65,6 +65,7 @@ private:
     DebtEditor* m_editor;
     RepaymentsPanel* m_repayments;
     std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"
+    bool m_firstRefresh = true;        // the page opens on the newest debt
 };
 
 } // namespace vx::pages
