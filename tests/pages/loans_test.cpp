@@ -410,6 +410,7 @@ void LoansTest::currencyViewComesBackAfterAnEditor()
         QVERIFY2(page->editor()->isVisible(), c.name);
         QCOMPARE(currencies->currentIndex(), 0);
         QVERIFY(!currencies->isEnabled());
+        QVERIFY(!child<QComboBox>(page, QStringLiteral("Combo1"))->isEnabled());
         QCOMPARE(page->model()->row(1).sumText(), QStringLiteral("10.00 $")); // own currencies while editing
         press(page, c.close);
         QCOMPARE(currencies->currentText(), QStringLiteral("Рубль"));

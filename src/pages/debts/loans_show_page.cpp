@@ -194,6 +194,7 @@ void LoansShowPage::createRecord()
     if (!m_frame.database() || m_mode != Mode::Browsing)
         return;
     openEditor();
+    m_accounts->setEnabled(false);
     m_mode = Mode::Editing;
     m_repayments->hide();
     m_editor->show();
@@ -207,6 +208,7 @@ void LoansShowPage::changeRecord()
         return;
     // The editor works on the debts' own amounts: the register shows them first.
     openEditor();
+    m_accounts->setEnabled(false);
     m_mode = Mode::Editing;
     const std::optional<qint64> id = rowId(currentRow());
     std::optional<store::Debt> debt;
@@ -226,6 +228,7 @@ void LoansShowPage::openRepayments()
     if (!m_frame.database() || m_mode != Mode::Browsing || m_model->rowCount() == 0)
         return;
     openEditor();
+    m_accounts->setEnabled(false);
     m_mode = Mode::Repayments;
     const std::optional<qint64> id = rowId(currentRow());
     if (!id) {
@@ -274,6 +277,7 @@ void LoansShowPage::closePanels()
     m_mode = Mode::Browsing;
     m_editor->hide();
     m_repayments->hide();
+    m_accounts->setEnabled(true);
     closeEditor();
 }
 
