@@ -1,6 +1,7 @@
 #include "store/loans.h"
 
 #include "store/amounts.h"
+#include "store/collation.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/limits.h"
@@ -9,7 +10,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <cmath>
+#include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace vx::store {
 
@@ -199,7 +202,7 @@ QString repaymentPostingText(const QDate& lent, const QString& description)
 // ---- The overview -------------------------------------------------------------------------
 
 namespace {
-// Open totals per kind and currency, in the register's own-currency view and on the overview.
+// Open totals per kind and currency for the overview.
 std::array<QString, 2> openTotals(SQLite::Database& sql)
 {
     std::array<QString, 2> out;
@@ -347,9 +350,23 @@ DebtRegister loadDebtRegister(Database& db, const DebtView& view, const QDate& t
         return reg;
 
     if (view.account.isEmpty() && !reg.converted) {
-        // Currencies are never added together: the open debts per currency.
-        const QString list = openTotals(sql)[size_t(view.kind)];
-        reg.totalLine = list.isEmpty() ? zeroLine : QStringLiteral("Сумма долгов: ") + list;
+        // Currencies are never added together: the open debts per currency, as on the overview.
+        std::vector<std::pair<QString, Money>> perSign;
+        for (const DebtRow& r : reg.rows) {
+            if (r.repaid)
+                continue;
+            auto it = std::find_if(perSign.begin(), perSign.end(), [&](const auto& p) { return p.first == r.sign; });
+            if (it == perSign.end())
+                perSign.emplace_back(r.sign, r.owed);
+            else
+                it->second += r.owed;
+        }
+        std::sort(perSign.begin(), perSign.end(),
+                  [](const auto& a, const auto& b) { return russianCompare(a.first, b.first) < 0; });
+        QStringList items;
+        for (const auto& [sign, owed] : perSign)
+            items << owed.withSign(sign);
+        reg.totalLine = items.isEmpty() ? zeroLine : QStringLiteral("Сумма долгов: ") + items.join(QStringLiteral(", "));
     } else {
         reg.totalLine = QStringLiteral("Сумма долгов: ") + Money::fromRoundedKopecks(owedTotal).withSign(oneSign);
     }
