@@ -272,6 +272,14 @@ void DebtEditor::ok()
         Q_EMIT saved(id);
 }
 
+void DebtEditor::enter()
+{
+    if (m_cancel->hasFocus())
+        cancel();
+    else
+        ok();
+}
+
 void DebtEditor::cancel()
 {
     Q_EMIT cancelled();

@@ -42,6 +42,8 @@ public:
 
     void ok();
     void cancel();
+    // Enter on the page: OK, or Отмена when that button has the focus.
+    void enter();
 
 Q_SIGNALS:
     void saved(qint64 id);

@@ -293,7 +293,7 @@ void LoansShowPage::enter()
 {
     switch (m_mode) {
     case Mode::Editing:
-        m_editor->ok();
+        m_editor->enter();
         break;
     case Mode::Repayments:
         m_repayments->enter();

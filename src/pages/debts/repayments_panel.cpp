@@ -125,7 +125,7 @@ RepaymentsPanel::RepaymentsPanel(frame::Frame& frame, QWidget* parent)
     editorButtons->addStretch();
     auto* okButton = new controls::Button(QStringLiteral("OK"), m_editor);
     okButton->setObjectName(QStringLiteral("Command11"));
-    auto* cancelButton = new controls::Button(QStringLiteral("Отмена"), m_editor);
+    auto* cancelButton = m_cancel = new controls::Button(QStringLiteral("Отмена"), m_editor);
     cancelButton->setObjectName(QStringLiteral("Command12"));
     for (controls::Button* b : {okButton, cancelButton}) {
         b->setMinimumWidth(84);
@@ -282,7 +282,9 @@ void RepaymentsPanel::closePanel()
 
 void RepaymentsPanel::enter()
 {
-    if (isEditing())
+    if (isEditing() && m_cancel->hasFocus())
+        cancel();
+    else if (isEditing())
         ok();
     else
         change();

@@ -76,6 +76,7 @@ private:
     QDateEdit* m_date;         // DTPicker3
     controls::TextLineDecimal* m_amount; // TextLineDecimal2
     QLabel* m_sign;            // valuta1
+    controls::Button* m_cancel; // Command12
 };
 
 } // namespace vx::pages
