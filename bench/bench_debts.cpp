@@ -55,8 +55,9 @@ void runDebtRegisterBare(benchmark::State& state)
 const bool registered = [] {
     for (const bool converted : {false, true}) {
         const std::string name = std::string("BM_DebtRegister") + (converted ? "Converted" : "Own");
-        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { runDebtRegister(s, converted); })
-            ->Apply(vx::bench::applySizes);
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+            runDebtRegister(s, converted);
+        })->Apply(vx::bench::applySizes);
         benchmark::RegisterBenchmark((name + "_Bare").c_str(), runDebtRegisterBare)->Apply(vx::bench::applySizes);
     }
     return true;

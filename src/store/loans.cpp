@@ -8,9 +8,9 @@
 #include "store/sqlite_text.h"
 #include "store/transaction.h"
 
+#include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -75,8 +75,8 @@ std::optional<StoredDebt> readDebt(SQLite::Database& sql, qint64 id)
     return d;
 }
 
-qint64 insertPosting(SQLite::Database& sql, const QString& account, const QDate& date, const QString& what,
-                     Money in, Money out)
+qint64 insertPosting(SQLite::Database& sql, const QString& account, const QDate& date, const QString& what, Money in,
+                     Money out)
 {
     SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
                                 VALUES (?, ?, ?, ?, ?, ''))");
@@ -366,7 +366,8 @@ DebtRegister loadDebtRegister(Database& db, const DebtView& view, const QDate& t
         QStringList items;
         for (const auto& [sign, owed] : perSign)
             items << owed.withSign(sign);
-        reg.totalLine = items.isEmpty() ? zeroLine : QStringLiteral("Сумма долгов: ") + items.join(QStringLiteral(", "));
+        reg.totalLine =
+            items.isEmpty() ? zeroLine : QStringLiteral("Сумма долгов: ") + items.join(QStringLiteral(", "));
     } else {
         reg.totalLine = QStringLiteral("Сумма долгов: ") + Money::fromRoundedKopecks(owedTotal).withSign(oneSign);
     }
@@ -562,9 +563,8 @@ qint64 createRepayment(Database& db, qint64 debtId, const QDate& date, Money amo
     const std::optional<StoredDebt> debt = readDebt(sql, debtId);
     if (!debt)
         throw missingRecordError();
-    const qint64 posting =
-        insertPosting(sql, debt->account, date, repaymentPostingText(debt->lent, debt->description),
-                      repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
+    const qint64 posting = insertPosting(sql, debt->account, date, repaymentPostingText(debt->lent, debt->description),
+                                         repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
     SQLite::Statement q(sql, R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (?, ?, ?, ?))");
     q.bind(1, i64(posting));
     q.bind(2, i64(debtId));

@@ -43,8 +43,8 @@ DebtsOverview loadDebtsOverview(Database& db, const QDate& today);
 
 struct DebtView {
     DebtKind kind = DebtKind::OwedToYou;
-    QString account;                   // empty: every account ("Все счета")
-    std::optional<qint64> currencyId;  // shown in that currency (rates at full precision)
+    QString account;                        // empty: every account ("Все счета")
+    std::optional<qint64> currencyId;       // shown in that currency (rates at full precision)
     SortOrder order = SortOrder::Ascending; // by loan date, then by ID
 };
 
@@ -52,13 +52,13 @@ struct DebtRow {
     qint64 id = 0;
     qint64 postingId = 0; // Счет_ID
     QDate lent;
-    QDate returnDate;     // noReturnDate() for a debt without a term
+    QDate returnDate; // noReturnDate() for a debt without a term
     QString account;
     QString description;
-    Money sum;      // as shown: in the account's currency or converted, rounded to the kopeck
+    Money sum; // as shown: in the account's currency or converted, rounded to the kopeck
     Money returned;
     Money owed;
-    QString sign;   // shown after the amounts
+    QString sign; // shown after the amounts
     bool repaid = false;
     int daysLeft = 0; // from today to the return date; negative when overdue
 

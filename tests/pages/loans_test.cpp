@@ -64,7 +64,8 @@ public:
     // "description|Сумма/Возвращено/Долг|Осталось" of every debt in ID order.
     QStringList debts()
     {
-        SQLite::Statement q(m_db->sql(), R"(SELECT "Описание", "Сумма", "Возвращено", "Долг", "Осталось" FROM loans ORDER BY ID)");
+        SQLite::Statement q(m_db->sql(),
+                            R"(SELECT "Описание", "Сумма", "Возвращено", "Долг", "Осталось" FROM loans ORDER BY ID)");
         QStringList out;
         while (q.executeStep())
             out << QStringLiteral("%1|%2/%3/%4|%5")
@@ -92,12 +93,14 @@ QString household(WidgetFixture& f)
 {
     const QString path = f.makeHousehold(QStringLiteral("h.vxl"));
     Book b(path);
-    const qint64 usd = store::createCurrency(b.db(), {QStringLiteral("Доллар"), QStringLiteral("$"), QStringLiteral("28.6543")});
+    const qint64 usd =
+        store::createCurrency(b.db(), {QStringLiteral("Доллар"), QStringLiteral("$"), QStringLiteral("28.6543")});
     store::createAccount(b.db(), {kWallet, QStringLiteral("0"), 1});
     store::createAccount(b.db(), {kDollars, QStringLiteral("0"), usd});
     b.debt(DebtKind::OwedToYou, kWallet, rub(1000), kTestToday.addDays(-10), kTestToday, QStringLiteral("Соседу"));
     b.debt(DebtKind::OwedToYou, kDollars, rub(10), kTestToday.addDays(-5), std::nullopt, QStringLiteral("Брату"));
-    b.debt(DebtKind::YouOwe, kWallet, rub(300), kTestToday.addDays(-3), kTestToday.addDays(5), QStringLiteral("У мамы"));
+    b.debt(DebtKind::YouOwe, kWallet, rub(300), kTestToday.addDays(-3), kTestToday.addDays(5),
+           QStringLiteral("У мамы"));
     return path;
 }
 
@@ -201,8 +204,10 @@ void LoansTest::overviewOpensFromEveryRoadAndOpensAKind()
     QCOMPARE(text(page, "balance(0)"), QStringLiteral("10.00 $, 1000.00 руб."));
     QCOMPARE(text(page, "balance(1)"), QStringLiteral("300.00 руб."));
     // The debt due today marks its kind; the one without a term does not mark the other.
-    QCOMPARE(child<QLabel>(page, QStringLiteral("balance(0)"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QVERIFY(child<QLabel>(page, QStringLiteral("balance(1)"))->palette().color(QPalette::WindowText) != QColor(255, 0, 0));
+    QCOMPARE(child<QLabel>(page, QStringLiteral("balance(0)"))->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    QVERIFY(child<QLabel>(page, QStringLiteral("balance(1)"))->palette().color(QPalette::WindowText) !=
+            QColor(255, 0, 0));
     w.navigate(QStringLiteral("main"));
     f.settle();
     QTest::keyClick(&w, Qt::Key_F6);

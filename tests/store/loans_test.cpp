@@ -44,9 +44,8 @@ protected:
         addAccount(kDollars, rub(0), usd);
     }
 
-    qint64 debt(DebtKind kind, const QString& account, Money amount, const QDate& lent,
-                std::optional<QDate> back, const QString& what = QStringLiteral("Соседу"), bool repaid = false,
-                bool spent = false)
+    qint64 debt(DebtKind kind, const QString& account, Money amount, const QDate& lent, std::optional<QDate> back,
+                const QString& what = QStringLiteral("Соседу"), bool repaid = false, bool spent = false)
     {
         Debt d;
         d.kind = kind;
@@ -68,14 +67,17 @@ protected:
         if (!q.executeStep())
             return QStringLiteral("gone");
         return QStringLiteral("%1/%2/%3/%4/%5")
-            .arg(Money::fromKopecks(q.getColumn(0).getInt64()).text(), Money::fromKopecks(q.getColumn(1).getInt64()).text(),
-                 Money::fromKopecks(q.getColumn(2).getInt64()).text(), QString::fromStdString(q.getColumn(3).getString()),
+            .arg(Money::fromKopecks(q.getColumn(0).getInt64()).text(),
+                 Money::fromKopecks(q.getColumn(1).getInt64()).text(),
+                 Money::fromKopecks(q.getColumn(2).getInt64()).text(),
+                 QString::fromStdString(q.getColumn(3).getString()),
                  QString::fromStdString(q.getColumn(4).getString()));
     }
     // "account|date|description|in/out" of every money row in ID order.
     QStringList postings()
     {
-        SQLite::Statement q(m_db->sql(), R"(SELECT "Счет", "Дата", "Описание", "Приход", "Расход" FROM money ORDER BY ID)");
+        SQLite::Statement q(m_db->sql(),
+                            R"(SELECT "Счет", "Дата", "Описание", "Приход", "Расход" FROM money ORDER BY ID)");
         QStringList out;
         while (q.executeStep())
             out << QStringLiteral("%1|%2|%3|%4/%5")
@@ -122,21 +124,35 @@ TEST_F(LoanViews, EachViewsRowsAndTotal)
         QStringList descriptions, sums, owed;
         QString total;
     } cases[] = {
-        {"A: every account, own currency", QString(), std::nullopt, {"a", "b", "c", "e", "f", "g"},
+        {"A: every account, own currency",
+         QString(),
+         std::nullopt,
+         {"a", "b", "c", "e", "f", "g"},
          {"10000.00 руб.", "10.00 $", "500.00 руб.", "300.00 руб.", "200.00 руб.", "5.00 $"},
          {"10000.00 руб.", "10.00 $", "0.00 руб.", "300.00 руб.", "200.00 руб.", "5.00 $"},
          // repaid debts left out, currencies never added together
          "Сумма долгов: 15.00 $, 10500.00 руб."},
-        {"B: every account in roubles", QString(), 1, {"a", "b", "c", "e", "f", "g"},
+        {"B: every account in roubles",
+         QString(),
+         1,
+         {"a", "b", "c", "e", "f", "g"},
          {"10000.00 руб.", "286.54 руб.", "500.00 руб.", "300.00 руб.", "200.00 руб.", "143.27 руб."},
          {"10000.00 руб.", "286.54 руб.", "0.00 руб.", "300.00 руб.", "200.00 руб.", "143.27 руб."},
          "Сумма долгов: 10929.81 руб."}, // 10500 + 15 × 28.6543
-        {"C: one account, own currency", kWallet, std::nullopt, {"a", "c", "e", "f"},
+        {"C: one account, own currency",
+         kWallet,
+         std::nullopt,
+         {"a", "c", "e", "f"},
          {"10000.00 руб.", "500.00 руб.", "300.00 руб.", "200.00 руб."},
-         {"10000.00 руб.", "0.00 руб.", "300.00 руб.", "200.00 руб."}, "Сумма долгов: 10500.00 руб."},
+         {"10000.00 руб.", "0.00 руб.", "300.00 руб.", "200.00 руб."},
+         "Сумма долгов: 10500.00 руб."},
         // Full-precision rate: 10000 / 28.6543 = 348.99 (the two-decimal rate 28.65 would give 349.04).
-        {"D: one account in dollars", kWallet, usd, {"a", "c", "e", "f"},
-         {"348.99 $", "17.45 $", "10.47 $", "6.98 $"}, {"348.99 $", "0.00 $", "10.47 $", "6.98 $"},
+        {"D: one account in dollars",
+         kWallet,
+         usd,
+         {"a", "c", "e", "f"},
+         {"348.99 $", "17.45 $", "10.47 $", "6.98 $"},
+         {"348.99 $", "0.00 $", "10.47 $", "6.98 $"},
          "Сумма долгов: 366.44 $"},
     };
     for (const auto& c : cases) {
@@ -186,18 +202,47 @@ TEST_F(Loans, CreatingWritesThePostingsAndTheDebt)
         QStringList money;
         QString debt;
     } cases[] = {
-        {"lent", owed, false, false, kToday, {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
+        {"lent",
+         owed,
+         false,
+         false,
+         kToday,
+         {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
          "500.00/0.00/500.00//2024-03-15"},
-        {"borrowed", owe, false, false, kToday, {"Кошелек|2024-03-01|Взято в долг, X|500.00/0.00"},
+        {"borrowed",
+         owe,
+         false,
+         false,
+         kToday,
+         {"Кошелек|2024-03-01|Взято в долг, X|500.00/0.00"},
          "500.00/0.00/500.00//2024-03-15"},
-        {"borrowed, already spent", owe, false, true, kToday,
+        {"borrowed, already spent",
+         owe,
+         false,
+         true,
+         kToday,
          {"Кошелек|2024-03-01|Взято в долг, X|500.00/0.00", "Кошелек|2024-03-01|Долг потрачен, X|0.00/500.00"},
          "500.00/0.00/500.00//2024-03-15"},
-        {"lent: spent means nothing", owed, false, true, kToday, {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
+        {"lent: spent means nothing",
+         owed,
+         false,
+         true,
+         kToday,
+         {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
          "500.00/0.00/500.00//2024-03-15"},
-        {"repaid", owed, true, false, kToday, {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
+        {"repaid",
+         owed,
+         true,
+         false,
+         kToday,
+         {"Кошелек|2024-03-01|Отдано в долг, X|0.00/500.00"},
          "500.00/0.00/0.00/Погашен/2024-03-15"},
-        {"without a term", owe, false, false, std::nullopt, {"Кошелек|2024-03-01|Взято в долг, X|500.00/0.00"},
+        {"without a term",
+         owe,
+         false,
+         false,
+         std::nullopt,
+         {"Кошелек|2024-03-01|Взято в долг, X|500.00/0.00"},
          "500.00/0.00/500.00//2001-01-01"},
     };
     for (const auto& c : cases) {
@@ -231,13 +276,28 @@ TEST_F(Loans, TheEditorsChecksInTheirOrder)
         {"equal dates pass", [](Debt& x) { x.returnDate = x.lent; }, false, DebtField::Account, "Выбирите счет."},
         {"no account check on change", [](Debt& x) { x.returnDate = x.lent; }, true, DebtField::Amount,
          "Необходимо указать сумму"},
-        {"zero, creating", [](Debt& x) { x.returnDate = x.lent; x.account = kWallet; }, false, DebtField::Amount,
-         "Необходимо указать сумма."},
+        {"zero, creating",
+         [](Debt& x) {
+             x.returnDate = x.lent;
+             x.account = kWallet;
+         },
+         false, DebtField::Amount, "Необходимо указать сумма."},
         {"beyond the largest amount",
-         [](Debt& x) { x.returnDate = x.lent; x.account = kWallet; x.amount = kMaxAmount + rub(0.01); }, false,
-         DebtField::Amount, maxAmountMessage()},
+         [](Debt& x) {
+             x.returnDate = x.lent;
+             x.account = kWallet;
+             x.amount = kMaxAmount + rub(0.01);
+         },
+         false, DebtField::Amount, maxAmountMessage()},
         {"the largest amount passes",
-         [](Debt& x) { x.returnDate = x.lent; x.account = kWallet; x.amount = kMaxAmount; }, false, std::nullopt, {}},
+         [](Debt& x) {
+             x.returnDate = x.lent;
+             x.account = kWallet;
+             x.amount = kMaxAmount;
+         },
+         false,
+         std::nullopt,
+         {}},
     };
     for (const auto& c : cases) {
         Debt e = d;
@@ -299,8 +359,9 @@ TEST_F(Loans, RepaymentsKeepTheDebtsTotals)
         EXPECT_EQ(list.rows[0].date, QDate(2024, 3, 10)) << "by date";
         EXPECT_EQ(list.amountText(0), QStringLiteral("200.00 руб."));
         EXPECT_EQ(list.totalLine(), QStringLiteral("Сумма возвратов: 500.00 ,Долг: 500.00 "));
-        EXPECT_EQ(postings().last(), owed ? QStringLiteral("Кошелек|2024-03-10|Возврат долга от 01.03.2024, Соседу|200.00/0.00")
-                                          : QStringLiteral("Кошелек|2024-03-10|Возврат долга от 01.03.2024, Соседу|0.00/200.00"));
+        EXPECT_EQ(postings().last(),
+                  owed ? QStringLiteral("Кошелек|2024-03-10|Возврат долга от 01.03.2024, Соседу|200.00/0.00")
+                       : QStringLiteral("Кошелек|2024-03-10|Возврат долга от 01.03.2024, Соседу|0.00/200.00"));
 
         // Over-repaid: a negative Долг, not marked repaid.
         changeRepayment(*m_db, first, QDate(2024, 3, 12), rub(1100));
@@ -321,7 +382,8 @@ TEST_F(Loans, RepaymentsKeepTheDebtsTotals)
 
 TEST_F(Loans, ReadingRepaymentsWritesNothing)
 {
-    const qint64 id = debt(DebtKind::OwedToYou, kWallet, rub(1000), QDate(2024, 3, 1), kToday, QStringLiteral("X"), true);
+    const qint64 id =
+        debt(DebtKind::OwedToYou, kWallet, rub(1000), QDate(2024, 3, 1), kToday, QStringLiteral("X"), true);
     addRepayment(id, kToday, rub(100)); // a repayment the totals do not know of yet
     const auto before = snapshot();
     const RepaymentList list = loadRepayments(*m_db, id);
@@ -357,7 +419,9 @@ TEST_F(Loans, AFailureInsideAnActionLeavesEveryTableAsItWas)
     Debt changed = *loadDebtForEdit(*m_db, id);
     changed.amount = rub(2000);
     changed.description = QStringLiteral("Другое");
-    const auto create = [&] { debt(DebtKind::YouOwe, kWallet, rub(5), kToday, kToday, QStringLiteral("Z"), false, true); };
+    const auto create = [&] {
+        debt(DebtKind::YouOwe, kWallet, rub(5), kToday, kToday, QStringLiteral("Z"), false, true);
+    };
     const struct {
         const char* name;
         const char* trigger;
@@ -374,7 +438,8 @@ TEST_F(Loans, AFailureInsideAnActionLeavesEveryTableAsItWas)
         {"delete: the debt row", "BEFORE DELETE ON loans", [&] { deleteDebt(*m_db, id); }},
         {"repay: the totals", "BEFORE UPDATE ON loans", [&] { createRepayment(*m_db, id, kToday, rub(5)); }},
         {"repay: the repayment", "BEFORE INSERT ON loans_T", [&] { createRepayment(*m_db, id, kToday, rub(5)); }},
-        {"change repayment: the totals", "BEFORE UPDATE ON loans", [&] { changeRepayment(*m_db, rep, kToday, rub(9)); }},
+        {"change repayment: the totals", "BEFORE UPDATE ON loans",
+         [&] { changeRepayment(*m_db, rep, kToday, rub(9)); }},
         {"delete repayment: the totals", "BEFORE UPDATE ON loans", [&] { deleteRepayment(*m_db, rep); }},
     };
     const auto before = snapshot();

@@ -25,8 +25,8 @@ using namespace editor_parts;
 
 namespace {
 // A check box with its "?" picture before it.
-QWidget* hintedCheck(QCheckBox* box, const char* picture, const char* hintTitle, const char* hintText,
-                     QWidget* parent, QWidget** hintOut = nullptr)
+QWidget* hintedCheck(QCheckBox* box, const char* picture, const char* hintTitle, const char* hintText, QWidget* parent,
+                     QWidget** hintOut = nullptr)
 {
     auto* cell = new QWidget(parent);
     auto* line = new QHBoxLayout(cell);
@@ -57,10 +57,11 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     grid->setHorizontalSpacing(8);
     column->addLayout(grid);
     auto* fields = this;
-    grid->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label5"), fields), 0, 0, 1, 6);
+    grid->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label5"), fields), 0, 0, 1,
+                    6);
 
-    placeCaption(grid, 1, 0, "Picture1", "Дата займа", "В это поле Вам необходимо ввести дату займа.", "Дата займа:",
-                 "Label6");
+    placeCaption(grid, 1, 0, "Picture1", "Дата займа", "В это поле Вам необходимо ввести дату займа.",
+                 "Дата займа:", "Label6");
     m_lent = datePicker(QStringLiteral("DTPicker1"), fields);
     grid->addWidget(m_lent, 1, 1);
     placeCaption(grid, 1, 2, "Picture7", "Дата возврата",
@@ -81,8 +82,8 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
                                 "Если Вы не знаете дату возврата долга, тогда поставьте здесь галочку.", fields),
                     1, 4, 1, 2);
 
-    placeCaption(grid, 2, 0, "Picture8", "Счет", "Выберите счет с которого или на который осуществлялся займ.", "Счет:",
-                 "Label8");
+    placeCaption(grid, 2, 0, "Picture8", "Счет", "Выберите счет с которого или на который осуществлялся займ.",
+                 "Счет:", "Label8");
     m_account = new QComboBox(fields);
     m_account->setObjectName(QStringLiteral("Combo2"));
     m_account->setMinimumWidth(130);

@@ -81,7 +81,7 @@ QVariant DebtModel::data(const QModelIndex& index, int role) const
 
 QVariant DebtModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const names[] = {"ID",   "Тип",        "Дата займа", "Дата возврата", "Счет",     "Счет_ID",
+    static const char* const names[] = {"ID",       "Тип",   "Дата займа", "Дата возврата", "Счет",     "Счет_ID",
                                         "Описание", "Сумма", "Возвращено", "Долг",          "Осталось", "Обозначение"};
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};

@@ -14,7 +14,19 @@ class DebtModel final : public QAbstractTableModel {
     Q_DISABLE_COPY_MOVE(DebtModel)
 public:
     enum Column {
-        Id, Kind, Lent, Return, Account, PostingId, Description, Sum, Returned, Owed, Status, Sign, ColumnCount
+        Id,
+        Kind,
+        Lent,
+        Return,
+        Account,
+        PostingId,
+        Description,
+        Sum,
+        Returned,
+        Owed,
+        Status,
+        Sign,
+        ColumnCount
     };
 
     DebtModel(store::DebtKind kind, QObject* parent = nullptr);

@@ -7,7 +7,9 @@ class QGridLayout;
 class QLabel;
 class QWidget;
 
-namespace vx::controls { class TextLineDecimal; }
+namespace vx::controls {
+class TextLineDecimal;
+}
 
 // Small builders the debt editor and the repayment editor share.
 namespace vx::pages::editor_parts {

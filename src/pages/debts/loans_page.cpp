@@ -112,7 +112,7 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_open->setObjectName(QStringLiteral("Button1"));
     m_open->setMinimumWidth(84);
     connect(m_open, &controls::Button::Click, this, [this] { open(m_selected); });
-    column->addWidget(m_open);
+    column->addWidget(m_open, 0, Qt::AlignLeft);
     column->addStretch();
 
     m_frame.setCommandEnabled(Command::SaveBmp, false);

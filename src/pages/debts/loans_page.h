@@ -6,7 +6,9 @@
 
 class QLabel;
 
-namespace vx::controls { class Button; }
+namespace vx::controls {
+class Button;
+}
 namespace vx::frame {
 class LeftMenu;
 class LinkLabel;

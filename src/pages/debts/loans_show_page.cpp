@@ -249,7 +249,8 @@ void LoansShowPage::deleteRecord()
         return;
     const bool yes = m_frame.prompter().question(
         QStringLiteral("Подтверждение"),
-        QStringLiteral("При удалении этой записи, также удалятся все возвраты по этому долгу.\n\nЖелаете удалить запись?"));
+        QStringLiteral(
+            "При удалении этой записи, также удалятся все возвраты по этому долгу.\n\nЖелаете удалить запись?"));
     if (yes && m_frame.actions().run(db, [&] { store::deleteDebt(*db, *id); })) {
         refr();
         selectRow(row);

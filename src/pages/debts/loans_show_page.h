@@ -52,7 +52,7 @@ private:
     void editorSaved(qint64 id);
     void closePanels();
     void repaymentsChanged();
-    void enter(); // Command13
+    void enter();  // Command13
     void escape(); // Command14
 
     store::DebtKind m_kind;
@@ -61,7 +61,7 @@ private:
     QComboBox* m_currencies; // Combo3
     QLabel* m_total;         // Label1
     DebtModel* m_model;
-    QWidget* m_panels;       // new_record and return_view, one shown at a time
+    QWidget* m_panels; // new_record and return_view, one shown at a time
     DebtEditor* m_editor;
     RepaymentsPanel* m_repayments;
     std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"

@@ -102,12 +102,12 @@ RepaymentsPanel::RepaymentsPanel(frame::Frame& frame, QWidget* parent)
     editorColumn->addLayout(fields);
     fields->addWidget(caption(QStringLiteral("Введите необходимые данные:"), QStringLiteral("Label3"), m_editor), 0, 0,
                       1, 3);
-    placeCaption(fields, 1, 0, "Picture12", "Дата", "В этом поле Вам необходимо указать дату возврата.", "Дата:",
-                 "Label5");
+    placeCaption(fields, 1, 0, "Picture12", "Дата", "В этом поле Вам необходимо указать дату возврата.",
+                 "Дата:", "Label5");
     m_date = datePicker(QStringLiteral("DTPicker3"), m_editor);
     fields->addWidget(m_date, 1, 1);
-    placeCaption(fields, 2, 0, "Picture13", "Сумма", "В это поле Вам необходимо ввести сумму возврата.", "Сумма:",
-                 "Label6");
+    placeCaption(fields, 2, 0, "Picture13", "Сумма", "В это поле Вам необходимо ввести сумму возврата.",
+                 "Сумма:", "Label6");
     auto* amountRow = new QHBoxLayout;
     m_amount = amountField(QStringLiteral("TextLineDecimal2"), m_editor);
     m_sign = caption(QString(), QStringLiteral("valuta1"), m_editor);

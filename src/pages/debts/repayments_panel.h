@@ -37,11 +37,11 @@ public:
     controls::Grid* grid() const { return m_grid; }
     QString title() const; // of the repayment editor
 
-    void create(); // Command10
-    void change(); // Command9
-    void remove(); // Command7
-    void ok();     // Command11
-    void cancel(); // Command12
+    void create();     // Command10
+    void change();     // Command9
+    void remove();     // Command7
+    void ok();         // Command11
+    void cancel();     // Command12
     void closePanel(); // Command8
 
     // Enter and Esc on the page while the panel is open.
@@ -66,17 +66,17 @@ private:
     bool m_changing = false;
 
     RepaymentModel* m_model;
-    controls::Grid* m_grid;    // Grid2
-    QWidget* m_norec;          // norec2
-    QLabel* m_total;           // Label15
-    QWidget* m_buttons;        // Command10, Command9, Command7, Command8
-    QWidget* m_list;           // Grid2 with norec2 and the total
-    QWidget* m_editor;         // Picture5
-    QLabel* m_editorTitle;     // Label4
-    QDateEdit* m_date;         // DTPicker3
+    controls::Grid* m_grid;              // Grid2
+    QWidget* m_norec;                    // norec2
+    QLabel* m_total;                     // Label15
+    QWidget* m_buttons;                  // Command10, Command9, Command7, Command8
+    QWidget* m_list;                     // Grid2 with norec2 and the total
+    QWidget* m_editor;                   // Picture5
+    QLabel* m_editorTitle;               // Label4
+    QDateEdit* m_date;                   // DTPicker3
     controls::TextLineDecimal* m_amount; // TextLineDecimal2
-    QLabel* m_sign;            // valuta1
-    controls::Button* m_cancel; // Command12
+    QLabel* m_sign;                      // valuta1
+    controls::Button* m_cancel;          // Command12
 };
 
 } // namespace vx::pages
