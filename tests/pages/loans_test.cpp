@@ -409,7 +409,9 @@ void LoansTest::currencyViewComesBackAfterAnEditor()
         const char* name;
         Qt::Key open;
         Qt::Key close;
-    } cases[] = {{"create, Esc", Qt::Key_Insert, Qt::Key_Escape}, {"change, Esc", Qt::Key_Return, Qt::Key_Escape}};
+    } cases[] = {{"create, Esc", Qt::Key_Insert, Qt::Key_Escape},
+                 {"change, Esc", Qt::Key_Return, Qt::Key_Escape},
+                 {"change, OK", Qt::Key_Return, Qt::Key_Return}};
     for (const auto& c : cases) {
         press(page, c.open);
         QVERIFY2(page->editor()->isVisible(), c.name);

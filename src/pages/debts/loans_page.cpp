@@ -7,6 +7,7 @@
 #include "pages/page_layout.h"
 #include "store/loans.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,12 +79,8 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     sums->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(sums, 0, 1);
     // The selection bar lies behind the selected row.
-    m_bar = new QWidget(table);
+    m_bar = new QFrame(table);
     m_bar->setObjectName(QStringLiteral("Shape1"));
-    m_bar->setAutoFillBackground(true);
-    QPalette p = m_bar->palette();
-    p.setColor(QPalette::Window, kBarColor);
-    m_bar->setPalette(p);
     for (int i = 0; i < 2; ++i) {
         const store::DebtKind kind = i == 0 ? store::DebtKind::OwedToYou : store::DebtKind::YouOwe;
         m_desc[size_t(i)] = new frame::LinkLabel(store::debtKindText(kind), Qt::black, QColor(0, 0, 192), true, table);
@@ -119,6 +116,7 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_frame.setCommandEnabled(Command::SaveHtml, true);
     m_frame.setCommandEnabled(Command::Print, true);
     m_frame.setCommandEnabled(Command::GoHome, true);
+    showBarFocus(false);
     select(0);
 }
 
@@ -150,6 +148,13 @@ void LoansPage::select(int row)
     m_focus->setFocus();
 }
 
+void LoansPage::showBarFocus(bool focused)
+{
+    // A dotted border while the two rows have the keyboard focus.
+    m_bar->setStyleSheet(QStringLiteral("#Shape1 { background-color: %1; border: 1px %2 black; }")
+                             .arg(kBarColor.name(), focused ? QStringLiteral("dotted") : QStringLiteral("none")));
+}
+
 void LoansPage::placeBar()
 {
     const QWidget* target = m_desc[size_t(m_selected)];
@@ -166,6 +171,8 @@ void LoansPage::open(int row)
 
 bool LoansPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_focus && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showBarFocus(event->type() == QEvent::FocusIn);
     if (watched == m_focus && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Up:

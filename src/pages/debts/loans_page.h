@@ -4,6 +4,7 @@
 
 #include <array>
 
+class QFrame;
 class QLabel;
 
 namespace vx::controls {
@@ -36,11 +37,12 @@ protected:
 
 private:
     void placeBar();
+    void showBarFocus(bool focused);
 
     frame::LeftMenu* m_menu;                   // Picture9
     std::array<frame::LinkLabel*, 2> m_desc{}; // loan_desc(0), loan_desc(1)
     std::array<QLabel*, 2> m_balance{};        // balance(0), balance(1)
-    QWidget* m_bar;                            // Shape1
+    QFrame* m_bar;                             // Shape1
     QWidget* m_focus;                          // Picture1
     controls::Button* m_open;                  // Button1
     int m_selected = 0;
