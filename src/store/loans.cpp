@@ -5,6 +5,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/limits.h"
+#include "store/loan_rows.h"
 #include "store/sqlite_text.h"
 #include "store/transaction.h"
 
@@ -16,131 +17,16 @@
 
 namespace vx::store {
 
+using namespace loan_rows;
+
 namespace {
 
 const QString kNoTermText = QStringLiteral("Бессрочный");
-const QString kRepaidText = QStringLiteral("Погашен");
-
-std::int64_t i64(qint64 v)
-{
-    return static_cast<std::int64_t>(v);
-}
-
-std::string iso(const QDate& d)
-{
-    return isoDate(d).toStdString();
-}
-
-QDate dateOf(const SQLite::Column& c)
-{
-    return fromIsoDate(sql::text(c));
-}
 
 int kindIndex(const QString& text)
 {
     const auto k = debtKindOf(text);
     return k ? int(*k) : -1;
-}
-
-// The stored debt as the writes need it.
-struct StoredDebt {
-    qint64 id = 0;
-    DebtKind kind = DebtKind::OwedToYou;
-    QDate lent;
-    QString account;
-    qint64 postingId = 0;
-    QString description;
-    Money sum;
-    Money returned;
-    bool repaid = false;
-};
-
-std::optional<StoredDebt> readDebt(SQLite::Database& sql, qint64 id)
-{
-    SQLite::Statement q(sql, R"(SELECT "Тип", "Дата займа", "Счет", "Счет_ID", "Описание", "Сумма", "Возвращено",
-                                       "Осталось" FROM loans WHERE ID = ?)");
-    q.bind(1, i64(id));
-    if (!q.executeStep())
-        return std::nullopt;
-    StoredDebt d;
-    d.id = id;
-    d.kind = debtKindOf(sql::text(q.getColumn(0))).value_or(DebtKind::OwedToYou);
-    d.lent = dateOf(q.getColumn(1));
-    d.account = sql::text(q.getColumn(2));
-    d.postingId = q.getColumn(3).getInt64();
-    d.description = sql::text(q.getColumn(4));
-    d.sum = Money::fromKopecks(q.getColumn(5).getInt64());
-    d.returned = Money::fromKopecks(q.getColumn(6).getInt64());
-    d.repaid = sql::text(q.getColumn(7)) == kRepaidText;
-    return d;
-}
-
-qint64 insertPosting(SQLite::Database& sql, const QString& account, const QDate& date, const QString& what, Money in,
-                     Money out)
-{
-    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
-                                VALUES (?, ?, ?, ?, ?, ''))");
-    q.bind(1, sql::utf8(account));
-    q.bind(2, iso(date));
-    q.bind(3, sql::utf8(what));
-    q.bind(4, i64(in.kopecks()));
-    q.bind(5, i64(out.kopecks()));
-    q.exec();
-    return sql.getLastInsertRowid();
-}
-
-void updatePosting(SQLite::Database& sql, qint64 id, const QString& account, const QDate& date, const QString& what,
-                   Money in, Money out)
-{
-    SQLite::Statement q(sql, R"(UPDATE money SET "Счет" = ?, "Дата" = ?, "Описание" = ?, "Приход" = ?, "Расход" = ?
-                                WHERE ID = ?)");
-    q.bind(1, sql::utf8(account));
-    q.bind(2, iso(date));
-    q.bind(3, sql::utf8(what));
-    q.bind(4, i64(in.kopecks()));
-    q.bind(5, i64(out.kopecks()));
-    q.bind(6, i64(id));
-    q.exec();
-}
-
-void deleteById(SQLite::Database& sql, const char* statement, qint64 id)
-{
-    SQLite::Statement q(sql, statement);
-    q.bind(1, i64(id));
-    q.exec();
-}
-
-// The debt's posting moves the amount: out of the account when lent, into it when borrowed.
-Money postingIncome(DebtKind kind, Money amount)
-{
-    return kind == DebtKind::YouOwe ? amount : Money();
-}
-Money postingExpense(DebtKind kind, Money amount)
-{
-    return kind == DebtKind::OwedToYou ? amount : Money();
-}
-
-// A repayment flows back the other way.
-Money repaymentIncome(DebtKind kind, Money amount)
-{
-    return postingExpense(kind, amount);
-}
-Money repaymentExpense(DebtKind kind, Money amount)
-{
-    return postingIncome(kind, amount);
-}
-
-// Stores Возвращено and Долг from the repayments; a debt marked repaid keeps Долг 0.
-void storeTotals(SQLite::Database& sql, qint64 debtId)
-{
-    SQLite::Statement q(sql, R"(UPDATE loans SET
-            "Возвращено" = (SELECT IFNULL(SUM("Сумма"), 0) FROM loans_T WHERE ID_loan = loans.ID),
-            "Долг" = CASE WHEN "Осталось" = ? THEN 0
-                          ELSE "Сумма" - (SELECT IFNULL(SUM("Сумма"), 0) FROM loans_T WHERE ID_loan = loans.ID) END
-        WHERE ID = ?)");
-    q.bind(1, sql::utf8(kRepaidText));
-    q.bind(2, i64(debtId));
-    q.exec();
 }
 
 void throwIfRefused(Database& db, const Debt& d, bool changing)
@@ -478,139 +364,6 @@ bool deleteDebt(Database& db, qint64 id)
     deleteById(sql, "DELETE FROM loans WHERE ID = ?", id);
     tx.commit();
     return true;
-}
-
-// ---- Repayments ---------------------------------------------------------------------------
-
-QString RepaymentList::totalLine() const
-{
-    return QStringLiteral("Сумма возвратов: ") + sum.text() + QStringLiteral(" ,Долг: ") + owed.text() +
-           QLatin1Char(' ');
-}
-
-std::optional<std::size_t> RepaymentList::indexOf(qint64 id) const
-{
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].id == id)
-            return i;
-    return std::nullopt;
-}
-
-RepaymentList loadRepayments(Database& db, qint64 debtId)
-{
-    SQLite::Database& sql = db.sql();
-    RepaymentList list;
-    SQLite::Statement q(sql, R"(SELECT ID, "Счет_ID", "Дата", "Сумма" FROM loans_T WHERE ID_loan = ?
-                                ORDER BY "Дата", ID)");
-    q.bind(1, i64(debtId));
-    while (q.executeStep()) {
-        Repayment r;
-        r.id = q.getColumn(0).getInt64();
-        r.postingId = q.getColumn(1).getInt64();
-        r.date = dateOf(q.getColumn(2));
-        r.amount = Money::fromKopecks(q.getColumn(3).getInt64());
-        list.sum += r.amount;
-        list.rows.push_back(r);
-    }
-    SQLite::Statement d(sql, R"(SELECT l."Сумма", IFNULL((SELECT v."Обозначение" FROM accounts a
-                                    JOIN valutes v ON v.ID = a."Валюта_ID" WHERE a."Название" = l."Счет"
-                                    ORDER BY a.ID LIMIT 1), '')
-                                FROM loans l WHERE l.ID = ?)");
-    d.bind(1, i64(debtId));
-    if (d.executeStep()) {
-        list.owed = Money::fromKopecks(d.getColumn(0).getInt64()) - list.sum;
-        list.sign = sql::text(d.getColumn(1));
-    }
-    return list;
-}
-
-std::optional<QString> checkRepayment(Money amount, bool changing)
-{
-    if (!changing && amount.isZero())
-        return QStringLiteral("Сумма не может быть нулевой.");
-    if (exceedsMaxAmount(amount))
-        return maxAmountMessage();
-    return std::nullopt;
-}
-
-namespace {
-void throwIfRefused(Money amount, bool changing)
-{
-    if (const auto message = checkRepayment(amount, changing))
-        throw StoreError(*message, kAttentionTitle);
-}
-
-struct StoredRepayment {
-    qint64 postingId = 0;
-    qint64 debtId = 0;
-};
-
-std::optional<StoredRepayment> readRepayment(SQLite::Database& sql, qint64 id)
-{
-    SQLite::Statement q(sql, R"(SELECT "Счет_ID", ID_loan FROM loans_T WHERE ID = ?)");
-    q.bind(1, i64(id));
-    if (!q.executeStep())
-        return std::nullopt;
-    return StoredRepayment{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
-}
-} // namespace
-
-qint64 createRepayment(Database& db, qint64 debtId, const QDate& date, Money amount)
-{
-    SQLite::Database& sql = db.sql();
-    WriteTransaction tx(sql);
-    throwIfRefused(amount, false);
-    const std::optional<StoredDebt> debt = readDebt(sql, debtId);
-    if (!debt)
-        throw missingRecordError();
-    const qint64 posting = insertPosting(sql, debt->account, date, repaymentPostingText(debt->lent, debt->description),
-                                         repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
-    SQLite::Statement q(sql, R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (?, ?, ?, ?))");
-    q.bind(1, i64(posting));
-    q.bind(2, i64(debtId));
-    q.bind(3, iso(date));
-    q.bind(4, i64(amount.kopecks()));
-    q.exec();
-    const qint64 id = sql.getLastInsertRowid();
-    storeTotals(sql, debtId);
-    tx.commit();
-    return id;
-}
-
-void changeRepayment(Database& db, qint64 repaymentId, const QDate& date, Money amount)
-{
-    SQLite::Database& sql = db.sql();
-    WriteTransaction tx(sql);
-    throwIfRefused(amount, true);
-    const std::optional<StoredRepayment> rep = readRepayment(sql, repaymentId);
-    if (!rep)
-        throw missingRecordError();
-    const std::optional<StoredDebt> debt = readDebt(sql, rep->debtId);
-    if (!debt)
-        throw missingRecordError();
-    // The posting follows the debt's present account and description.
-    updatePosting(sql, rep->postingId, debt->account, date, repaymentPostingText(debt->lent, debt->description),
-                  repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
-    SQLite::Statement q(sql, R"(UPDATE loans_T SET "Дата" = ?, "Сумма" = ? WHERE ID = ?)");
-    q.bind(1, iso(date));
-    q.bind(2, i64(amount.kopecks()));
-    q.bind(3, i64(repaymentId));
-    q.exec();
-    storeTotals(sql, rep->debtId);
-    tx.commit();
-}
-
-void deleteRepayment(Database& db, qint64 repaymentId)
-{
-    SQLite::Database& sql = db.sql();
-    WriteTransaction tx(sql);
-    const std::optional<StoredRepayment> rep = readRepayment(sql, repaymentId);
-    if (!rep)
-        throw missingRecordError();
-    deleteById(sql, "DELETE FROM money WHERE ID = ?", rep->postingId);
-    deleteById(sql, "DELETE FROM loans_T WHERE ID = ?", repaymentId);
-    storeTotals(sql, rep->debtId);
-    tx.commit();
 }
 
 } // namespace vx::store
