@@ -4,6 +4,8 @@
 #include "pages/accounts/account_dialog.h"
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
+#include "pages/debts/loans_page.h"
+#include "pages/debts/loans_show_page.h"
 #include "pages/home/main_page.h"
 #include "pages/planning/plan_show_page.h"
 #include "refbooks/books.h"
@@ -21,6 +23,10 @@ void registerPages(frame::MainWindow& window)
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
     window.registerPage(QStringLiteral("plan"), QStringLiteral("Планирование"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new PlanShowPage(f); });
+    window.registerPage(QStringLiteral("loans"), QStringLiteral("Долги"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new LoansPage(f); });
+    window.registerPage(QStringLiteral("loansshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry& e) { return new LoansShowPage(f, e.title); });
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });
