@@ -40,8 +40,12 @@ void removeQuietly(const QString& path)
 // The file manager would not replace a write-protected file either.
 void refuseProtected(const QString& target)
 {
-    const QFileInfo info(target);
-    if (info.exists() && !info.isWritable())
+    // The owner's permission bit, not access(): an administrator may write anything, yet a file
+    // marked read-only is meant to stay as it is.
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(target.toStdString()), ec);
+    if (!ec && std::filesystem::exists(status)
+        && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
         throw StoreError(QStringLiteral("Файл \"%1\" защищен от записи. Выберите другое имя файла или снимите защиту.")
                              .arg(QDir::toNativeSeparators(target)),
                          kAttentionTitle);
