@@ -9,6 +9,7 @@
 #include "frame/prompter.h"
 #include "store/error.h"
 #include "store/kinds.h"
+#include "store/limits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
