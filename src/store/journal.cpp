@@ -61,9 +61,13 @@ JournalVerdict judgeJournal(const QString& path)
     if (!journalFile.open(QIODevice::ReadOnly))
         return JournalVerdict::Foreign; // SQLite might still read it; we cannot judge it
     // SQLite plays back a journal whose first byte is not zero.
-    const QByteArray journal = journalFile.readAll();
-    if (journal.isEmpty() || journal[0] == '\0')
+    const QByteArray firstByte = journalFile.read(1);
+    if (firstByte.isEmpty() || firstByte[0] == '\0')
         return JournalVerdict::None;
+    // Read piece by piece: a journal may be as large as the file.
+    const auto readAt = [&](qint64 at, qint64 length) {
+        return journalFile.seek(at) ? journalFile.read(length) : QByteArray();
+    };
 
     QFile dbFile(path);
     if (!dbFile.open(QIODevice::ReadOnly))
@@ -77,7 +81,7 @@ JournalVerdict judgeJournal(const QString& path)
 
     // Walk the segments as the playback does: a header per sector-aligned segment, nRec
     // records of (page number, page, checksum), stopping at a bad checksum or a bad header.
-    const qint64 size = journal.size();
+    const qint64 size = journalFile.size();
     qint64 headerAt = 0;
     qint64 sector = 0;
     quint32 firstDbPages = 0;
@@ -89,16 +93,17 @@ JournalVerdict judgeJournal(const QString& path)
             if (headerAt % sector != 0)
                 headerAt += sector - headerAt % sector;
         }
-        if (headerAt + 28 > size || journal.mid(headerAt, 8) != kJournalMagic) {
+        const QByteArray h = headerAt + 28 <= size ? readAt(headerAt, 28) : QByteArray();
+        if (h.size() < 28 || !h.startsWith(kJournalMagic)) {
             if (first)
                 return JournalVerdict::Foreign; // SQLite would delete it unplayed; not ours to lose
             break;
         }
-        quint32 records = be32(journal, headerAt + 8);
-        const quint32 init = be32(journal, headerAt + 12);
-        const quint32 dbPages = be32(journal, headerAt + 16);
-        const quint32 sectorSize = be32(journal, headerAt + 20);
-        const quint32 journalPageSize = be32(journal, headerAt + 24);
+        quint32 records = be32(h, 8);
+        const quint32 init = be32(h, 12);
+        const quint32 dbPages = be32(h, 16);
+        const quint32 sectorSize = be32(h, 20);
+        const quint32 journalPageSize = be32(h, 24);
         if (journalPageSize != pageSize || !isPowerOfTwo(sectorSize) || sectorSize < 32 || sectorSize > 65536)
             return JournalVerdict::Foreign;
         if (first) {
@@ -111,13 +116,14 @@ JournalVerdict judgeJournal(const QString& path)
             records = quint32((size - at) / recordSize);
         bool stopped = false;
         for (quint32 r = 0; r < records; ++r, at += recordSize) {
-            if (at + recordSize > size) {
+            const QByteArray record = at + recordSize <= size ? readAt(at, recordSize) : QByteArray();
+            if (record.size() < recordSize) {
                 stopped = true;
                 break;
             }
-            const quint32 page = be32(journal, at);
-            const char* data = journal.constData() + at + 4;
-            if (page == 0 || be32(journal, at + 4 + pageSize) != recordChecksum(init, data, pageSize)) {
+            const quint32 page = be32(record, 0);
+            const char* data = record.constData() + 4;
+            if (page == 0 || be32(record, 4 + pageSize) != recordChecksum(init, data, pageSize)) {
                 stopped = true;
                 break;
             }
