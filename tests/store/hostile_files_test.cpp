@@ -197,12 +197,14 @@ TEST_F(HostileFiles, TwoCopiesOfTheProgramWriteTogetherWithoutFailing)
             try {
                 WriteTransaction tx(db->sql());
                 db->sql().execAndGet("SELECT count(*) FROM spr_prih");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the other copy gets in between
                 createKind(*db, KindBook::Income, QString::fromUtf8(kind));
                 tx.commit();
                 ++written;
             } catch (const std::exception& e) {
                 ++failures;
-                ADD_FAILURE() << e.what();
+                if (failures == 1)
+                    ADD_FAILURE() << e.what();
             }
         }
     };
@@ -247,7 +249,10 @@ TEST_F(HostileFiles, AReplacedClearTextPasswordLeavesNoTraceInTheFile)
 {
     const QString path = pathOf(QStringLiteral("h.vxl"));
     createHousehold(path);
-    const QByteArray secret = "Старый-Пароль-В-Открытую-4711";
+    // Longer than the hash that replaces it, so the new row cannot simply cover the old one.
+    QByteArray secret;
+    for (int i = 0; secret.size() < 240; ++i)
+        secret += "Старый-Пароль-" + QByteArray::number(i * 7919) + "-";
     {
         SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Statement q(raw, "UPDATE pass SET \"Пароль\" = ?");
@@ -260,7 +265,14 @@ TEST_F(HostileFiles, AReplacedClearTextPasswordLeavesNoTraceInTheFile)
         ASSERT_TRUE(passwordMatches(db->storedPassword(), QString::fromUtf8(secret)));
         db->setPassword(QString::fromUtf8(secret)); // as opening an older file does
     }
-    EXPECT_FALSE(readBytes(path).contains(secret));
+    const QByteArray bytes = readBytes(path);
+    // Whatever SQLite's build default, the connection overwrites what it frees.
+    {
+        auto db = Database::open(path);
+        EXPECT_EQ(db->sql().execAndGet("PRAGMA secure_delete").getInt(), 1);
+    }
+    for (int at = 0; at + 16 <= secret.size(); ++at)
+        ASSERT_FALSE(bytes.contains(secret.mid(at, 16))) << "a piece of the old password at " << at;
 }
 
 TEST_F(HostileFiles, LeftoversOfACutShortSaveAsGoAndProtectedFilesAreNotReplaced)
