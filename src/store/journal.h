@@ -11,10 +11,10 @@ namespace vx::store {
 QString journalPathOf(const QString& path);
 
 enum class JournalVerdict {
-    None,      // no journal, or one SQLite would not play back (empty, zeroed header)
-    Belongs,   // a journal this file's own interrupted commit left: playing it back restores the file
-    Harmless,  // plays back nothing and leaves the file as it is
-    Foreign,   // does not belong to the file: never to be played back
+    None,     // no journal, or one SQLite would not play back (empty, zeroed header)
+    Belongs,  // a journal this file's own interrupted commit left: playing it back restores the file
+    Harmless, // plays back nothing and leaves the file as it is
+    Foreign,  // does not belong to the file: never to be played back
 };
 
 // Reads the journal as SQLite would play it back: its header (page size of the file), its

@@ -9,8 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QProcess>
+#include <QThread>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <random>
@@ -32,7 +32,8 @@ int killCount()
 // one side must match the receiving halves on the other.
 int unpairedHalves(SQLite::Database& db)
 {
-    return db.execAndGet(R"(
+    return db
+        .execAndGet(R"(
         WITH halves AS (
             SELECT "Счет" AS account, "Дата" AS day, substr("Описание", 18) AS other, 1 AS paying
             FROM money WHERE "Описание" LIKE 'Перевод на счет: %'
@@ -81,8 +82,9 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
     }
     auto db = Database::open(path);
     const int rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt();
-    std::printf("[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end\n",
-                kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
-                verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows);
+    std::printf(
+        "[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end\n",
+        kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
+        verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows);
     EXPECT_GT(rows, 0);
 }

@@ -63,7 +63,8 @@ TEST_F(DamagedFiles, NoneCrashesHangsOrIsChangedByARefusal)
         e.target = QStringLiteral("Сейф");
         e.amount = rub(1 + i);
         createEntry(*m_db, e.source, e);
-        addMoney(QStringLiteral("Кошелек"), e.date, QStringLiteral("Продукты ") + QString(200, QChar(u'я')), Money(), rub(2));
+        addMoney(QStringLiteral("Кошелек"), e.date, QStringLiteral("Продукты ") + QString(200, QChar(u'я')), Money(),
+                 rub(2));
     }
     m_db.reset();
     const QString base = pathOf(QStringLiteral("base.vxl"));
@@ -125,7 +126,8 @@ TEST_F(DamagedFiles, NoneCrashesHangsOrIsChangedByARefusal)
         case 5: { // a foreign schema
             kind = QStringLiteral("schema");
             writeBytes(path, healthy);
-            SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE).exec(kForeignSchema[below(std::size(kForeignSchema))]);
+            SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE)
+                .exec(kForeignSchema[below(std::size(kForeignSchema))]);
             file = readBytes(path);
             if (n % 16 < 8)
                 file[below(file.size())] = char(rng());

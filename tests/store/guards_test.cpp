@@ -87,7 +87,8 @@ TEST_F(Guards, AmountsBeyondTheLargestAreRefusedEverywhereTheStoreWrites)
     const Money expected = kMaxAmount + kMaxAmount + rub(1);
     EXPECT_EQ(loadRegister(*m_db, kWallet).end(), expected);
     const auto balances = accountBalances(*m_db);
-    const auto wallet = std::find_if(balances.begin(), balances.end(), [](const AccountBalance& b) { return b.name == kWallet; });
+    const auto wallet =
+        std::find_if(balances.begin(), balances.end(), [](const AccountBalance& b) { return b.name == kWallet; });
     ASSERT_NE(wallet, balances.end());
     EXPECT_EQ(wallet->balance, expected);
 

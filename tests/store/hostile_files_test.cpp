@@ -145,7 +145,8 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
     const Case cases[] = {
         {"wal", "PRAGMA journal_mode = WAL", walFileMessage()},
         {"newer", "PRAGMA user_version = 3", newerVersionMessage()},
-        {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON money BEGIN DELETE FROM accounts; END", foreignSchemaMessage()},
+        {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON money BEGIN DELETE FROM accounts; END",
+         foreignSchemaMessage()},
         {"view", "CREATE VIEW v AS SELECT * FROM money", foreignSchemaMessage()},
         {"table", "CREATE TABLE extra (x)", foreignSchemaMessage()},
         {"column", "ALTER TABLE accounts ADD COLUMN extra TEXT", foreignSchemaMessage()},
