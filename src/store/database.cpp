@@ -9,6 +9,7 @@
 #include "store/transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
@@ -81,8 +82,11 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // hot journal. So the busy timeout comes first, and the journal is judged before that.
         db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
-        if (!writeLockHeld(*db) && judgeJournal(path) == JournalVerdict::Foreign)
-            throw StoreError(foreignJournalMessage(path));
+        // SQLite keeps the journal beside the file a link points to.
+        const QString real = QFileInfo(path).canonicalFilePath();
+        const QString judged = real.isEmpty() ? path : real;
+        if (!writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
+            throw StoreError(foreignJournalMessage(judged));
         db->exec("PRAGMA synchronous = FULL");
         // Replaced rows (an old password above all) are overwritten, not left in free space.
         db->exec("PRAGMA secure_delete = ON");
