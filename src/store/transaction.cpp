@@ -1,9 +1,11 @@
 #include "store/transaction.h"
 
 #include "store/error.h"
+#include "store/schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
+#include <string>
 
 namespace vx::store {
 
@@ -23,7 +25,15 @@ WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
 {
     m_outermost = sqlite3_get_autocommit(m_db.getHandle()) != 0;
     try {
-        m_db.exec(m_outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT vx_write");
+        if (m_outermost) {
+            m_db.exec("BEGIN IMMEDIATE");
+            // Rewriting the application id with its own value puts page 1 into the journal before
+            // any other page, so a journal this commit leaves behind always carries the page-1
+            // image that tells it apart from a journal of another database (see journal.h).
+            m_db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+        } else {
+            m_db.exec("SAVEPOINT vx_write");
+        }
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());

@@ -219,6 +219,37 @@ TEST_F(HostileFiles, TwoCopiesOfTheProgramWriteTogetherWithoutFailing)
               written.load());
 }
 
+// The journal of a commit another copy is making is live, not left behind: opening meanwhile
+// neither judges nor refuses it.
+TEST_F(HostileFiles, OpeningWhileAnotherCopyWritesIsNotTakenForAForeignJournal)
+{
+    makeHousehold();
+    m_db.reset();
+    const QString path = pathOf(QStringLiteral("h.vxl"));
+    SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
+    for (int i = 0; i < 50; ++i) {
+        add.bind(1, std::string(3000, 'x'));
+        add.exec();
+        add.reset();
+    }
+    // Rows changed in place: the journal holds their pages, not yet page 1, which only the
+    // commit changes.
+    writer.exec("PRAGMA cache_size = 10; BEGIN IMMEDIATE");
+    writer.exec(R"(UPDATE money SET "Описание" = replace("Описание", 'x', 'y'))");
+    // Pages spilled to the file: the journal is synced with its header, as a left-behind one is.
+    ASSERT_TRUE(readBytes(journalPathOf(path)).startsWith(QByteArray::fromHex("d9d505f920a163d7")));
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.exec("COMMIT");
+    });
+    std::unique_ptr<Database> db;
+    EXPECT_NO_THROW(db = Database::open(path)); // waits for the commit
+    commit.join();
+    ASSERT_TRUE(db);
+    EXPECT_EQ(db->sql().execAndGet(R"(SELECT count(*) FROM money WHERE "Описание" LIKE 'y%')").getInt(), 50);
+}
+
 TEST_F(HostileFiles, ALockThatOutlastsTheTimeoutIsReportedAsABusyFile)
 {
     makeHousehold();

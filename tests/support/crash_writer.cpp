@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     auto db = Database::open(QString::fromLocal8Bit(argv[1]));
     std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));
     const QString accounts[] = {QStringLiteral("Кошелек"), QStringLiteral("Сейф"), QStringLiteral("Доллары")};
+    // A small cache spills pages to the file before the commit, as a large change does.
+    db->sql().exec("PRAGMA cache_size = 10");
     std::puts("ready");
     std::fflush(stdout);
     for (;;) {
@@ -48,7 +50,14 @@ int main(int argc, char** argv)
         if (!pick.executeStep())
             continue;
         const qint64 id = pick.getColumn(0).getInt64();
-        if (what < 8) {
+        if (what == 9 && id % 2 == 0) {
+            // Rows changed in place throughout the file, as renaming an account does.
+            WriteTransaction tx(db->sql());
+            SQLite::Statement q(db->sql(), R"(UPDATE money SET "Комментарий" = ?)");
+            q.bind(1, std::string(200 + rng() % 800, char('a' + rng() % 26)));
+            q.exec();
+            tx.commit();
+        } else if (what < 8) {
             deleteEntry(*db, id);
         } else if (const auto e = loadEntryForEdit(*db, id)) {
             Entry changed = *e;
