@@ -2,6 +2,7 @@
 
 #include "store/accounts.h"
 #include "store/entries.h"
+#include "store/plans.h"
 
 namespace vx::documents {
 
@@ -27,6 +28,16 @@ AccountRegisterView accountRegisterView(const store::Register& reg)
     for (std::size_t i = 0; i < reg.size(); ++i)
         view.rows.push_back(
             {reg.dateText(i), reg.description(i), reg.incomeText(i), reg.expenseText(i), reg.balanceText(i)});
+    return view;
+}
+
+PlanRegisterView planRegisterView(const store::PlanRegister& reg)
+{
+    PlanRegisterView view;
+    view.rows.reserve(reg.rows.size());
+    for (const store::PlanRow& row : reg.rows)
+        view.rows.push_back(
+            {row.dateText(), row.account, row.kind, row.incomeText(), row.expenseText(), row.daysText()});
     return view;
 }
 
