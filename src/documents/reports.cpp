@@ -59,6 +59,13 @@ std::optional<ReportId> reportByName(const QString& name)
     return std::nullopt;
 }
 
+int reportYear(const QString& text, const QDate& today)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok && year >= 1000 && year <= 9999 ? year : today.year();
+}
+
 QByteArray Report::bytes() const
 {
     return toWindows1251(html);

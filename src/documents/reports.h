@@ -37,6 +37,10 @@ std::optional<ReportId> reportByCaption(const QString& caption);
 // The command line's name ("income") or the caption itself.
 std::optional<ReportId> reportByName(const QString& name);
 
+// The year check of the catalogue: the typed year when it is a year (four digits), else today's.
+// Only the year is taken, so a typed year stays on 29 February even when it has no such day.
+int reportYear(const QString& text, const QDate& today);
+
 struct ReportParams {
     ReportId id = ReportId::Finances;
     bool byMonths = false; // "За год (по месяцам)"

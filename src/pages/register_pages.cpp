@@ -5,6 +5,8 @@
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
+#include "pages/reports/report_show_page.h"
+#include "pages/reports/reports_page.h"
 #include "refbooks/books.h"
 
 namespace vx::pages {
@@ -18,6 +20,11 @@ void registerPages(frame::MainWindow& window)
     window.registerDialog(QStringLiteral("add_acc"), &AccountDialog::runCreate);
     window.registerPage(QStringLiteral("moneyshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
+    window.registerPage(QStringLiteral("reports"), QStringLiteral("Отчеты"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportsPage(f); });
+    window.registerPage(QStringLiteral("reportsshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportShowPage(f); });
+    window.keepPageBehind(QStringLiteral("reportsshow"), QStringLiteral("reports"));
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });

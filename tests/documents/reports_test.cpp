@@ -291,3 +291,21 @@ TEST_F(Reports, CsvKeepsTheTable)
     const Report r = build(params(ReportId::Finances, 2026, 1));
     EXPECT_EQ(r.csv(), QStringLiteral("Счет,Остаток\r\n\"Счет, \"\"главный\"\"\",12.50 руб.\r\nИтог:,12.50 руб.\r\n").toUtf8());
 }
+
+TEST(ReportYear, TakesTheTypedYearOrToday)
+{
+    const struct {
+        const char* typed;
+        QDate today;
+        int year;
+    } cases[] = {
+        {"2005", QDate(2026, 12, 13), 2005},
+        {" 2004 ", QDate(2026, 12, 13), 2004},
+        {"abc", QDate(2026, 12, 13), 2026},
+        {"", QDate(2026, 12, 13), 2026},
+        {"99", QDate(2026, 12, 13), 2026},
+        {"2005", QDate(2024, 2, 29), 2005}, // 29.02.2005 is no date, the year stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reportYear(QString::fromUtf8(c.typed), c.today), c.year) << c.typed;
+}
