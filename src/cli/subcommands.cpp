@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/report_command.h"
 
 namespace vx::cli {
 
@@ -6,6 +7,7 @@ namespace vx::cli {
 const std::vector<Subcommand>& subcommands()
 {
     static const std::vector<Subcommand> all = {
+        reportCommand(),
     };
     return all;
 }
