@@ -45,7 +45,10 @@ QString household(WidgetFixture& f)
 pages::ReportsPage* openCatalogue(WidgetFixture& f)
 {
     auto& w = f.start(household(f));
-    w.sectionLink(QStringLiteral("reports"));
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        qWarning("window not active");
+    QTest::keyClick(&w, Qt::Key_F8); // as the user opens it
     f.settle();
     return qobject_cast<pages::ReportsPage*>(w.currentPage());
 }
