@@ -11,6 +11,7 @@
 #include "store/database.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -129,7 +130,10 @@ void ReportShowPage::build()
         return;
     }
     const documents::ReportParams params = catalogue->params();
+    // Twenty years of entries take a moment to sum up.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_frame.actions().run(nullptr, [&] { m_report = documents::buildReport(*db, params); });
+    QGuiApplication::restoreOverrideCursor();
     if (!m_report) {
         showPanel();
         return;
