@@ -18,6 +18,12 @@ QString daysLeft(const QDate& today, const QDate& date)
     return QString::number(today.daysTo(date)) + QStringLiteral(" д.");
 }
 
+// An amount whose account has no currency stands without a sign.
+QString amountText(const Money& amount, const QString& sign)
+{
+    return sign.isEmpty() ? amount.text() : amount.withSign(sign);
+}
+
 QString joinTotals(const std::vector<store::SignTotal>& totals)
 {
     QStringList items;
@@ -46,7 +52,7 @@ std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
         const bool openEnded = r.due == store::noReturnDate();
         parts::addRow(report, w,
                       {openEnded ? QStringLiteral("Бессрочный") : store::shortDate(r.due), r.account, r.description,
-                       r.debt.withSign(r.sign), openEnded ? QStringLiteral("-") : daysLeft(p.today, r.due)},
+                       amountText(r.debt, r.sign), openEnded ? QStringLiteral("-") : daysLeft(p.today, r.due)},
                       false);
     }
     // Debts marked repaid stay out of the total, as on the debts overview.
@@ -85,7 +91,7 @@ std::optional<Report> planReport(store::Database& db, const ReportParams& p)
     std::map<QString, Money> bySign;
     for (const store::PlanReportRow& r : rows) {
         parts::addRow(report, w,
-                      {store::shortDate(r.date), r.account, r.description, r.amount.withSign(r.sign),
+                      {store::shortDate(r.date), r.account, r.description, amountText(r.amount, r.sign),
                        daysLeft(p.today, r.date)});
         bySign[r.sign] += r.amount;
     }
@@ -97,7 +103,7 @@ std::optional<Report> planReport(store::Database& db, const ReportParams& p)
     });
     QStringList items;
     for (const store::SignTotal& t : totals)
-        items << (t.sign.isEmpty() ? t.total.text() : t.total.withSign(t.sign));
+        items << amountText(t.total, t.sign);
     const QString total = items.join(QStringLiteral(", "));
     report.total = {parts::kTotalLabel, QString(), QString(), total, QString()};
     w.totalRow({{QStringLiteral("<TD WIDTH=130 VALIGN=TOP>"), parts::kTotalLabel},

@@ -277,12 +277,14 @@ TEST_F(Reports, PlansTotalsPerCurrency)
     addPlan(kWallet, kToday.addDays(-1), QStringLiteral("Квартплата"), rub(0), rub(60));
     addPlan(kDollars, kToday.addDays(10), QStringLiteral("Связь"), rub(0), rub(2.5));
     addPlan(kWallet, kToday, QStringLiteral("Зарплата"), rub(500), rub(0));
+    addPlan(QStringLiteral("Удаленный"), kToday, QStringLiteral("Премия"), rub(1), rub(0)); // no such account
     const Report r = build(params(ReportId::PlannedExpense, 2026, 1));
     EXPECT_EQ(r.rows, std::vector<QStringList>({{"12.12.2026", kWallet, "Квартплата", "60.00 руб.", "-1 д."},
                                                 {"23.12.2026", kDollars, "Связь", "2.50 $", "10 д."}}));
     EXPECT_EQ(r.total.at(3), QStringLiteral("2.50 $, 60.00 руб."));
     const Report income = build(params(ReportId::PlannedIncome, 2026, 1));
-    EXPECT_EQ(income.total.at(3), QStringLiteral("500.00 руб."));
+    EXPECT_EQ(income.rows.at(1).at(3), QStringLiteral("1.00"));
+    EXPECT_EQ(income.total.at(3), QStringLiteral("1.00, 500.00 руб."));
 }
 
 TEST_F(Reports, CsvKeepsTheTable)
