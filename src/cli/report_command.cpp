@@ -93,7 +93,11 @@ int run(const Subcommand& command, const QStringList& arguments)
 {
     QCommandLineParser parser;
     setUpParser(parser, command);
+    // The report's name comes before the file.
+    parser.clearPositionalArguments();
     parser.addPositionalArgument(QStringLiteral("отчет"), QStringLiteral("Имя отчета (vexalor report --list)."));
+    parser.addPositionalArgument(QStringLiteral("файл"), QStringLiteral("База данных Vexalor (*.vxl)."),
+                                 QStringLiteral("файл.vxl"));
     parser.addOptions({
         {QStringLiteral("list"), QStringLiteral("Перечислить отчеты.")},
         {QStringLiteral("account"), QStringLiteral("Счет (по умолчанию все счета или первый счет)."), QStringLiteral("счет")},
