@@ -1,4 +1,5 @@
 #include "documents/chart_series.h"
+#include "frame/left_menu.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/chart_render.h"
 #include "pages/reports/chart_style.h"
@@ -249,6 +250,16 @@ void ChartTest::kindsFollowTheReport()
     panel.showChart(odd);
     QVERIFY(option("Option6")->isChecked());
     QCOMPARE(panel.chart()->kind(), ChartKind::Pie2D);
+
+    // Moved into a page's left menu, the box still drives the chart.
+    frame::LeftMenu menu;
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    pages::ChartKindBox* box = panel.takeKindBox();
+    menu.addWidget(box);
+    QTRY_VERIFY(box->isVisible());
+    box->option(ChartKind::Bar3D)->click();
+    QCOMPARE(panel.chart()->kind(), ChartKind::Bar3D);
 }
 
 void ChartTest::switchingKindRedrawsTheSameData()
@@ -424,6 +435,14 @@ void ChartTest::demoPictures()
             QVERIFY(!chart::writeChartFile(series, kind, QSize(760, 430),
                                            dir + QLatin1Char('/') + name + QLatin1Char('_') + chart::kindName(kind) +
                                                QStringLiteral(".png")));
+    // The kind box beside the chart, as the report page shows it.
+    test::ScriptedPrompter prompter;
+    pages::ChartPanel panel(prompter);
+    panel.resize(900, 460);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.showChart(samples.back().second);
+    QVERIFY(panel.grab().save(dir + QStringLiteral("/panel.png")));
 }
 
 QTEST_MAIN(ChartTest)

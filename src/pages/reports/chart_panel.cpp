@@ -82,16 +82,20 @@ void ChartKindBox::setDisabledKinds(const std::set<ChartKind>& disabled)
 }
 
 ChartPanel::ChartPanel(frame::Prompter& prompter, QWidget* parent)
-    : QWidget(parent), m_prompter(prompter), m_kindBox(new ChartKindBox(this)), m_chart(new ChartView(this))
+    : QWidget(parent), m_prompter(prompter), m_strip(new QWidget(this)), m_kindBox(new ChartKindBox(m_strip)),
+      m_chart(new ChartView(this))
 {
     setObjectName(QStringLiteral("chartPanel"));
+    m_strip->setAutoFillBackground(true);
+    m_strip->setPalette(m_kindBox->palette());
+    auto* boxColumn = new QVBoxLayout(m_strip);
+    boxColumn->setContentsMargins(0, 6, 0, 0);
+    boxColumn->addWidget(m_kindBox);
+    boxColumn->addStretch();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* boxColumn = new QVBoxLayout;
-    boxColumn->addWidget(m_kindBox);
-    boxColumn->addStretch();
-    row->addLayout(boxColumn);
+    row->addWidget(m_strip);
     row->addWidget(m_chart, 1);
     connect(m_kindBox, &ChartKindBox::kindChosen, m_chart, &ChartView::setKind);
 
@@ -104,6 +108,13 @@ ChartPanel::ChartPanel(frame::Prompter& prompter, QWidget* parent)
     connect(saveAction, &QAction::triggered, this, &ChartPanel::saveAsBmp);
     connect(printAction, &QAction::triggered, this, &ChartPanel::print);
     m_chart->addActions({copyAction, saveAction, printAction});
+}
+
+ChartKindBox* ChartPanel::takeKindBox()
+{
+    m_kindBox->setParent(nullptr);
+    m_strip->hide();
+    return m_kindBox;
 }
 
 void ChartPanel::showChart(const documents::ChartSeries& series)

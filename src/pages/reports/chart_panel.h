@@ -37,10 +37,10 @@ private:
     documents::ChartKind m_kind = documents::ChartKind::Bar2D;
 };
 
-// The "График" view of the report page: the kind box and the chart `MSChart1` side by side. The
-// report page calls showChart with the series its report built, and may move kindBox() into its
-// own left menu (the box keeps working wherever it stands). saveAsBmp and print serve the page's
-// left menu and the frame's File menu.
+// The "График" view of the report page: the kind box on a dark strip and the chart `MSChart1`
+// beside it. The report page calls showChart with the series its report built; a page with a left
+// menu of its own takes the box into it with takeKindBox() (the box keeps working wherever it
+// stands). saveAsBmp and print serve the page's left menu and the frame's File menu.
 class ChartPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChartPanel)
@@ -53,6 +53,8 @@ public:
 
     ChartView* chart() const { return m_chart; }
     ChartKindBox* kindBox() const { return m_kindBox; }
+    // Hands the box over to be placed elsewhere and drops the strip it stood on.
+    ChartKindBox* takeKindBox();
 
 public Q_SLOTS:
     // "Сохранить как BMP...": the chart goes to the clipboard, the save dialog asks for a BMP
@@ -66,6 +68,7 @@ public Q_SLOTS:
 
 private:
     frame::Prompter& m_prompter;
+    QWidget* m_strip;
     ChartKindBox* m_kindBox;
     ChartView* m_chart;
 };
