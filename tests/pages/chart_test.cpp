@@ -7,6 +7,13 @@
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QToolTip>
 #include <QClipboard>
 #include <QDir>
 #include <QImageReader>
@@ -48,6 +55,22 @@ ChartSeries balance()
     s.title = QStringLiteral("Баланс доходов и расходов за 2026 г.");
     s.currencySign = QStringLiteral("р.");
     s.legend = true;
+    s.disabled = {ChartKind::Pie2D};
+    return s;
+}
+
+// A balance that falls below zero during the month.
+ChartSeries dynamics()
+{
+    ChartSeries s;
+    double balance = 1200;
+    for (int d = 0; d < 30; ++d) {
+        balance += d % 7 == 3 ? 1500 : -430;
+        s.values.push_back({balance});
+        s.rowLabels << QString::number(d + 1);
+    }
+    s.title = QStringLiteral("График: Динамика остатков за Апрель 2026");
+    s.currencySign = QStringLiteral("$");
     s.disabled = {ChartKind::Pie2D};
     return s;
 }
@@ -141,6 +164,7 @@ private Q_SLOTS:
     void printsOnePage();
     void commandLineWords();
     void valueScaleAndTooltips();
+    void hoverShowsTheValue();
     void demoPictures();
 };
 
@@ -412,7 +436,35 @@ void ChartTest::valueScaleAndTooltips()
     QCOMPARE(chart::valueDescription(b, 2, 1),
              QStringLiteral("3 — Расходы: ") + chart::amountText(b.values[2][1]) + QStringLiteral(" р."));
     const ChartSeries f = finances({3000, 1000}, {QStringLiteral("Сбербанк"), QStringLiteral("Кошелек")});
-    QCOMPARE(chart::valueDescription(f, 0, 1), QStringLiteral("Кошелек: 1000.00 р.: 1000.00 р."));
+    QCOMPARE(chart::valueDescription(f, 0, 1), QStringLiteral("Кошелек: 1000.00 р."));
+}
+
+void ChartTest::hoverShowsTheValue()
+{
+    pages::ChartView view;
+    view.resize(760, 430);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ChartSeries s = finances({3000, 1000}, {QStringLiteral("<b>Сейф</b>"), QStringLiteral("Кошелек")});
+    view.setSeries(s);
+    view.setKind(ChartKind::Bar2D);
+    auto* chart2D = view.findChild<QChartView*>(QStringLiteral("chart2D"));
+    auto* bars = qobject_cast<QBarSeries*>(chart2D->chart()->series().value(0));
+    QVERIFY(bars);
+    Q_EMIT bars->barSets().at(0)->hovered(true, 0);
+    QTRY_VERIFY(QToolTip::isVisible());
+    // The account's name as typed, not read as markup.
+    QCOMPARE(QToolTip::text(), QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Сейф&lt;/b&gt;: 3000.00 р.</p>"));
+    Q_EMIT bars->barSets().at(0)->hovered(false, 0);
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    view.setKind(ChartKind::Pie2D);
+    auto* pie = qobject_cast<QPieSeries*>(chart2D->chart()->series().value(0));
+    QVERIFY(pie);
+    Q_EMIT pie->slices().at(1)->hovered(true);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Кошелек: 1000.00 р.")));
+    QVERIFY(pie->slices().at(1)->isExploded());
 }
 
 // With VX_CHART_DEMO set to a folder, writes every kind of the sample reports there as PNG.
@@ -425,6 +477,7 @@ void ChartTest::demoPictures()
     const std::vector<std::pair<QString, ChartSeries>> samples = {
         {QStringLiteral("income"), oneColumn(31, 17)},
         {QStringLiteral("balance"), balance()},
+        {QStringLiteral("dynamics"), dynamics()},
         {QStringLiteral("finances"),
          finances({52000, 12000.5, 3000, -1500, 800},
                   {QStringLiteral("Сбербанк"), QStringLiteral("Кошелек"), QStringLiteral("Сейф"),

@@ -65,6 +65,8 @@ QString valueDescription(const ChartSeries& series, int row, int column)
         for (const auto& r : series.values)
             value += r[size_t(column)];
     const QString amount = amountWithSign(series, value);
+    if (where.endsWith(amount)) // the finances report names each account with its balance already
+        return where;
     return where.isEmpty() ? amount : where + QStringLiteral(": ") + amount;
 }
 
