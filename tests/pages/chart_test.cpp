@@ -11,15 +11,15 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QToolTip>
 #include <QClipboard>
 #include <QDir>
 #include <QImageReader>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <cmath>
 
@@ -179,8 +179,8 @@ void ChartTest::tallestValueStandsInItsBand_data()
     ChartSeries two = balance();
     for (int r = 0; r < two.rowCount(); ++r)
         two.values[size_t(r)] = {30000, r == 3 ? 60000.0 : 5000.0};
-    for (ChartKind kind : {ChartKind::Bar2D, ChartKind::Line2D, ChartKind::Bar3D, ChartKind::Line3D,
-                           ChartKind::Area3D}) {
+    for (ChartKind kind :
+         {ChartKind::Bar2D, ChartKind::Line2D, ChartKind::Bar3D, ChartKind::Line3D, ChartKind::Area3D}) {
         const QByteArray name = chart::kindName(kind).toLatin1();
         QTest::newRow(QByteArray(name + " month").constData()) << kind << oneColumn(31, 17) << 0 << 17;
         QTest::newRow(QByteArray(name + " year").constData()) << kind << oneColumn(12, 7) << 0 << 7;
@@ -221,7 +221,7 @@ void ChartTest::pieOfTwoAccounts()
 void ChartTest::negativeAccountsLeaveThePie()
 {
     const ChartSeries s = finances({3000, -500, 0, 1000}, {QStringLiteral("Сбербанк"), QStringLiteral("Кредитка"),
-                                                          QStringLiteral("Сейф"), QStringLiteral("Кошелек")});
+                                                           QStringLiteral("Сейф"), QStringLiteral("Кошелек")});
     const chart::PieData pie = chart::pieData(s);
     QCOMPARE(int(pie.slices.size()), 2);
     QCOMPARE(pie.slices[1].colorIndex, 3); // each account keeps its colour in every kind
@@ -496,6 +496,11 @@ void ChartTest::demoPictures()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     panel.showChart(samples.back().second);
     QVERIFY(panel.grab().save(dir + QStringLiteral("/panel.png")));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir + QStringLiteral("/printed.pdf"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QVERIFY(chart::printChart(printer, balance(), ChartKind::Bar3D, QSize(760, 430)));
 }
 
 QTEST_MAIN(ChartTest)

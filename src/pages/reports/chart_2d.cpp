@@ -2,9 +2,9 @@
 
 #include "pages/reports/chart_style.h"
 
-#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
@@ -174,9 +174,8 @@ void buildPie(QChart* chart, const ChartSeries& series, const PieData& pie, cons
     for (const PieSlice& s : pie.slices) {
         const double share = total > 0 ? s.value / total : 0;
         const QString percent = QString::number(share * 100, 'f', 1) + QLatin1Char('%');
-        auto* slice = new QPieSlice(series.legend ? percent : html(s.label) + QStringLiteral(" (") + percent +
-                                                                  QLatin1Char(')'),
-                                    s.value);
+        auto* slice = new QPieSlice(
+            series.legend ? percent : html(s.label) + QStringLiteral(" (") + percent + QLatin1Char(')'), s.value);
         const QColor colour = seriesColor(s.colorIndex);
         slice->setColor(colour);
         slice->setBorderColor(Qt::white);

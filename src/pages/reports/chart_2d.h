@@ -14,7 +14,6 @@ using HoverHandler = std::function<void(const QString& description, bool entered
 
 // A Qt chart of the 2D kinds (bar, line, pie) for the series; without animation, so it draws
 // the same on screen, offscreen and on paper. The caller owns it.
-QChart* buildChart2D(const documents::ChartSeries& series, documents::ChartKind kind,
-                     const HoverHandler& hover = {});
+QChart* buildChart2D(const documents::ChartSeries& series, documents::ChartKind kind, const HoverHandler& hover = {});
 
 } // namespace vx::pages::chart

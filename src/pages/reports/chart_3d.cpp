@@ -83,8 +83,8 @@ void drawPrism(QPainter& p, const Space& s, double x0, double x1, double value, 
     if (std::abs(s.y(top) - s.y(bottom)) < 0.5)
         return;
     const QColor edge = colour.darker(150);
-    fill(p, quad(s.at(x1, top, d0), s.at(x1, bottom, d0), s.at(x1, bottom, d1), s.at(x1, top, d1)),
-         colour.darker(135), edge);
+    fill(p, quad(s.at(x1, top, d0), s.at(x1, bottom, d0), s.at(x1, bottom, d1), s.at(x1, top, d1)), colour.darker(135),
+         edge);
     fill(p, quad(s.at(x0, top, d0), s.at(x1, top, d0), s.at(x1, top, d1), s.at(x0, top, d1)), colour.lighter(128),
          edge);
     const QRectF face(s.at(x0, top, d0), s.at(x1, bottom, d0));
@@ -213,8 +213,8 @@ void drawArea(QPainter& p, const Space& s, const ChartSeries& series, int column
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(backEdge);
     const double last = xs.back();
-    fill(p, quad(s.at(last, vs.back(), d0), s.at(last, s.base(), d0), s.at(last, s.base(), d1),
-                 s.at(last, vs.back(), d1)),
+    fill(p,
+         quad(s.at(last, vs.back(), d0), s.at(last, s.base(), d0), s.at(last, s.base(), d1), s.at(last, vs.back(), d1)),
          colour.darker(135), edge);
     QPolygonF face;
     face << s.at(xs.front(), s.base(), d0);
@@ -376,7 +376,8 @@ void paintChart3D(QPainter& p, const QRectF& rect, const ChartSeries& series, Ch
         }
     }
     if (legend)
-        layOutLegend(&p, QRectF(rect.left() + 10, rect.bottom() - legendHeight, rect.width() - 20, legendHeight), series);
+        layOutLegend(&p, QRectF(rect.left() + 10, rect.bottom() - legendHeight, rect.width() - 20, legendHeight),
+                     series);
 
     if (geometry) {
         geometry->plotArea = s.front;

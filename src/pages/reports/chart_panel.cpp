@@ -30,8 +30,8 @@ const QString kSaveFilter = QStringLiteral("Windows Bitmap (*.bmp);;Рисуно
 
 // The option names of the box, top to bottom.
 const std::pair<ChartKind, const char*> kOptionNames[] = {
-    {ChartKind::Bar2D, "Option1"},  {ChartKind::Line2D, "Option4"}, {ChartKind::Pie2D, "Option6"},
-    {ChartKind::Bar3D, "Option5"},  {ChartKind::Line3D, "Option7"}, {ChartKind::Area3D, "Option8"},
+    {ChartKind::Bar2D, "Option1"}, {ChartKind::Line2D, "Option4"}, {ChartKind::Pie2D, "Option6"},
+    {ChartKind::Bar3D, "Option5"}, {ChartKind::Line3D, "Option7"}, {ChartKind::Area3D, "Option8"},
 };
 
 } // namespace

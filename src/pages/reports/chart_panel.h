@@ -7,7 +7,9 @@
 
 class QRadioButton;
 
-namespace vx::frame { class Prompter; }
+namespace vx::frame {
+class Prompter;
+}
 
 namespace vx::pages {
 

@@ -3,7 +3,6 @@
 #include "pages/reports/chart_2d.h"
 #include "pages/reports/chart_3d.h"
 
-#include <QValueAxis>
 #include <QBarSeries>
 #include <QChart>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QValueAxis>
 
 namespace vx::pages::chart {
 

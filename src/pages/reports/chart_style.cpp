@@ -78,12 +78,18 @@ QString valueAxisTitle(const ChartSeries& series)
 QString kindCaption(ChartKind kind)
 {
     switch (kind) {
-    case ChartKind::Bar2D: return QStringLiteral("2D: Гистограмма");
-    case ChartKind::Line2D: return QStringLiteral("2D: Линии");
-    case ChartKind::Pie2D: return QStringLiteral("2D: Круговая");
-    case ChartKind::Bar3D: return QStringLiteral("3D: Гистограмма");
-    case ChartKind::Line3D: return QStringLiteral("3D: Линии");
-    case ChartKind::Area3D: return QStringLiteral("3D: Области");
+    case ChartKind::Bar2D:
+        return QStringLiteral("2D: Гистограмма");
+    case ChartKind::Line2D:
+        return QStringLiteral("2D: Линии");
+    case ChartKind::Pie2D:
+        return QStringLiteral("2D: Круговая");
+    case ChartKind::Bar3D:
+        return QStringLiteral("3D: Гистограмма");
+    case ChartKind::Line3D:
+        return QStringLiteral("3D: Линии");
+    case ChartKind::Area3D:
+        return QStringLiteral("3D: Области");
     }
     return QString();
 }
@@ -91,12 +97,18 @@ QString kindCaption(ChartKind kind)
 QString kindName(ChartKind kind)
 {
     switch (kind) {
-    case ChartKind::Bar2D: return QStringLiteral("bar");
-    case ChartKind::Line2D: return QStringLiteral("line");
-    case ChartKind::Pie2D: return QStringLiteral("pie");
-    case ChartKind::Bar3D: return QStringLiteral("bar3d");
-    case ChartKind::Line3D: return QStringLiteral("line3d");
-    case ChartKind::Area3D: return QStringLiteral("area3d");
+    case ChartKind::Bar2D:
+        return QStringLiteral("bar");
+    case ChartKind::Line2D:
+        return QStringLiteral("line");
+    case ChartKind::Pie2D:
+        return QStringLiteral("pie");
+    case ChartKind::Bar3D:
+        return QStringLiteral("bar3d");
+    case ChartKind::Line3D:
+        return QStringLiteral("line3d");
+    case ChartKind::Area3D:
+        return QStringLiteral("area3d");
     }
     return QString();
 }

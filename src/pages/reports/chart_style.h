@@ -16,8 +16,8 @@ namespace vx::pages::chart {
 using documents::ChartKind;
 using documents::ChartSeries;
 
-inline constexpr ChartKind kAllKinds[] = {ChartKind::Bar2D,  ChartKind::Line2D, ChartKind::Pie2D,
-                                          ChartKind::Bar3D,  ChartKind::Line3D, ChartKind::Area3D};
+inline constexpr ChartKind kAllKinds[] = {ChartKind::Bar2D, ChartKind::Line2D, ChartKind::Pie2D,
+                                          ChartKind::Bar3D, ChartKind::Line3D, ChartKind::Area3D};
 
 // The colour of a column (a series, or a slice of a pie). Neighbours differ in lightness as well
 // as hue, so a chart printed in grey still tells them apart.

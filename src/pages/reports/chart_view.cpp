@@ -61,9 +61,8 @@ void ChartView::rebuild()
         m_chart2D->hide();
         m_chart2D->setChart(new QChart); // an empty chart keeps the view valid while hidden
     } else {
-        m_chart2D->setChart(chart::buildChart2D(m_series, m_kind, [this](const QString& description, bool entered) {
-            showValue(description, entered);
-        }));
+        m_chart2D->setChart(chart::buildChart2D(
+            m_series, m_kind, [this](const QString& description, bool entered) { showValue(description, entered); }));
         m_chart2D->show();
     }
     delete old; // setChart hands the previous chart back without deleting it
@@ -77,10 +76,9 @@ void ChartView::showValue(const QString& description, bool entered)
         return;
     }
     // Account names are the user's text: shown literally.
-    QToolTip::showText(QCursor::pos(),
-                       QStringLiteral("<p style=\"white-space:pre\">") + description.toHtmlEscaped() +
-                           QStringLiteral("</p>"),
-                       this);
+    QToolTip::showText(
+        QCursor::pos(),
+        QStringLiteral("<p style=\"white-space:pre\">") + description.toHtmlEscaped() + QStringLiteral("</p>"), this);
 }
 
 QSize ChartView::pictureSize() const
