@@ -416,6 +416,23 @@ void ChartTest::commandLineWords()
     QVERIFY(!chart::writeChartFile(oneColumn(31, 4), ChartKind::Line3D, QSize(640, 360), path));
     QCOMPARE(QImage(path).size(), QSize(640, 360));
     QVERIFY(chart::writeChartFile(oneColumn(31, 4), ChartKind::Bar2D, QSize(640, 360), dir.filePath("a.gif")));
+
+    // The words of `--kind` and `--size`: the report's kind and a wide picture unless given.
+    const ChartSeries money = finances({3000, 1000}, {QStringLiteral("А"), QStringLiteral("Б")});
+    const QString pie = dir.filePath(QStringLiteral("pie.bmp"));
+    QVERIFY(!chart::writeChartFile(money, QString(), QString(), pie));
+    QCOMPARE(QImage(pie).size(), chart::kDefaultChartSize);
+    QVERIFY(countColour(QImage(pie), 1) > 1000);
+    QVERIFY(!chart::writeChartFile(money, QStringLiteral("bar3d"), QStringLiteral("500x300"), pie));
+    QCOMPARE(QImage(pie).size(), QSize(500, 300));
+    const QString refused = dir.filePath(QStringLiteral("refused.png"));
+    QCOMPARE(chart::writeChartFile(money, QStringLiteral("line"), QString(), refused),
+             std::optional<QString>(QStringLiteral("Вид графика line недоступен для этого отчета")));
+    QVERIFY(
+        chart::writeChartFile(money, QStringLiteral("donut"), QString(), refused)->contains(QStringLiteral("donut")));
+    QVERIFY(
+        chart::writeChartFile(money, QString(), QStringLiteral("10x10"), refused)->contains(QStringLiteral("10x10")));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void ChartTest::valueScaleAndTooltips()

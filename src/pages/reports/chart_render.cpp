@@ -104,6 +104,28 @@ std::optional<QString> writeChartFile(const ChartSeries& series, ChartKind kind,
     return writeChartImage(renderChart(series, kind, size), path);
 }
 
+std::optional<QString> writeChartFile(const ChartSeries& series, const QString& kind, const QString& size,
+                                      const QString& path)
+{
+    ChartKind chosen = series.kind;
+    if (!kind.isEmpty()) {
+        const auto named = kindFromName(kind);
+        if (!named)
+            return QStringLiteral("Неизвестный вид графика: %1 (bar, line, pie, bar3d, line3d, area3d)").arg(kind);
+        chosen = *named;
+    }
+    if (series.disabled.count(chosen))
+        return QStringLiteral("Вид графика %1 недоступен для этого отчета").arg(kindName(chosen));
+    QSize pixels = kDefaultChartSize;
+    if (!size.isEmpty()) {
+        const auto parsed = chartSizeFromText(size);
+        if (!parsed)
+            return QStringLiteral("Размер графика задается как ШИРИНАxВЫСОТА, от 100 до 8000 точек: %1").arg(size);
+        pixels = *parsed;
+    }
+    return writeChartFile(series, chosen, pixels, path);
+}
+
 std::optional<QSize> chartSizeFromText(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX×]\\s*(\\d{1,5})\\s*$"));

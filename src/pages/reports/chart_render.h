@@ -31,6 +31,11 @@ std::optional<QString> writeChartImage(const QImage& image, const QString& path)
 // The command line's `--chart FILE --kind K --size WxH`: draws and writes in one step.
 std::optional<QString> writeChartFile(const ChartSeries& series, ChartKind kind, QSize size, const QString& path);
 
+// The same from the command line's words: `kind` a name of kindName() (empty: the report's own
+// kind), `size` "WxH" (empty: kDefaultChartSize). A kind the report does not offer is refused.
+std::optional<QString> writeChartFile(const ChartSeries& series, const QString& kind, const QString& size,
+                                      const QString& path);
+
 // "900x500" (also with "X" or "×"); each side from 100 to 8000 pixels.
 std::optional<QSize> chartSizeFromText(const QString& text);
 
