@@ -500,6 +500,11 @@ void ChartTest::demoPictures()
                   {QStringLiteral("Сбербанк"), QStringLiteral("Кошелек"), QStringLiteral("Сейф"),
                    QStringLiteral("Кредитка"), QStringLiteral("Копилка <&>")})},
     };
+    ChartSeries empty = oneColumn(0, 0);
+    QVERIFY(!chart::writeChartFile(empty, ChartKind::Bar2D, QSize(760, 430), dir + QStringLiteral("/empty_bar.png")));
+    QVERIFY(!chart::writeChartFile(empty, ChartKind::Bar3D, QSize(760, 430), dir + QStringLiteral("/empty_bar3d.png")));
+    QVERIFY(!chart::writeChartFile(finances({-10, -20}, {QStringLiteral("А"), QStringLiteral("Б")}), ChartKind::Pie2D,
+                                   QSize(760, 430), dir + QStringLiteral("/negative_pie.png")));
     for (const auto& [name, series] : samples)
         for (ChartKind kind : chart::kAllKinds)
             QVERIFY(!chart::writeChartFile(series, kind, QSize(760, 430),

@@ -42,9 +42,10 @@ void styleChart(QChart* chart, const ChartSeries& series, const QString& note = 
     chart->setMargins(QMargins(8, 4, 12, 6));
     QString title = html(series.title);
     if (!note.isEmpty())
-        title = QStringLiteral("<div align=\"center\">") + title +
-                QStringLiteral("<br><span style=\"font-size:8pt; font-weight:normal; color:#8a2b2b\">") + html(note) +
-                QStringLiteral("</span></div>");
+        title =
+            QStringLiteral("<div align=\"center\">") + title +
+            QStringLiteral("<br><span style=\"font-size:8pt; font-weight:normal; color:%1\">").arg(kNoteColor.name()) +
+            html(note) + QStringLiteral("</span></div>");
     chart->setTitle(title);
     chart->setTitleFont(titleFont());
     chart->setTitleBrush(kTextColor);

@@ -309,15 +309,16 @@ void paintChart3D(QPainter& p, const QRectF& rect, const ChartSeries& series, Ch
 
     p.setFont(titleFont());
     const QFontMetricsF titleMetrics(p.font());
-    const QRectF titleBox(rect.left() + 8, rect.top() + 8, rect.width() - 16, titleMetrics.height());
+    const QRectF titleBox(rect.left() + 8, rect.top() + 13, rect.width() - 16, titleMetrics.height());
     p.setPen(kTextColor);
     p.drawText(titleBox, Qt::AlignCenter, titleMetrics.elidedText(series.title, Qt::ElideRight, titleBox.width()));
 
     const int rows = series.rowCount(), columns = series.columnCount();
     if (rows == 0 || columns == 0) {
+        // Under the title, as the 2D kinds say it.
         p.setFont(labelFont());
-        p.setPen(kMutedText);
-        p.drawText(rect, Qt::AlignCenter, emptyChartText());
+        p.setPen(kNoteColor);
+        p.drawText(titleBox.translated(0, titleBox.height()), Qt::AlignHCenter | Qt::AlignTop, emptyChartText());
         p.restore();
         return;
     }

@@ -27,6 +27,7 @@ inline const QColor kTextColor = QColor(0x30, 0x30, 0x30);
 inline const QColor kMutedText = QColor(0x60, 0x60, 0x60);
 inline const QColor kGridColor = QColor(0xDD, 0xDD, 0xDD);
 inline const QColor kAxisColor = QColor(0x99, 0x99, 0x99);
+inline const QColor kNoteColor = QColor(0x8A, 0x2B, 0x2B); // notes under the title
 
 QFont titleFont();
 QFont labelFont();
