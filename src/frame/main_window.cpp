@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -319,7 +320,10 @@ void MainWindow::loadSequence(bool readRemembered)
 
 void MainWindow::newFile()
 {
-    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, QString());
+    // Next to the open household, else in the user's documents, never in the program's folder.
+    const QString folder = m_db ? QFileInfo(m_db->path()).absolutePath()
+                                : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, folder);
     if (path.isEmpty())
         return;
     std::unique_ptr<store::Database> db;

@@ -2,11 +2,29 @@
 
 #include "frame/password_dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace vx::frame {
+
+QString defaultSuffixOf(const QString& filter)
+{
+    const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const auto match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QWidget* WidgetPrompter::owner() const
+{
+    // Centred over the dialog that asks (a book, an editor), and focus goes back there afterwards.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
 
 void WidgetPrompter::message(const QString& title, const QString& text, Icon icon)
 {
@@ -14,13 +32,13 @@ void WidgetPrompter::message(const QString& title, const QString& text, Icon ico
         : icon == Icon::Warning                        ? QMessageBox::Warning
         : icon == Icon::None                           ? QMessageBox::NoIcon
                                                        : QMessageBox::Information;
-    QMessageBox box(i, title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(i, title, text, QMessageBox::Ok, owner());
     box.exec();
 }
 
 bool WidgetPrompter::question(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner());
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Да"));
     box.setButtonText(QMessageBox::No, QStringLiteral("Нет"));
     return box.exec() == QMessageBox::Yes;
@@ -28,7 +46,7 @@ bool WidgetPrompter::question(const QString& title, const QString& text)
 
 std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 {
-    PasswordDialog dlg(m_parent);
+    PasswordDialog dlg(owner());
     dlg.setPassword(typedBefore);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -37,7 +55,7 @@ std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 
 std::optional<QString> WidgetPrompter::askNewPassword()
 {
-    NewPasswordDialog dlg(*this, m_parent);
+    NewPasswordDialog dlg(*this, owner());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.password();
@@ -46,15 +64,24 @@ std::optional<QString> WidgetPrompter::askNewPassword()
 QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
 {
     // The program's folder first: the demonstration household lies there.
-    return QFileDialog::getOpenFileName(m_parent, title, QCoreApplication::applicationDirPath(), filter);
+    return QFileDialog::getOpenFileName(owner(), title, QCoreApplication::applicationDirPath(), filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
-    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter);
-    if (!path.isEmpty() && !path.contains(QLatin1Char('.')))
-        path += QStringLiteral(".vxl");
-    return path;
+    QFileDialog dlg(owner(), title, preset, filter);
+    dlg.setObjectName(QStringLiteral("saveFileDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    // The suffix is added inside the dialog, before it checks for an existing file, so the
+    // overwrite question concerns the file that will really be replaced ("budget" over
+    // "budget.vxl"). Qt's own dialog does this; a desktop's native one may ask about the bare name.
+    dlg.setDefaultSuffix(defaultSuffixOf(filter));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dlg.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 } // namespace vx::frame

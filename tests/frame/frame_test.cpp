@@ -3,6 +3,7 @@
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
 #include "frame/password_dialogs.h"
+#include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -11,6 +12,12 @@
 #include "support/widget_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +65,9 @@ private Q_SLOTS:
     void startUpPromptCancelledForgetsTheFile();
     void newFileFromTheWelcomePanel();
     void failedActionRollsBackAndSaysWhy();
+    void saveDialogAsksAboutTheFileWithItsSuffix_data();
+    void saveDialogAsksAboutTheFileWithItsSuffix();
+    void newAndSaveAsStartBesideTheOpenFile();
 };
 
 namespace {
@@ -371,6 +381,87 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
     QVERIFY(!done);
     QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 0);
     QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|Что-то пошло не так")});
+}
+
+namespace {
+// Runs the real save dialog of the prompter: types the name into it and presses Enter, answers
+// the overwrite question if one comes (its text into asked) and gives up if the dialog stays.
+QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool replace, QString& asked)
+{
+    frame::WidgetPrompter prompter(nullptr);
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(typed);
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    return prompter.saveFileName(QStringLiteral("Создать новую базу данных"),
+                                 QStringLiteral("База данных Vexalor (*.vxl)"), folder);
+}
+} // namespace
+
+void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("expected"); // relative to the folder; empty = cancelled
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("bare name over budget.vxl, No") << "budget" << false << "" << true;
+    QTest::newRow("bare name over budget.vxl, Yes") << "budget" << true << "budget.vxl" << true;
+    QTest::newRow("full name over budget.vxl, No") << "budget.vxl" << false << "" << true;
+    QTest::newRow("new bare name") << "fresh" << false << "fresh.vxl" << false;
+    QTest::newRow("dot in the folder") << "my.files/budget" << false << "my.files/budget.vxl" << false;
+}
+
+void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, replace);
+    QFETCH(QString, expected);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my.files")));
+    const QString existing = dir.filePath(QStringLiteral("budget.vxl"));
+    store::createHousehold(existing);
+    const QByteArray before = bytesOf(existing);
+
+    QString asked;
+    const QString chosen = typeIntoSaveDialog(dir.path(), dir.filePath(typed), replace, asked);
+    QCOMPARE(chosen, expected.isEmpty() ? QString() : dir.filePath(expected));
+    QCOMPARE(!asked.isEmpty(), asks);
+    if (asks)
+        QVERIFY2(asked.contains(QStringLiteral("budget.vxl")), qPrintable(asked));
+    QCOMPARE(bytesOf(existing), before);
+    QCOMPARE(frame::defaultSuffixOf(QStringLiteral("Страница HTML (*.htm *.html)")), QStringLiteral("htm"));
+}
+
+void FrameTest::newAndSaveAsStartBesideTheOpenFile()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    f.prompter.saveFiles = {QString()};
+    w.newFile();
+    QCOMPARE(f.prompter.savePresets.last(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    w.openPath(path);
+    f.settle();
+    f.prompter.saveFiles = {QString(), QString()};
+    w.newFile();
+    QCOMPARE(f.prompter.savePresets.last(), QFileInfo(path).absolutePath());
+    w.saveAs();
+    QCOMPARE(f.prompter.savePresets.last(), path);
+    QVERIFY(f.prompter.allUsed());
 }
 
 QTEST_MAIN(FrameTest)

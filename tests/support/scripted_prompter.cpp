@@ -43,8 +43,9 @@ QString ScriptedPrompter::openFileName(const QString& title, const QString&)
     return take(openFiles, unexpected, QStringLiteral("open: ") + title, QString());
 }
 
-QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString&)
+QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString& preset)
 {
+    savePresets << preset;
     return take(saveFiles, unexpected, QStringLiteral("save: ") + title, QString());
 }
 

@@ -20,6 +20,7 @@ public:
     QStringList questions;
     QStringList passwordsShownAgain; // what enterpassword showed as already typed
     QStringList unexpected;
+    QStringList savePresets; // what each save chooser was told to propose
 
     void message(const QString& title, const QString& text, Icon icon) override;
     bool question(const QString& title, const QString& text) override;
