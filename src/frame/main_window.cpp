@@ -1,5 +1,6 @@
 #include "frame/main_window.h"
 
+#include "controls/date_picker.h"
 #include "frame/about_window.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -52,10 +53,14 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
     resize(1024, 720);
+    // The date fields of every editor refuse an impossible date through this window's prompter.
+    controls::DatePicker::setMessageHandler(
+        [this](QWidget*, const QString& title, const QString& text) { m_prompter->message(title, text); });
 }
 
 MainWindow::~MainWindow()
 {
+    controls::DatePicker::setMessageHandler({});
     delete m_page.data();
 }
 

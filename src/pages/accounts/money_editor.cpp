@@ -361,8 +361,11 @@ void MoneyEditor::chooseType(EntryType type)
     m_type = type;
     (type == EntryType::Income ? m_income : type == EntryType::Expense ? m_expense : m_transfer)->setChecked(true);
     if (type == EntryType::Transfer) {
-        m_transferDate->setDate(m_date->date());
-        m_sourceAmount->setText(m_amount->text());
+        // Only a switch of type copies the fields: a second click keeps what was typed.
+        if (before != EntryType::Transfer) {
+            m_transferDate->setDate(m_date->date());
+            m_sourceAmount->setText(m_amount->text());
+        }
         if (!m_changing) {
             m_source->setCurrentIndex(m_source->findText(m_account, Qt::MatchExactly));
         }
