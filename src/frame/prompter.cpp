@@ -33,12 +33,14 @@ void WidgetPrompter::message(const QString& title, const QString& text, Icon ico
         : icon == Icon::None                           ? QMessageBox::NoIcon
                                                        : QMessageBox::Information;
     QMessageBox box(i, title, text, QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // messages quote names and paths
     box.exec();
 }
 
 bool WidgetPrompter::question(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner());
+    box.setTextFormat(Qt::PlainText);
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Да"));
     box.setButtonText(QMessageBox::No, QStringLiteral("Нет"));
     return box.exec() == QMessageBox::Yes;

@@ -31,6 +31,7 @@ const char* const kDateHint = "Укажите дату создаваемой з
 QLabel* caption(const QString& text, const QString& name, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     return l;
 }
@@ -361,11 +362,13 @@ void MoneyEditor::chooseType(EntryType type)
     m_type = type;
     (type == EntryType::Income ? m_income : type == EntryType::Expense ? m_expense : m_transfer)->setChecked(true);
     if (type == EntryType::Transfer) {
-        // Only a switch of type copies the fields: a second click keeps what was typed.
-        if (before != EntryType::Transfer) {
-            m_transferDate->setDate(m_date->date());
-            m_sourceAmount->setText(m_amount->text());
+        // Only a switch of type fills the fields: a second click keeps what was typed and chosen.
+        if (before == EntryType::Transfer && !m_transferFields->isHidden()) {
+            updateTitle();
+            return;
         }
+        m_transferDate->setDate(m_date->date());
+        m_sourceAmount->setText(m_amount->text());
         if (!m_changing) {
             m_source->setCurrentIndex(m_source->findText(m_account, Qt::MatchExactly));
         }

@@ -181,6 +181,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         m_account[i] = link(QString(), QStringLiteral("account(%1)").arg(i), m_content);
         m_account[i]->setFixedHeight(18); // rows 270 twips apart
         m_balance[i] = new QLabel(m_content);
+        m_balance[i]->setTextFormat(Qt::PlainText);
         m_balance[i]->setObjectName(QStringLiteral("balance(%1)").arg(i));
         m_balance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_balance[i]->setFixedHeight(18);
@@ -227,6 +228,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
         m_loanDesc[i] = link(kind, QStringLiteral("loan_desc(%1)").arg(i), m_content);
         m_lbalance[i] = new QLabel(m_content);
+        m_lbalance[i]->setTextFormat(Qt::PlainText);
         m_lbalance[i]->setObjectName(QStringLiteral("lbalance(%1)").arg(i));
         m_lbalance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         debts->addWidget(m_loanDesc[i], i, 0);

@@ -143,6 +143,7 @@ QLabel* RegisterPage::addLineAbove(const QString& name)
 {
     auto* line = new QLabel(m_grid->parentWidget());
     line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
     line->setFrameShape(QFrame::Panel);
     line->setFrameShadow(QFrame::Sunken);
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
