@@ -83,6 +83,8 @@ private Q_SLOTS:
     void sectionsFromASmallHousehold();
     void onlyThePlanReminderStandsOnTheTopLine();
     void namesLookingLikeHtmlAreShownLiterally();
+    void aFailingSectionLeavesTheOthers_data();
+    void aFailingSectionLeavesTheOthers();
 };
 
 void HomeTest::welcomePanelWithoutAFile()
@@ -221,6 +223,51 @@ void HomeTest::namesLookingLikeHtmlAreShownLiterally()
         if (w.hasDialog(dialog))
             bad << richLabelsOfDialog(w, dialog);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QStringLiteral("\n"))));
+}
+
+void HomeTest::aFailingSectionLeavesTheOthers_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("sections"); // the sections named as unreadable
+    QTest::addColumn<bool>("accountsShown");
+    QTest::addColumn<bool>("debtsShown");
+    QTest::newRow("plan") << "plan" << "«Сообщения»" << true << true;
+    QTest::newRow("loans") << "loans" << "«Долги», «Сообщения»" << true << false;
+    QTest::newRow("valutes") << "valutes" << "«Долги», «Счета»" << false << false;
+}
+
+// A table gone while the file is open: the page shows what it can read, says in Russian which
+// part it could not, and never calls it a failed write or an empty file.
+void HomeTest::aFailingSectionLeavesTheOthers()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, sections);
+    QFETCH(bool, accountsShown);
+    QFETCH(bool, debtsShown);
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    for (const char* name : {"Кошелек", "Карта", "Сейф", "Банк", "Копилка"})
+        addAccount(path, QString::fromUtf8(name), 1000);
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вы должны', '2026-01-01', '2027-12-13', 'Карта', 'x', 700, 700, ''))");
+    auto& w = f.start(path);
+    QVERIFY(f.prompter.messages.isEmpty());
+    exec(path, qPrintable(QStringLiteral("DROP TABLE %1").arg(dropped)));
+    w.reloadPage();
+    f.settle();
+
+    QCOMPARE(f.prompter.messages.size(), 1);
+    const QString message = f.prompter.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("Vexalor|Не удалось прочитать из базы данных раздел ") + sections +
+                                QStringLiteral(" главной страницы; остальные разделы показаны.\n\nПодробности: ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("no such table")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("записать")));
+
+    QCOMPARE(label(w, QStringLiteral("account(4)"))->isVisible(), accountsShown);
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible()); // the accounts are there
+    QCOMPARE(label(w, QStringLiteral("lbalance(1)"))->text(), debtsShown ? QStringLiteral("7.00 руб.") : QString());
+    QVERIFY(!label(w, QStringLiteral("remind(2)"))->isVisible());
 }
 
 QTEST_MAIN(HomeTest)
