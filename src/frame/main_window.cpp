@@ -2,6 +2,7 @@
 
 #include "controls/date_picker.h"
 #include "frame/about_window.h"
+#include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
@@ -215,8 +216,10 @@ void MainWindow::registerDialog(const QString& key, DialogRunner runner)
 
 void MainWindow::openDialog(const QString& key)
 {
-    if (auto it = m_dialogs.find(key); it != m_dialogs.end())
+    if (auto it = m_dialogs.find(key); it != m_dialogs.end()) {
+        const FocusReturn focusBack;
         (*it)(*this, this);
+    }
 }
 
 void MainWindow::showAbout()

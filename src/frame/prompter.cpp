@@ -1,5 +1,6 @@
 #include "frame/prompter.h"
 
+#include "frame/focus_return.h"
 #include "frame/password_dialogs.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ QWidget* WidgetPrompter::owner() const
 
 void WidgetPrompter::message(const QString& title, const QString& text, Icon icon)
 {
+    const FocusReturn focusBack;
     const QMessageBox::Icon i = icon == Icon::Critical ? QMessageBox::Critical
         : icon == Icon::Warning                        ? QMessageBox::Warning
         : icon == Icon::None                           ? QMessageBox::NoIcon
@@ -39,6 +41,7 @@ void WidgetPrompter::message(const QString& title, const QString& text, Icon ico
 
 bool WidgetPrompter::question(const QString& title, const QString& text)
 {
+    const FocusReturn focusBack;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner());
     box.setTextFormat(Qt::PlainText);
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Да"));
@@ -48,6 +51,7 @@ bool WidgetPrompter::question(const QString& title, const QString& text)
 
 std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 {
+    const FocusReturn focusBack;
     PasswordDialog dlg(owner());
     dlg.setPassword(typedBefore);
     if (dlg.exec() != QDialog::Accepted)
@@ -57,6 +61,7 @@ std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 
 std::optional<QString> WidgetPrompter::askNewPassword()
 {
+    const FocusReturn focusBack;
     NewPasswordDialog dlg(*this, owner());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -65,12 +70,14 @@ std::optional<QString> WidgetPrompter::askNewPassword()
 
 QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
 {
+    const FocusReturn focusBack;
     // The program's folder first: the demonstration household lies there.
     return QFileDialog::getOpenFileName(owner(), title, QCoreApplication::applicationDirPath(), filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
+    const FocusReturn focusBack;
     QFileDialog dlg(owner(), title, preset, filter);
     dlg.setObjectName(QStringLiteral("saveFileDialog"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <functional>
 
 using namespace vx;
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void keysAndClicksOpenTheSelectedAccount();
     void deletingTheOnlyAccountLocksTheSections();
     void homePageLinkCreatesTheFirstAccount();
+    void enterOnAFocusedCancelWritesNothing();
 };
 
 void AccountsTest::createRefusesBadInputAndSelectsTheNewAccount()
@@ -555,6 +557,31 @@ void AccountsTest::homePageLinkCreatesTheFirstAccount()
     QCOMPARE(w.currentPage()->findChild<QLabel*>(QStringLiteral("account(0)"))->text(), QStringLiteral("Кошелек"));
     QCOMPARE(w.currentPage()->findChild<QLabel*>(QStringLiteral("balance(0)"))->text(), QStringLiteral("12.50 $"));
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible());
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+// Enter goes to the button that has the focus, as in the other dialogs.
+void AccountsTest::enterOnAFocusedCancelWritesNothing()
+{
+    WidgetFixture f;
+    auto& w = f.start(household(f, {{"Банк", "0"}}));
+    auto* page = openAccountsPage(f, w);
+    bool checked = false;
+    whenDialogOpens([&checked](pages::AccountDialog& d) {
+        retype(d, "Text1", QStringLiteral("Лишний"));
+        chooseCurrency(d, 1);
+        QWidget* cancel = child(&d, "Button2");
+        cancel->setFocus();
+        QCOMPARE(d.focusWidget(), cancel);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        checked = true;
+    });
+    QTest::keyClick(grid(page), Qt::Key_Insert);
+    QVERIFY(checked);
+    QCOMPARE(names(page), QStringList{QStringLiteral("Банк")});
+    QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
     QVERIFY(f.prompter.messages.isEmpty());
 }
 
