@@ -249,6 +249,7 @@ private Q_SLOTS:
     void secondTransferClickKeepsWhatWasTyped();
     void typedDatesInTheEditor();
     void focusComesBackAfterRealMessagesAndHints();
+    void descriptionKeepsAReadableWidth();
     void largeAmountsAreShownWhole();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
@@ -1013,6 +1014,21 @@ void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
     QTRY_VERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
     press(page, Qt::Key_Escape); // Esc reaches the editor without a click
     QVERIFY(!page->editor()->isVisible());
+}
+
+// However narrow the window, the description stays readable, and the amount titles stand over
+// their right-aligned values.
+void MoneyShowTest::descriptionKeepsAReadableWidth()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    f.window().resize(400, 500);
+    f.settle();
+    QVERIFY(page->grid()->columnWidth(RegisterModel::Description) >= 140);
+    for (const auto c : {RegisterModel::Income, RegisterModel::Expense, RegisterModel::Balance})
+        QCOMPARE(page->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
 }
 
 // A balance in the tens of millions fits its column, as do the largest income and expense.
