@@ -12,6 +12,8 @@
 #include "store/password.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -286,8 +288,24 @@ void MainWindow::switchTo(std::unique_ptr<store::Database> db)
     loadSequence(false);
 }
 
+void MainWindow::showAsLastTime()
+{
+    const QByteArray saved =
+        QByteArray::fromBase64(readSetting(QStringLiteral("Window"), QStringLiteral("Geometry")).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        return;
+    }
+    showMaximized();
+}
+
 void MainWindow::start(const QString& commandLineFile)
 {
+    // Whatever comes first (a password prompt), the window behind it is drawn whole.
+    if (isVisible() && !m_page) {
+        showEntry({QStringLiteral("main"), QString()});
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (commandLineFile.isEmpty()) {
         loadSequence(true);
         return;
@@ -421,6 +439,7 @@ void MainWindow::requestOpenFile()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
+    writeSetting(QStringLiteral("Window"), QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     unloadAllPages();
     event->accept();
 }

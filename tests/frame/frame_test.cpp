@@ -68,6 +68,7 @@ private Q_SLOTS:
     void saveDialogAsksAboutTheFileWithItsSuffix_data();
     void saveDialogAsksAboutTheFileWithItsSuffix();
     void newAndSaveAsStartBesideTheOpenFile();
+    void windowComesBackWhereItWasLeft();
 };
 
 namespace {
@@ -312,7 +313,14 @@ void FrameTest::startUpReopensTheRememberedFile()
     setPassword(path, QStringLiteral("p"));
     frame::writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), path);
     f.prompter.passwords = {QStringLiteral("q"), QStringLiteral("p")};
+    // Behind the prompt the window is drawn whole, with its welcome page.
+    bool drawnBehind = false;
+    f.prompter.beforePassword = [&] {
+        const frame::Page* page = f.window().currentPage();
+        drawnBehind = page && page->isVisible() && f.window().findChild<QWidget*>(QStringLiteral("welcome"))->isVisible();
+    };
     auto& w = f.start();
+    QVERIFY(drawnBehind);
     QCOMPARE(w.currentPath(), path);
     QCOMPARE(f.prompter.messages, QStringList{kWrong});
     QCOMPARE(w.history().size(), 1);
@@ -462,6 +470,30 @@ void FrameTest::newAndSaveAsStartBesideTheOpenFile()
     w.saveAs();
     QCOMPARE(f.prompter.savePresets.last(), path);
     QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::windowComesBackWhereItWasLeft()
+{
+    WidgetFixture f;
+    {
+        frame::MainWindow first; // never shown before: maximized
+        first.showAsLastTime();
+        QVERIFY(first.isMaximized());
+        first.showNormal();
+        first.setGeometry(40, 50, 640, 480);
+        first.close();
+    }
+    {
+        frame::MainWindow second;
+        second.showAsLastTime();
+        QVERIFY(!second.isMaximized());
+        QCOMPARE(second.geometry().size(), QSize(640, 480));
+        second.showMaximized();
+        second.close();
+    }
+    frame::MainWindow third;
+    third.showAsLastTime();
+    QVERIFY(third.isMaximized());
 }
 
 QTEST_MAIN(FrameTest)

@@ -30,6 +30,8 @@ bool ScriptedPrompter::question(const QString& title, const QString& text)
 std::optional<QString> ScriptedPrompter::askPassword(const QString& typedBefore)
 {
     passwordsShownAgain << typedBefore;
+    if (beforePassword)
+        beforePassword();
     return take(passwords, unexpected, QStringLiteral("password"), std::optional<QString>());
 }
 
