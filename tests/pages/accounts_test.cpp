@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
@@ -209,6 +210,7 @@ private Q_SLOTS:
     void deletingTheOnlyAccountLocksTheSections();
     void homePageLinkCreatesTheFirstAccount();
     void enterOnAFocusedCancelWritesNothing();
+    void realMessageSitsOverTheDialogAndFocusGoesToTheField();
 };
 
 void AccountsTest::createRefusesBadInputAndSelectsTheNewAccount()
@@ -583,6 +585,39 @@ void AccountsTest::enterOnAFocusedCancelWritesNothing()
     QCOMPARE(names(page), QStringList{QStringLiteral("Банк")});
     QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
     QVERIFY(f.prompter.messages.isEmpty());
+}
+
+// With the window's own message boxes: the box belongs to the account dialog (centred over it),
+// and once it is closed the keyboard is on the field at fault.
+void AccountsTest::realMessageSitsOverTheDialogAndFocusGoesToTheField()
+{
+    WidgetFixture f;
+    f.realDialogs = true;
+    auto& w = f.start(household(f, {{"Банк", "0"}}));
+    auto* page = openAccountsPage(f, w);
+    QWidget* owner = nullptr;
+    QString shown;
+    bool focusBack = false;
+    whenDialogOpens([&](pages::AccountDialog& d) {
+        std::function<void(int)> answer = [&](int tries) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    shown = box->text();
+                    owner = box->parentWidget();
+                    box->button(QMessageBox::Ok)->click();
+                    return;
+                }
+            if (tries > 0)
+                QTimer::singleShot(10, [&answer, tries] { answer(tries - 1); });
+        };
+        answer(100);
+        QTest::keyClick(field(d, "Text1"), Qt::Key_Return); // no name
+        QVERIFY(owner == &d);
+        focusBack = QTest::qWaitFor([&] { return field(d, "Text1")->hasFocus(); });
+    });
+    QTest::keyClick(grid(page), Qt::Key_Insert);
+    QCOMPARE(shown, QStringLiteral("Введите название счета"));
+    QVERIFY(focusBack);
 }
 
 QTEST_MAIN(AccountsTest)
