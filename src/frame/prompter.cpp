@@ -86,6 +86,9 @@ QString WidgetPrompter::saveFileName(const QString& title, const QString& filter
     // overwrite question concerns the file that will really be replaced ("budget" over
     // "budget.vxl"). Qt's own dialog does this; a desktop's native one may ask about the bare name.
     dlg.setDefaultSuffix(defaultSuffixOf(filter));
+    // With several filters ("*.htm", "*.bmp"), the one chosen gives the suffix.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg](const QString& chosen) { dlg.setDefaultSuffix(defaultSuffixOf(chosen)); });
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     if (dlg.exec() != QDialog::Accepted)
         return QString();
