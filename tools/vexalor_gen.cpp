@@ -22,6 +22,7 @@ int main(int argc, char** argv)
             o = {};
             o.entries = 600;
             o.accounts = 5;
+            o.demo = true;
         } else if (a == "--entries") {
             o.entries = std::stoll(next());
         } else if (a == "--seed") {

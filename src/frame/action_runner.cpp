@@ -10,7 +10,15 @@
 
 namespace vx::frame {
 
-bool ActionRunner::guarded(const std::function<void()>& action)
+namespace {
+// The engine's own words go on a line of their own, after the Russian sentence.
+QString withDetail(const QString& sentence, const char* detail)
+{
+    return sentence + QStringLiteral("\n\nПодробности: ") + QString::fromUtf8(detail);
+}
+} // namespace
+
+bool ActionRunner::guarded(const std::function<void()>& action, const QString& engineFailure)
 {
     try {
         action();
@@ -22,32 +30,43 @@ bool ActionRunner::guarded(const std::function<void()>& action)
             m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
             return false;
         }
-        m_prompter.message(QStringLiteral("Vexalor"),
-                           QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.\n\n%1")
-                               .arg(QString::fromUtf8(e.what())),
-                           Prompter::Icon::Critical);
+        m_prompter.message(
+            QStringLiteral("Vexalor"),
+            withDetail(engineFailure, e.what()),
+            Prompter::Icon::Critical);
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Vexalor"),
-                           QStringLiteral("Действие не выполнено: %1").arg(QString::fromUtf8(e.what())),
+        m_prompter.message(QStringLiteral("Vexalor"), withDetail(QStringLiteral("Действие не выполнено."), e.what()),
                            Prompter::Icon::Critical);
     }
     return false;
 }
 
+std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action)
+{
+    try {
+        action();
+        return std::nullopt;
+    } catch (const store::StoreError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 {
     if (!db)
-        return guarded(action);
+        return guarded(action, QStringLiteral("Не удалось прочитать данные из базы данных."));
     return guarded([&] {
         store::WriteTransaction tx(db->sql());
         action();
         tx.commit();
-    });
+    }, QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними."));
 }
 
 bool ActionRunner::runFileCommand(const std::function<void()>& action)
 {
-    return guarded(action);
+    return guarded(action, QStringLiteral("Не удалось открыть или записать файл базы данных."));
 }
 
 } // namespace vx::frame

@@ -1,7 +1,9 @@
 #include "frame/main_window.h"
 
+#include "controls/date_picker.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
+#include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
@@ -12,6 +14,8 @@
 #include "store/password.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -60,10 +64,14 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
     resize(1024, 720);
+    // The date fields of every editor refuse an impossible date through this window's prompter.
+    controls::DatePicker::setMessageHandler(
+        [this](QWidget*, const QString& title, const QString& text) { m_prompter->message(title, text); });
 }
 
 MainWindow::~MainWindow()
 {
+    controls::DatePicker::setMessageHandler({});
     delete m_page.data();
 }
 
@@ -237,8 +245,10 @@ void MainWindow::registerDialog(const QString& key, DialogRunner runner)
 
 void MainWindow::openDialog(const QString& key)
 {
-    if (auto it = m_dialogs.find(key); it != m_dialogs.end())
+    if (auto it = m_dialogs.find(key); it != m_dialogs.end()) {
+        const FocusReturn focusBack;
         (*it)(*this, this);
+    }
 }
 
 void MainWindow::showAbout()
@@ -313,8 +323,24 @@ void MainWindow::switchTo(std::unique_ptr<store::Database> db)
     loadSequence(false);
 }
 
+void MainWindow::showAsLastTime()
+{
+    const QByteArray saved =
+        QByteArray::fromBase64(readSetting(QStringLiteral("Window"), QStringLiteral("Geometry")).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        return;
+    }
+    showMaximized();
+}
+
 void MainWindow::start(const QString& commandLineFile)
 {
+    // Whatever comes first (a password prompt), the window behind it is drawn whole.
+    if (isVisible() && !m_page) {
+        showEntry({QStringLiteral("main"), QString()});
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (commandLineFile.isEmpty()) {
         loadSequence(true);
         return;
@@ -355,7 +381,10 @@ void MainWindow::loadSequence(bool readRemembered)
 
 void MainWindow::newFile()
 {
-    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, QString());
+    // Next to the open household, else in the user's documents, never in the program's folder.
+    const QString folder = m_db ? QFileInfo(m_db->path()).absolutePath()
+                                : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, folder);
     if (path.isEmpty())
         return;
     std::unique_ptr<store::Database> db;
@@ -474,6 +503,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
     m_export.closePreview();
+    writeSetting(QStringLiteral("Window"), QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     unloadAllPages();
     event->accept();
 }

@@ -47,7 +47,10 @@ public:
     void keepPageBehind(const QString& front, const QString& behind);
     void registerDialog(const QString& key, DialogRunner runner);
 
+    // Shows the window where and as large as it was left (maximized the first time).
+    void showAsLastTime();
     // The load sequence at start-up: the file named on the command line, else the remembered one.
+    // A password prompt comes up over the whole window, drawn with the welcome page.
     void start(const QString& commandLineFile = QString());
 
     // The File menu.
