@@ -16,7 +16,7 @@ struct HistoryEntry;
 
 // Menu items and bar links whose state the pages set.
 enum class Command {
-    NewFile, OpenFile, CloseFile, Password, SaveAs, Backups, SaveHtml, SaveBmp, Print, Exit,
+    NewFile, OpenFile, CloseFile, Password, SaveAs, Backups, Import, SaveHtml, SaveBmp, Print, Exit,
     GoHome, GoMoney, GoLoans, GoPlan, GoReports,
     Currencies, IncomeKinds, ExpenseKinds,
     Help, Online, About,

@@ -5,6 +5,7 @@
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/home/main_page.h"
+#include "pages/import/import_dialog.h"
 #include "pages/planning/plan_show_page.h"
 #include "refbooks/books.h"
 
@@ -21,6 +22,7 @@ void registerPages(frame::MainWindow& window)
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
     window.registerPage(QStringLiteral("plan"), QStringLiteral("Планирование"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new PlanShowPage(f); });
+    window.registerDialog(QStringLiteral("import"), &ImportDialog::run);
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });
