@@ -82,13 +82,20 @@ TEST(StatementText, DatesInTheCommonForms)
         bool monthFirst;
         QDate date;
     } cases[] = {
-        {"05.03.2026", false, {2026, 3, 5}},      {"5.3.26", false, {2026, 3, 5}},
-        {"2026-03-05", false, {2026, 3, 5}},      {"05.03.2026 14:22:01", false, {2026, 3, 5}},
-        {"2026-03-05T10:00:00", false, {2026, 3, 5}}, {"05/03/2026", false, {2026, 3, 5}},
-        {"03/05/2026", true, {2026, 3, 5}},       {" 3/ 5'26", true, {2026, 3, 5}},
-        {"25/12/2025", true, {2025, 12, 25}},     {"20260305", false, {2026, 3, 5}},
-        {"31.02.2026", false, {}},                {"завтра", false, {}},
-        {"", false, {}},                          {"12.2026", false, {}},
+        {"05.03.2026", false, {2026, 3, 5}},
+        {"5.3.26", false, {2026, 3, 5}},
+        {"2026-03-05", false, {2026, 3, 5}},
+        {"05.03.2026 14:22:01", false, {2026, 3, 5}},
+        {"2026-03-05T10:00:00", false, {2026, 3, 5}},
+        {"05/03/2026", false, {2026, 3, 5}},
+        {"03/05/2026", true, {2026, 3, 5}},
+        {" 3/ 5'26", true, {2026, 3, 5}},
+        {"25/12/2025", true, {2025, 12, 25}},
+        {"20260305", false, {2026, 3, 5}},
+        {"31.02.2026", false, {}},
+        {"завтра", false, {}},
+        {"", false, {}},
+        {"12.2026", false, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseStatementDate(QString::fromUtf8(c.text), c.monthFirst), c.date) << c.text;
@@ -100,12 +107,15 @@ TEST(StatementText, AmountsWithGroupingCommasAndSigns)
         const char* text;
         std::optional<Money> amount;
     } cases[] = {
-        {"1234.56", rub(1234.56)},   {"-1234,56", rub(-1234.56)},  {"1 234,56", rub(1234.56)},
-        {"1\u00a0234,56", rub(1234.56)}, {"1,234.56", rub(1234.56)}, {"1.234,56", rub(1234.56)},
-        {"+12", rub(12)},            {"\u22125,00", rub(-5)},      {"(7.50)", rub(-7.5)},
-        {"1,234", rub(1234)},        {"12.50 руб.", rub(12.5)},    {"-0.5", rub(-0.5)},
-        {"12.345", rub(12345)},      {"1.2.3", std::nullopt},      {"abc", std::nullopt},
-        {"", std::nullopt},          {"12..5", std::nullopt},      {"1.0001", std::nullopt},
+        {"1234.56", rub(1234.56)},  {"-1234,56", rub(-1234.56)},
+        {"1 234,56", rub(1234.56)}, {"1\u00a0234,56", rub(1234.56)},
+        {"1,234.56", rub(1234.56)}, {"1.234,56", rub(1234.56)},
+        {"+12", rub(12)},           {"\u22125,00", rub(-5)},
+        {"(7.50)", rub(-7.5)},      {"1,234", rub(1234)},
+        {"12.50 руб.", rub(12.5)},  {"-0.5", rub(-0.5)},
+        {"12.345", rub(12345)},     {"1.2.3", std::nullopt},
+        {"abc", std::nullopt},      {"", std::nullopt},
+        {"12..5", std::nullopt},    {"1.0001", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseStatementAmount(QString::fromUtf8(c.text)), c.amount) << c.text;
@@ -128,10 +138,9 @@ TEST_F(Import, OfxStatementImportedWithKindsByRule)
     EXPECT_EQ(preview[1].kind, QStringLiteral("Зарплата")); // the income rule, not the expense one
     EXPECT_EQ(preview[2].kind, QString());
     EXPECT_EQ(importRows(*m_db, kCard, preview), 3);
-    EXPECT_EQ(tableRows("money"),
-              (QStringList{"1|Карта|2026-03-02|Продукты|0|123450|ПЯТЁРОЧКА 1234 Покупка по карте",
-                           "2|Карта|2026-03-05|Зарплата|5000000|0|Зарплата за февраль",
-                           "3|Карта|2026-03-31||0|9999|Аптека"}));
+    EXPECT_EQ(tableRows("money"), (QStringList{"1|Карта|2026-03-02|Продукты|0|123450|ПЯТЁРОЧКА 1234 Покупка по карте",
+                                               "2|Карта|2026-03-05|Зарплата|5000000|0|Зарплата за февраль",
+                                               "3|Карта|2026-03-31||0|9999|Аптека"}));
     EXPECT_TRUE(bookHasKind(*m_db, KindBook::Expense, QStringLiteral("Продукты")));
     EXPECT_TRUE(bookHasKind(*m_db, KindBook::Income, QStringLiteral("Зарплата")));
 }
@@ -173,7 +182,8 @@ TEST_F(Import, QifStatementWithCategoriesAndDayMonthDates)
     EXPECT_EQ(tableRows("money").size(), 3);
 
     // Windows-1251 is recognised without being told, and a record without a date is refused.
-    const std::vector<StatementRow> cp = readQif(toWindows1251(QStringLiteral("!Type:CCard\nD01.02.2026\nT-5\nPЁлка\n^\n")));
+    const std::vector<StatementRow> cp =
+        readQif(toWindows1251(QStringLiteral("!Type:CCard\nD01.02.2026\nT-5\nPЁлка\n^\n")));
     ASSERT_EQ(cp.size(), 1u);
     EXPECT_EQ(cp[0].text, QStringLiteral("Ёлка"));
     try {
@@ -263,8 +273,8 @@ TEST_F(Import, BadLineReportedWithItsNumberAndNothingWritten)
         EXPECT_EQ(e.line(), 4);
         EXPECT_EQ(e.message(), QStringLiteral("Строка 4: не удалось прочитать сумму \"десять\"."));
     }
-    EXPECT_THROW(readCsv("h\n2026-03-01;1\n", o), StatementError);               // no such column
-    EXPECT_THROW(readCsv("h\n\"2026-03-01,1,open\n", o), StatementError);        // quote left open
+    EXPECT_THROW(readCsv("h\n2026-03-01;1\n", o), StatementError);        // no such column
+    EXPECT_THROW(readCsv("h\n\"2026-03-01,1,open\n", o), StatementError); // quote left open
 
     // A row that reads but cannot be written: over the largest amount, or a kind of ours.
     const auto before = snapshot();

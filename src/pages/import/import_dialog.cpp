@@ -112,7 +112,8 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_dateColumn = columnSpin("dateColumnSpin", 1, m_csvBox);
     m_amountMode = new QComboBox(m_csvBox);
     m_amountMode->setObjectName(QStringLiteral("amountModeCombo"));
-    m_amountMode->addItems({QStringLiteral("Сумма со знаком в одном столбце"), QStringLiteral("Приход и расход в двух столбцах")});
+    m_amountMode->addItems(
+        {QStringLiteral("Сумма со знаком в одном столбце"), QStringLiteral("Приход и расход в двух столбцах")});
     m_amountColumn = columnSpin("amountColumnSpin", 1, m_csvBox);
     m_incomeColumn = columnSpin("incomeColumnSpin", 1, m_csvBox);
     m_expenseColumn = columnSpin("expenseColumnSpin", 1, m_csvBox);
@@ -159,7 +160,8 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     auto* rules = new QVBoxLayout(rulesBox);
     m_rulesTable = new QTableWidget(0, 3, rulesBox);
     m_rulesTable->setObjectName(QStringLiteral("rulesTable"));
-    m_rulesTable->setHorizontalHeaderLabels({QStringLiteral("Тип"), QStringLiteral("Описание содержит"), QStringLiteral("Вид")});
+    m_rulesTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Тип"), QStringLiteral("Описание содержит"), QStringLiteral("Вид")});
     m_rulesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rulesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_rulesTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -236,8 +238,7 @@ QString ImportDialog::account() const
 void ImportDialog::chooseFile()
 {
     const QString path = m_frame.prompter().openFileName(
-        QStringLiteral("Импорт выписки"),
-        QStringLiteral("Выписки (*.ofx *.qfx *.qif *.csv *.txt);;Все файлы (*)"));
+        QStringLiteral("Импорт выписки"), QStringLiteral("Выписки (*.ofx *.qfx *.qif *.csv *.txt);;Все файлы (*)"));
     if (!path.isEmpty())
         setFile(path);
 }
@@ -393,7 +394,8 @@ void ImportDialog::addRule()
         m_ruleKind->setFocus();
         return;
     }
-    m_rules.push_back({m_ruleSide->currentIndex() == 1 ? store::RuleSide::Income : store::RuleSide::Expense, text, kind});
+    m_rules.push_back(
+        {m_ruleSide->currentIndex() == 1 ? store::RuleSide::Income : store::RuleSide::Expense, text, kind});
     m_ruleText->clear();
     m_ruleKind->clear();
     fillRules();

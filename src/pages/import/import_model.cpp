@@ -61,18 +61,24 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
-    case Line: return r.row.line;
-    case Date: return store::shortDate(r.row.date);
-    case Amount: return r.row.amount.text();
-    case Text: return r.row.text;
-    case Kind: return r.kind;
+    case Line:
+        return r.row.line;
+    case Date:
+        return store::shortDate(r.row.date);
+    case Amount:
+        return r.row.amount.text();
+    case Text:
+        return r.row.text;
+    case Kind:
+        return r.kind;
     case Mark:
         if (r.duplicate)
             return QStringLiteral("Дубликат");
         if (r.row.amount.isZero())
             return QStringLiteral("Нулевая сумма");
         return QString();
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -113,14 +119,22 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case Tick: return QString();
-    case Line: return QStringLiteral("Строка");
-    case Date: return QStringLiteral("Дата");
-    case Amount: return QStringLiteral("Сумма");
-    case Text: return QStringLiteral("Описание");
-    case Kind: return QStringLiteral("Вид");
-    case Mark: return QStringLiteral("Отметка");
-    default: return {};
+    case Tick:
+        return QString();
+    case Line:
+        return QStringLiteral("Строка");
+    case Date:
+        return QStringLiteral("Дата");
+    case Amount:
+        return QStringLiteral("Сумма");
+    case Text:
+        return QStringLiteral("Описание");
+    case Kind:
+        return QStringLiteral("Вид");
+    case Mark:
+        return QStringLiteral("Отметка");
+    default:
+        return {};
     }
 }
 

@@ -31,8 +31,8 @@ int onTransaction(const OfxTransactionData data, void* user)
     Collected::Raw raw;
     // LibOFX gives the moment of the day in UTC; a statement's date is a calendar day, so the day
     // is read in UTC too and no time zone can move it.
-    const time_t when = data.date_posted_valid ? data.date_posted
-                                               : (data.date_initiated_valid ? data.date_initiated : time_t(0));
+    const time_t when =
+        data.date_posted_valid ? data.date_posted : (data.date_initiated_valid ? data.date_initiated : time_t(0));
     if (data.date_posted_valid || data.date_initiated_valid)
         raw.date = QDateTime::fromSecsSinceEpoch(qint64(when), Qt::UTC).date();
     if (data.amount_valid)
@@ -128,8 +128,9 @@ std::vector<StatementRow> readOfx(const QString& path)
                 throw StatementError(b.line, QStringLiteral("у операции нет суммы (TRNAMT)."));
             const std::optional<Money> amount = parseStatementAmount(QString::fromLatin1(b.amount));
             if (!amount)
-                throw StatementError(b.amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".")
-                                                       .arg(QString::fromLatin1(b.amount)));
+                throw StatementError(
+                    b.amountLine,
+                    QStringLiteral("не удалось прочитать сумму \"%1\".").arg(QString::fromLatin1(b.amount)));
             row.amount = *amount;
             // yyyyMMdd comes first whatever time and zone follow.
             if (const QDate day = parseStatementDate(QString::fromLatin1(b.date.left(8))); day.isValid())

@@ -131,8 +131,8 @@ std::optional<Money> parseStatementAmount(const QString& input)
     const QString g = group.isNull() ? QString() : QRegularExpression::escape(QString(group));
     const QString d = decimal.isNull() ? QString() : QRegularExpression::escape(QString(decimal));
     const QString fraction = d.isEmpty() ? QString() : QStringLiteral("(?:%1\\d{1,2})?").arg(d);
-    const QString whole = g.isEmpty() || t.count(group) == 0 ? QStringLiteral("\\d+")
-                                                             : QStringLiteral("\\d{1,3}(?:%1\\d{3})+").arg(g);
+    const QString whole =
+        g.isEmpty() || t.count(group) == 0 ? QStringLiteral("\\d+") : QStringLiteral("\\d{1,3}(?:%1\\d{3})+").arg(g);
     if (!QRegularExpression(QStringLiteral("^-?") + whole + fraction + QLatin1Char('$')).match(t).hasMatch())
         return std::nullopt;
     if (!group.isNull())
@@ -152,8 +152,8 @@ std::vector<CsvRecord> splitCsv(const QString& text, QChar separator)
     std::vector<CsvRecord> records;
     CsvRecord record;
     QString field;
-    bool quoted = false;     // inside quotes
-    bool wasQuoted = false;  // the field began with a quote
+    bool quoted = false;    // inside quotes
+    bool wasQuoted = false; // the field began with a quote
     int line = 1;
     record.line = 1;
     const auto endField = [&] {
@@ -291,7 +291,8 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         if (!amount)
             throw StatementError(amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".").arg(amountText));
         row.amount = *amount;
-        row.text = (memo.isEmpty() || memo == payee) ? payee : (payee.isEmpty() ? memo : payee + QLatin1Char(' ') + memo);
+        row.text =
+            (memo.isEmpty() || memo == payee) ? payee : (payee.isEmpty() ? memo : payee + QLatin1Char(' ') + memo);
         rows.push_back(row);
         (void)endLine;
         row = StatementRow{};
@@ -333,16 +334,32 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
             row.line = lineNo;
         }
         switch (code.unicode()) {
-        case 'D': dateText = value; dateLine = lineNo; break;
-        case 'T': amountText = value; amountLine = lineNo; break;
-        case 'U': if (amountText.isNull()) { amountText = value; amountLine = lineNo; } break;
-        case 'P': payee = value.simplified(); break;
-        case 'M': memo = value.simplified(); break;
+        case 'D':
+            dateText = value;
+            dateLine = lineNo;
+            break;
+        case 'T':
+            amountText = value;
+            amountLine = lineNo;
+            break;
+        case 'U':
+            if (amountText.isNull()) {
+                amountText = value;
+                amountLine = lineNo;
+            }
+            break;
+        case 'P':
+            payee = value.simplified();
+            break;
+        case 'M':
+            memo = value.simplified();
+            break;
         case 'L':
             if (!value.startsWith(QLatin1Char('['))) // [Account] is a transfer, not a category
                 row.category = value;
             break;
-        default: break; // numbers, cleared marks, addresses and splits add nothing here
+        default:
+            break; // numbers, cleared marks, addresses and splits add nothing here
         }
     }
     finish(int(lines.size()));

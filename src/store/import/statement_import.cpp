@@ -51,10 +51,10 @@ QString rulesToText(const std::vector<KindRule>& rules)
 {
     QJsonArray list;
     for (const KindRule& r : rules)
-        list.append(QJsonObject{{QStringLiteral("side"), r.side == RuleSide::Income ? QStringLiteral("income")
-                                                                                    : QStringLiteral("expense")},
-                                {QStringLiteral("contains"), r.contains},
-                                {QStringLiteral("kind"), r.kind}});
+        list.append(QJsonObject{
+            {QStringLiteral("side"), r.side == RuleSide::Income ? QStringLiteral("income") : QStringLiteral("expense")},
+            {QStringLiteral("contains"), r.contains},
+            {QStringLiteral("kind"), r.kind}});
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
@@ -79,8 +79,8 @@ QString csvOptionsToText(const CsvOptions& o)
 {
     const QJsonObject obj{
         {QStringLiteral("separator"), QString(o.separator)},
-        {QStringLiteral("encoding"), o.encoding == TextEncoding::Windows1251 ? QStringLiteral("windows-1251")
-                                                                             : QStringLiteral("utf-8")},
+        {QStringLiteral("encoding"),
+         o.encoding == TextEncoding::Windows1251 ? QStringLiteral("windows-1251") : QStringLiteral("utf-8")},
         {QStringLiteral("header"), o.headerLines},
         {QStringLiteral("date"), o.dateColumn},
         {QStringLiteral("amount"), o.amountColumn},
@@ -159,10 +159,9 @@ std::vector<Existing> entriesBetween(Database& db, const QString& account, const
     q.bind(3, sql::utf8(isoDate(to)));
     std::vector<Existing> out;
     while (q.executeStep())
-        out.push_back(Existing{QDate::fromString(sql::text(q.getColumn(0)), Qt::ISODate),
-                               Money::fromKopecks(q.getColumn(1).getInt64()),
-                               Money::fromKopecks(q.getColumn(2).getInt64()), sql::text(q.getColumn(3)),
-                               sql::text(q.getColumn(4))});
+        out.push_back(Existing{
+            QDate::fromString(sql::text(q.getColumn(0)), Qt::ISODate), Money::fromKopecks(q.getColumn(1).getInt64()),
+            Money::fromKopecks(q.getColumn(2).getInt64()), sql::text(q.getColumn(3)), sql::text(q.getColumn(4))});
     return out;
 }
 
@@ -192,8 +191,8 @@ std::vector<ImportRow> previewImport(Database& db, const QString& account, const
         for (Existing& e : existing) {
             if (e.used || e.date != row.row.date || e.income != in || e.expense != outgo)
                 continue;
-            const bool alike = similarTexts(row.row.text, e.description) || similarTexts(row.row.text, e.comment)
-                               || (!row.kind.isEmpty() && row.kind == e.description);
+            const bool alike = similarTexts(row.row.text, e.description) || similarTexts(row.row.text, e.comment) ||
+                               (!row.kind.isEmpty() && row.kind == e.description);
             if (alike) {
                 e.used = true;
                 row.duplicate = true;
