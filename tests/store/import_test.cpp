@@ -1,3 +1,6 @@
+#include "generator.h"
+#include "statements.h"
+#include "store/database.h"
 #include "store/error.h"
 #include "store/import/statement.h"
 #include "store/import/statement_import.h"
@@ -5,9 +8,11 @@
 #include "support/store_fixture.h"
 
 #include <QFile>
+#include <algorithm>
 #include <iconv.h>
 
 using namespace vx::store;
+namespace tools = vx::tools;
 using vx::test::rub;
 using vx::test::StoreFixture;
 
@@ -299,4 +304,34 @@ TEST_F(Import, BadLineReportedWithItsNumberAndNothingWritten)
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_THROW(importRows(*m_db, QStringLiteral("Нет такого"), preview), StoreError);
+}
+
+TEST_F(Import, DemoStatementsReadAndImportIntoTheDemoAccount)
+{
+    tools::GeneratorOptions o;
+    o.entries = 600;
+    o.accounts = 5;
+    o.lastDate = QDate(2026, 12, 13);
+    const QString demo = pathOf(QStringLiteral("demo.vxl"));
+    tools::generateHousehold(demo, o);
+    tools::writeDemoStatements(demo, m_dir.path(), o.lastDate);
+    auto db = Database::open(demo);
+
+    const std::vector<StatementRow> ofxRows = readOfx(pathOf(QStringLiteral("demo-statement.ofx")));
+    QFile csvFile(pathOf(QStringLiteral("demo-statement.csv")));
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const std::vector<StatementRow> csvRows = readCsv(csvFile.readAll(), CsvOptions()); // the default layout
+    for (const auto* rows : {&ofxRows, &csvRows}) {
+        ASSERT_GT(rows->size(), 20u);
+        const std::vector<ImportRow> preview = previewImport(*db, tools::kStatementAccount, *rows, {});
+        const auto duplicates =
+            std::count_if(preview.begin(), preview.end(), [](const ImportRow& r) { return r.duplicate; });
+        EXPECT_GT(duplicates, 0);
+        EXPECT_EQ(importRows(*db, tools::kStatementAccount, preview), int(preview.size() - duplicates));
+    }
+    // The OFX holds the last 30 days, the CSV the 30 before them.
+    EXPECT_GE(ofxRows.front().date, QDate(2026, 11, 14));
+    EXPECT_LE(ofxRows.back().date, QDate(2026, 12, 13));
+    EXPECT_LE(csvRows.back().date, QDate(2026, 11, 13));
+    EXPECT_GE(csvRows.front().date, QDate(2026, 10, 15));
 }
