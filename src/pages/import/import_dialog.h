@@ -27,8 +27,8 @@ class ImportModel;
 // written until "Импортировать", which writes the ticked rows in one action.
 //
 // The rules live in the user's settings (Import/Rules), not in the household: they describe the
-// bank's texts, which are the same for every household the user keeps, and a table of our own in
-// the file would make it unreadable for a program that does not know it. The CSV layout is
+// bank's texts, which are the same for every household the user keeps, and a table for them would
+// make a new file version, which earlier releases of the program refuse to open. The CSV layout is
 // remembered per account name (Import/Csv_<name in hex>).
 class ImportDialog : public QDialog {
     Q_OBJECT
