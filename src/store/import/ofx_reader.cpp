@@ -113,8 +113,9 @@ std::vector<StatementRow> readOfx(const QString& path)
     const QByteArray local = QFile::encodeName(path);
     const int status = libofx_proc_file(context, local.constData(), OFX);
     libofx_free_context(context);
-    if (status != 0 && collected.rows.empty())
-        throw StatementError(1, QStringLiteral("не удалось прочитать выписку OFX."));
+    (void)status; // not 0 for sound files too; what counts is whether the operations came through
+    if (collected.rows.empty() && !blocks.empty())
+        throw StatementError(blocks.front().line, QStringLiteral("не удалось прочитать выписку OFX."));
 
     std::vector<StatementRow> rows;
     rows.reserve(collected.rows.size());
