@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -100,7 +101,7 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     // The CSV layout.
     m_csvBox = new QGroupBox(QStringLiteral("Настройки CSV"), this);
     m_csvBox->setObjectName(QStringLiteral("csvOptions"));
-    auto* csv = new QFormLayout(m_csvBox);
+    auto* csv = new QGridLayout(m_csvBox);
     m_separator = new QComboBox(m_csvBox);
     m_separator->setObjectName(QStringLiteral("separatorCombo"));
     for (const auto& [caption, c] : separators())
@@ -119,15 +120,21 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_expenseColumn = columnSpin("expenseColumnSpin", 1, m_csvBox);
     m_descriptionColumn = columnSpin("descriptionColumnSpin", 0, m_csvBox);
     m_descriptionColumn->setSpecialValueText(QStringLiteral("нет"));
-    csv->addRow(plainLabel(QStringLiteral("Разделитель:"), m_csvBox), m_separator);
-    csv->addRow(plainLabel(QStringLiteral("Кодировка:"), m_csvBox), m_encoding);
-    csv->addRow(plainLabel(QStringLiteral("Строк заголовка:"), m_csvBox), m_header);
-    csv->addRow(plainLabel(QStringLiteral("Столбец даты:"), m_csvBox), m_dateColumn);
-    csv->addRow(plainLabel(QStringLiteral("Суммы:"), m_csvBox), m_amountMode);
-    csv->addRow(plainLabel(QStringLiteral("Столбец суммы:"), m_csvBox), m_amountColumn);
-    csv->addRow(plainLabel(QStringLiteral("Столбец прихода:"), m_csvBox), m_incomeColumn);
-    csv->addRow(plainLabel(QStringLiteral("Столбец расхода:"), m_csvBox), m_expenseColumn);
-    csv->addRow(plainLabel(QStringLiteral("Столбец описания:"), m_csvBox), m_descriptionColumn);
+    // Three rows of three fields, so the preview keeps the room.
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"Разделитель:", m_separator},         {"Кодировка:", m_encoding},
+        {"Строк заголовка:", m_header},        {"Суммы:", m_amountMode},
+        {"Столбец даты:", m_dateColumn},       {"Столбец описания:", m_descriptionColumn},
+        {"Столбец суммы:", m_amountColumn},    {"Столбец прихода:", m_incomeColumn},
+        {"Столбец расхода:", m_expenseColumn},
+    };
+    for (int i = 0; i < int(std::size(fields)); ++i) {
+        csv->addWidget(plainLabel(QString::fromUtf8(fields[i].first), m_csvBox), i / 3, (i % 3) * 2);
+        csv->addWidget(fields[i].second, i / 3, (i % 3) * 2 + 1);
+    }
+    csv->setColumnStretch(1, 2);
+    csv->setColumnStretch(3, 1);
+    csv->setColumnStretch(5, 1);
     m_csvBox->hide();
     layout->addWidget(m_csvBox);
 
@@ -167,7 +174,8 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_rulesTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_rulesTable->verticalHeader()->hide();
     m_rulesTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_rulesTable->setMaximumHeight(140);
+    m_rulesTable->setColumnWidth(2, 200);
+    m_rulesTable->setMaximumHeight(120);
     rules->addWidget(m_rulesTable);
     auto* ruleRow = new QHBoxLayout;
     m_ruleSide = new QComboBox(rulesBox);
