@@ -240,6 +240,14 @@ TEST_F(Import, CsvWithSemicolonsQuotesAndWindows1251)
     EXPECT_EQ(rows[2].line, 6); // the quoted line break and the blank line count
     EXPECT_EQ(rows[2].text, QStringLiteral("Ёлочные игрушки"));
 
+    // A first guess finds the separator and the code page.
+    const CsvOptions guess = guessCsvOptions(toWindows1251(text));
+    EXPECT_EQ(guess.separator, QLatin1Char(';'));
+    EXPECT_EQ(guess.encoding, TextEncoding::Windows1251);
+    EXPECT_EQ(guessCsvOptions("date,amount,text\n1,2,3\n").separator, QLatin1Char(','));
+    EXPECT_EQ(guessCsvOptions("date\tamount\n").encoding, TextEncoding::Utf8);
+    EXPECT_EQ(guessCsvOptions("date\tamount\n").separator, QLatin1Char('\t'));
+
     // The options survive the settings, and bad text gives the defaults.
     EXPECT_EQ(csvOptionsFromText(csvOptionsToText(o)), o);
     EXPECT_EQ(csvOptionsFromText(QStringLiteral("{broken")), CsvOptions());

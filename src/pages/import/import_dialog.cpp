@@ -212,6 +212,9 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     buttons->addWidget(close);
     layout->addLayout(buttons);
     resize(900, 680);
+    // Enter in a field must not press a button by itself (a file chooser, or the import).
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     // The accounts, the last one used chosen.
     if (store::Database* db = m_frame.database())
@@ -255,7 +258,14 @@ void ImportDialog::setFile(const QString& path)
 {
     m_path = path;
     m_file->setText(path);
-    m_csvBox->setVisible(store::formatOfPath(path) == store::StatementFormat::Csv);
+    const bool csv = store::formatOfPath(path) == store::StatementFormat::Csv;
+    m_csvBox->setVisible(csv);
+    // A layout the account remembers stands; otherwise the file's separator and code page are guessed.
+    if (csv && frame::readSetting(kSection, csvKey(account())).isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            showCsvOptions(store::guessCsvOptions(file.read(64 * 1024)));
+    }
     readStatement();
 }
 

@@ -253,6 +253,23 @@ std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o)
     return rows;
 }
 
+CsvOptions guessCsvOptions(const QByteArray& bytes)
+{
+    CsvOptions o;
+    QStringDecoder probe(QStringDecoder::Utf8);
+    const QString text = probe.decode(bytes);
+    if (probe.hasError())
+        o.encoding = TextEncoding::Windows1251;
+    const QString first = text.section(QLatin1Char('\n'), 0, 0);
+    qsizetype best = 0;
+    for (const QChar c : {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t'), QLatin1Char('|')})
+        if (const qsizetype n = first.count(c); n > best) {
+            best = n;
+            o.separator = c;
+        }
+    return o;
+}
+
 // ---- QIF ------------------------------------------------------------------------------------
 
 std::vector<StatementRow> readQif(const QByteArray& bytes)

@@ -56,6 +56,9 @@ struct CsvOptions {
     bool operator==(const CsvOptions&) const = default;
 };
 std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& options);
+// A first guess for a file never read before: the separator found most often in the first line
+// (";", ",", tab, "|"), Windows-1251 when the bytes are not UTF-8; the columns as the defaults.
+CsvOptions guessCsvOptions(const QByteArray& bytes);
 // Fields of a CSV text by RFC 4180 (quotes around a field, "" inside them), for the preview of
 // the columns. Each record keeps the line it starts on.
 struct CsvRecord {
