@@ -213,7 +213,7 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
         dlg.setFile(statement);
         QVERIFY(child<QWidget>(&dlg, "csvOptions")->isVisible());
         QCOMPARE(child<QComboBox>(&dlg, "encodingCombo")->currentIndex(), 1); // guessed from the bytes
-        // The default columns reads the description as the amount: the line is named, nothing can be written.
+        // The default columns read the description as the amount: the line is named, nothing can be written.
         auto* error = child<QLabel>(&dlg, "errorLabel");
         QVERIFY(error->isVisible());
         QVERIFY2(error->text().startsWith(QStringLiteral("Строка 2: не удалось прочитать сумму")),
@@ -221,7 +221,7 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
         QCOMPARE(error->textFormat(), Qt::PlainText);
         QVERIFY(!child<QPushButton>(&dlg, "importButton")->isEnabled());
 
-                child<QComboBox>(&dlg, "amountModeCombo")->setCurrentIndex(1);
+        child<QComboBox>(&dlg, "amountModeCombo")->setCurrentIndex(1);
         child<QSpinBox>(&dlg, "incomeColumnSpin")->setValue(3);
         child<QSpinBox>(&dlg, "expenseColumnSpin")->setValue(4);
         child<QSpinBox>(&dlg, "descriptionColumnSpin")->setValue(2);

@@ -152,13 +152,18 @@ TEST_F(Import, OfxStatementImportedWithKindsByRule)
 
 TEST_F(Import, OfxInTheXmlFormReadsAlike)
 {
-    const QByteArray xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"220\" SECURITY=\"NONE\" "
-        "OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE>"
-        "<SEVERITY>INFO</SEVERITY></STATUS><STMTRS><CURDEF>RUB</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>2</ACCTID>"
-        "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM><BANKTRANLIST><DTSTART>20260301</DTSTART><DTEND>20260331</DTEND>\n"
-        "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20260302</DTPOSTED><TRNAMT>-12.00</TRNAMT><FITID>1</FITID>"
-        "<NAME>Кофе &amp; булка</NAME></STMTTRN>\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n").toUtf8();
+    const QByteArray xml =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"220\" SECURITY=\"NONE\" "
+            "OLDFILEUID=\"NONE\" "
+            "NEWFILEUID=\"NONE\"?>\n<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE>"
+            "<SEVERITY>INFO</SEVERITY></STATUS><STMTRS><CURDEF>RUB</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>2</"
+            "ACCTID>"
+            "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM><BANKTRANLIST><DTSTART>20260301</DTSTART><DTEND>20260331</"
+            "DTEND>\n"
+            "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20260302</DTPOSTED><TRNAMT>-12.00</TRNAMT><FITID>1</FITID>"
+            "<NAME>Кофе &amp; булка</NAME></STMTTRN>\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n")
+            .toUtf8();
     const std::vector<StatementRow> rows = readOfx(write(QStringLiteral("s.qfx"), xml));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].date, QDate(2026, 3, 2));
