@@ -294,7 +294,7 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
     QString payee, memo, amountText, dateText;
     int amountLine = 0, dateLine = 0;
     bool any = false;
-    const auto finish = [&](int endLine) {
+    const auto finish = [&] {
         if (!any)
             return;
         if (dateText.isNull())
@@ -311,7 +311,6 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         row.text =
             (memo.isEmpty() || memo == payee) ? payee : (payee.isEmpty() ? memo : payee + QLatin1Char(' ') + memo);
         rows.push_back(row);
-        (void)endLine;
         row = StatementRow{};
         payee.clear();
         memo.clear();
@@ -329,7 +328,7 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         const QChar code = l[0];
         const QString value = l.mid(1).trimmed();
         if (code == QLatin1Char('!')) {
-            finish(lineNo);
+            finish();
             if (value.startsWith(QLatin1String("Type:"), Qt::CaseInsensitive)) {
                 static const QStringList kKinds = {QStringLiteral("bank"), QStringLiteral("cash"),
                                                    QStringLiteral("ccard"), QStringLiteral("oth a"),
@@ -343,7 +342,7 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         if (!inTransactions)
             continue;
         if (code == QLatin1Char('^')) {
-            finish(lineNo);
+            finish();
             continue;
         }
         if (!any) {
@@ -379,7 +378,7 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
             break; // numbers, cleared marks, addresses and splits add nothing here
         }
     }
-    finish(int(lines.size()));
+    finish();
     return rows;
 }
 
