@@ -7,6 +7,7 @@
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -107,6 +108,10 @@ void MainWindow::buildMenu()
             &MainWindow::saveAs);
     connect(addCommand(file, Command::Backups, QStringLiteral("Резервные копии...")), &QAction::triggered, this,
             &MainWindow::showBackups);
+    // Enabled while a household with an account is open; judged each time the menu opens.
+    connect(addCommand(file, Command::Import, QStringLiteral("Импорт...")), &QAction::triggered, this,
+            [this] { openDialog(QStringLiteral("import")); });
+    connect(file, &QMenu::aboutToShow, this, [this] { refreshCommand(Command::Import); });
     file->addSeparator();
     auto onPage = [this](Command command) {
         return [this, command] {
@@ -194,7 +199,19 @@ bool MainWindow::isAvailable(Command command) const
     case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
     case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
     case Command::SaveCsv: return m_page && m_page->hasCsv();
+    case Command::Import: return hasDialog(QStringLiteral("import")) && hasAccounts();
     default: return true;
+    }
+}
+
+bool MainWindow::hasAccounts() const
+{
+    if (!m_db)
+        return false;
+    try {
+        return !store::accountNames(*m_db).isEmpty();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

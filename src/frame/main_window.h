@@ -118,6 +118,7 @@ private:
     void buildMenu();
     QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});
     bool isAvailable(Command command) const;
+    bool hasAccounts() const; // an import needs an account to write into
     void refreshCommand(Command command);
     void loadSequence(bool readRemembered);
     std::unique_ptr<store::Database> openWithPassword(const QString& path);
