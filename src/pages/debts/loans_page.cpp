@@ -26,6 +26,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold 
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText); // totals carry the currency signs the user typed
     if (bold) {
         QFont f = l->font();
         f.setBold(true);
