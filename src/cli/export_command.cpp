@@ -79,9 +79,10 @@ int runExport(const Subcommand& command, const QStringList& arguments)
         QStringLiteral("accounts (список счетов), register СЧЕТ или debts ВИД (given: вам должны, taken: вы должны; "
                        "или сами слова \"Вам должны\", \"Вы должны\")."),
         QStringLiteral("accounts|register СЧЕТ|debts ВИД"));
-    const QCommandLineOption currency(QStringLiteral("currency"),
-                                      QStringLiteral("Показать суммы счета в этой валюте (название или обозначение)."),
-                                      QStringLiteral("валюта"));
+    const QCommandLineOption currency(
+        QStringLiteral("currency"),
+        QStringLiteral("Показать суммы счета или долгов в этой валюте (название или обозначение)."),
+        QStringLiteral("валюта"));
     const QCommandLineOption order(QStringLiteral("order"),
                                    QStringLiteral("Порядок записей счета или долгов: asc или desc."),
                                    QStringLiteral("порядок"), QStringLiteral("asc"));
