@@ -11,6 +11,7 @@
 #include "store/entries.h"
 #include "store/error.h"
 #include "store/loans.h"
+#include "store/plans.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -19,11 +20,20 @@ namespace vx::cli {
 
 namespace {
 
-const QString kDescription = QStringLiteral("Сохраняет список счетов, счет или долги в HTML, PDF или CSV.");
+const QString kDescription =
+    QStringLiteral("Сохраняет список счетов, счет, планирование или долги в HTML, PDF или CSV.");
 
 enum class Format { Html, Pdf, Csv };
 
-// ---- debts KIND -----------------------------------------------------------------------------
+// A currency chosen by its name or its sign.
+std::optional<qint64> currencyNamed(store::Database& db, const QString& wanted)
+{
+    std::optional<qint64> id;
+    for (const store::Currency& c : store::listCurrencies(db))
+        if (c.name == wanted || c.sign == wanted)
+            id = c.id;
+    return id;
+}
 
 // "given" (money lent: "Вам должны") or "taken" (money borrowed: "Вы должны"), or the kind itself.
 std::optional<store::DebtKind> debtKindOfWord(const QString& word)
@@ -35,40 +45,19 @@ std::optional<store::DebtKind> debtKindOfWord(const QString& word)
     return store::debtKindOf(word);
 }
 
-struct DebtsRequest {
-    store::DebtKind kind = store::DebtKind::OwedToYou;
-    QString account;                 // empty: every account
-    std::optional<QString> currency; // name or sign
-    store::SortOrder order = store::SortOrder::Ascending;
-};
-
-// The debt register as the page shows it in the same view, or the reason there is none.
-std::optional<documents::DebtRegisterView> debtRegisterViewOf(store::Database& db, const DebtsRequest& request,
-                                                              const QDate& today, QString& problem)
+// The debt register as its page shows it in the same view; HTML is the saved document, PDF the
+// printed one.
+void makeDebtsDocument(store::Database& db, const store::DebtView& view, Format format, const QDate& today,
+                       QString& html, QString& csv)
 {
-    store::DebtView view;
-    view.kind = request.kind;
-    view.order = request.order;
-    if (!request.account.isEmpty()) {
-        if (!store::accountNames(db).contains(request.account)) {
-            problem = QStringLiteral("Счет \"%1\" не найден.").arg(request.account);
-            return std::nullopt;
-        }
-        view.account = request.account;
-    }
-    if (request.currency) {
-        for (const store::Currency& c : store::listCurrencies(db))
-            if (c.name == *request.currency || c.sign == *request.currency)
-                view.currencyId = c.id;
-        if (!view.currencyId) {
-            problem = QStringLiteral("Валюта \"%1\" не найдена.").arg(*request.currency);
-            return std::nullopt;
-        }
-    }
-    return documents::debtRegisterView(store::loadDebtRegister(db, view, today), request.kind);
+    const documents::DebtRegisterView shown =
+        documents::debtRegisterView(store::loadDebtRegister(db, view, today), view.kind);
+    if (format == Format::Csv)
+        csv = documents::debtRegisterCsv(shown);
+    else
+        html = documents::debtRegisterDocument(
+            shown, format == Format::Pdf ? documents::DebtDocument::Printed : documents::DebtDocument::Saved, today);
 }
-
-// ---- the command ----------------------------------------------------------------------------
 
 int runExport(const Subcommand& command, const QStringList& arguments)
 {
@@ -76,42 +65,43 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     setUpParser(parser, command);
     parser.addPositionalArgument(
         QStringLiteral("что"),
-        QStringLiteral("accounts (список счетов), register СЧЕТ или debts ВИД (given: вам должны, taken: вы должны; "
-                       "или сами слова \"Вам должны\", \"Вы должны\")."),
-        QStringLiteral("accounts|register СЧЕТ|debts ВИД"));
+        QStringLiteral("accounts (список счетов), register СЧЕТ, plans (планирование) или debts ВИД (долги; ВИД: "
+                       "given - вам должны, taken - вы должны, или сами слова \"Вам должны\", \"Вы должны\")."),
+        QStringLiteral("accounts|register СЧЕТ|plans|debts ВИД"));
+    const QCommandLineOption account(
+        QStringLiteral("account"),
+        QStringLiteral("Планирование или долги только этого счета (по умолчанию все счета)."), QStringLiteral("счет"));
     const QCommandLineOption currency(
         QStringLiteral("currency"),
-        QStringLiteral("Показать суммы счета или долгов в этой валюте (название или обозначение)."),
+        QStringLiteral("Показать суммы счета, планирования или долгов в этой валюте (название или обозначение)."),
         QStringLiteral("валюта"));
     const QCommandLineOption order(QStringLiteral("order"),
-                                   QStringLiteral("Порядок записей счета или долгов: asc или desc."),
+                                   QStringLiteral("Порядок записей счета, планирования или долгов: asc или desc."),
                                    QStringLiteral("порядок"), QStringLiteral("asc"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("html, pdf или csv."),
                                     QStringLiteral("формат"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Файл, в который записать документ."),
                                     QStringLiteral("файл"));
-    const QCommandLineOption account(QStringLiteral("account"), QStringLiteral("Только долги этого счета (debts)."),
-                                     QStringLiteral("счет"));
-    parser.addOptions({currency, order, format, output, account});
+    parser.addOptions({account, currency, order, format, output});
     if (!parse(parser, command.name, arguments))
         return parser.isSet(QStringLiteral("help")) ? 0 : 1;
 
-    // "accounts FILE" or "register ACCOUNT FILE"; the file may also come first, as --help shows it.
+    // "accounts FILE", "register ACCOUNT FILE", "plans FILE" or "debts KIND FILE"; the file may also
+    // come first, as --help shows it.
+    const QStringList documents = {QStringLiteral("accounts"), QStringLiteral("register"), QStringLiteral("plans"),
+                                   QStringLiteral("debts")};
     QStringList words = parser.positionalArguments();
-    if (words.size() >= 2 && (words[1] == QLatin1String("accounts") || words[1] == QLatin1String("register") ||
-                              words[1] == QLatin1String("debts")))
+    if (words.size() >= 2 && !documents.contains(words[0]) && documents.contains(words[1]))
         words.append(words.takeFirst());
     const QString what = words.value(0);
     const bool isRegister = what == QLatin1String("register");
+    const bool isPlans = what == QLatin1String("plans");
     const bool isDebts = what == QLatin1String("debts");
-    if ((what != QLatin1String("accounts") && !isRegister && !isDebts) ||
-        words.size() != (isRegister || isDebts ? 3 : 2))
-        return fail(QStringLiteral("Укажите accounts ФАЙЛ, register СЧЕТ ФАЙЛ или debts ВИД ФАЙЛ."));
+    if (!documents.contains(what) || words.size() != (isRegister || isDebts ? 3 : 2))
+        return fail(QStringLiteral("Укажите accounts ФАЙЛ, register СЧЕТ ФАЙЛ, plans ФАЙЛ или debts ВИД ФАЙЛ."));
     const std::optional<store::DebtKind> debtKind = isDebts ? debtKindOfWord(words.value(1)) : std::nullopt;
     if (isDebts && !debtKind)
         return fail(QStringLiteral("Вид долгов: given (вам должны) или taken (вы должны)."));
-    if (!isDebts && parser.isSet(account))
-        return fail(QStringLiteral("Счет (--account) выбирается только для долгов (debts)."));
     const QString formatText = parser.value(format).toLower();
     Format kind;
     if (formatText == QLatin1String("html"))
@@ -127,45 +117,26 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     const QString orderText = parser.value(order).toLower();
     if (orderText != QLatin1String("asc") && orderText != QLatin1String("desc"))
         return fail(QStringLiteral("Порядок записей: asc или desc."));
-    if (!isRegister && !isDebts && parser.isSet(currency))
-        return fail(QStringLiteral("Валюту можно выбрать только для счета (register) или долгов (debts)."));
+    if (!isRegister && !isPlans && !isDebts && parser.isSet(currency))
+        return fail(QStringLiteral(
+            "Валюту можно выбрать только для счета (register), планирования (plans) или долгов (debts)."));
+    if (!isPlans && !isDebts && parser.isSet(account))
+        return fail(QStringLiteral("Счет (--account) выбирается только для планирования (plans) или долгов (debts)."));
 
     auto db = openHousehold(words.last());
     const QDate today = QDate::currentDate();
+    const store::SortOrder sortOrder =
+        orderText == QLatin1String("desc") ? store::SortOrder::Descending : store::SortOrder::Ascending;
+    std::optional<qint64> currencyId;
+    if (parser.isSet(currency)) {
+        currencyId = currencyNamed(*db, parser.value(currency));
+        if (!currencyId)
+            return fail(QStringLiteral("Валюта \"%1\" не найдена.").arg(parser.value(currency)));
+    }
     QString html, csv;
-    if (isDebts) {
-        DebtsRequest request;
-        request.kind = *debtKind;
-        request.account = parser.value(account);
-        if (parser.isSet(currency))
-            request.currency = parser.value(currency);
-        if (orderText == QLatin1String("desc"))
-            request.order = store::SortOrder::Descending;
-        QString problem;
-        const auto view = debtRegisterViewOf(*db, request, today, problem);
-        if (!view)
-            return fail(problem);
-        // HTML is the saved document, PDF the printed one.
-        if (kind == Format::Csv)
-            csv = documents::debtRegisterCsv(*view);
-        else
-            html = documents::debtRegisterDocument(
-                *view, kind == Format::Pdf ? documents::DebtDocument::Printed : documents::DebtDocument::Saved, today);
-    } else if (isRegister) {
+    if (isRegister) {
         const QString account = words.value(1);
-        std::optional<qint64> currencyId;
-        if (parser.isSet(currency)) {
-            const QString wanted = parser.value(currency);
-            for (const store::Currency& c : store::listCurrencies(*db))
-                if (c.name == wanted || c.sign == wanted)
-                    currencyId = c.id;
-            if (!currencyId)
-                return fail(QStringLiteral("Валюта \"%1\" не найдена.").arg(wanted));
-        }
-        const store::Register reg = store::loadRegister(
-            *db, account,
-            orderText == QLatin1String("desc") ? store::SortOrder::Descending : store::SortOrder::Ascending,
-            currencyId);
+        const store::Register reg = store::loadRegister(*db, account, sortOrder, currencyId);
         if (!reg.accountFound())
             return fail(QStringLiteral("Счет \"%1\" не найден.").arg(account));
         const documents::AccountRegisterView view = documents::accountRegisterView(reg);
@@ -173,6 +144,33 @@ int runExport(const Subcommand& command, const QStringList& arguments)
             csv = documents::accountRegisterCsv(view);
         else
             html = documents::accountRegisterDocument(view, today);
+    } else if (isPlans) {
+        // The page's view: every account or one, own currencies or one, in the order asked.
+        const QStringList names = store::accountNames(*db);
+        if (names.isEmpty())
+            return fail(QStringLiteral("В базе данных нет счетов."));
+        store::PlanView planView;
+        planView.account = parser.value(account);
+        if (parser.isSet(account) && !names.contains(planView.account))
+            return fail(QStringLiteral("Счет \"%1\" не найден.").arg(planView.account));
+        planView.currencyId = currencyId;
+        planView.order = sortOrder;
+        const documents::PlanRegisterView view =
+            documents::planRegisterView(store::loadPlanRegister(*db, planView, today));
+        if (kind == Format::Csv)
+            csv = documents::planRegisterCsv(view);
+        else
+            html = documents::planRegisterDocument(view, today);
+    } else if (isDebts) {
+        // The register's view: every account or one, own currencies or one, in the order asked.
+        store::DebtView debtView;
+        debtView.kind = *debtKind;
+        debtView.account = parser.value(account);
+        if (parser.isSet(account) && !store::accountNames(*db).contains(debtView.account))
+            return fail(QStringLiteral("Счет \"%1\" не найден.").arg(debtView.account));
+        debtView.currencyId = currencyId;
+        debtView.order = sortOrder;
+        makeDebtsDocument(*db, debtView, kind, today, html, csv);
     } else {
         const documents::AccountsListView view = documents::accountsListView(store::loadAccountsOverview(*db));
         if (view.rows.empty())

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "cli/export_command.h"
+#include "cli/report_command.h"
 
 namespace vx::cli {
 
@@ -8,6 +9,7 @@ const std::vector<Subcommand>& subcommands()
 {
     static const std::vector<Subcommand> all = {
         exportSubcommand(),
+        reportCommand(),
     };
     return all;
 }

@@ -4,6 +4,7 @@
 #include "store/amounts.h"
 #include "store/entries.h"
 #include "store/loans.h"
+#include "store/plans.h"
 
 namespace vx::documents {
 
@@ -46,6 +47,16 @@ DebtRegisterView debtRegisterView(const store::DebtRegister& reg, store::DebtKin
         view.rows.push_back({store::shortDate(r.lent), r.returnText(), r.account, r.description, r.sumText(),
                              r.returnedText(), r.owedText(), r.statusText()});
     view.totalLine = reg.totalLine;
+    return view;
+}
+
+PlanRegisterView planRegisterView(const store::PlanRegister& reg)
+{
+    PlanRegisterView view;
+    view.rows.reserve(reg.rows.size());
+    for (const store::PlanRow& row : reg.rows)
+        view.rows.push_back(
+            {row.dateText(), row.account, row.kind, row.incomeText(), row.expenseText(), row.daysText()});
     return view;
 }
 

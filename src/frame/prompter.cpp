@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace vx::frame {
 
@@ -54,12 +54,14 @@ QString WidgetPrompter::openFileName(const QString& title, const QString& filter
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
-    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter);
-    // A name typed without an extension gets the filter's first one (".vxl", ".htm", ".csv").
-    static const QRegularExpression firstExtension(QStringLiteral("\\*(\\.\\w+)"));
-    const QRegularExpressionMatch m = firstExtension.match(filter);
-    if (!path.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')) && m.hasMatch())
-        path += m.captured(1);
+    QString chosenFilter;
+    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter, &chosenFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        // A name typed without an extension takes the one of the chosen filter ("*.bmp").
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const auto match = pattern.match(chosenFilter.isEmpty() ? filter : chosenFilter);
+        path += QLatin1Char('.') + (match.hasMatch() ? match.captured(1) : QStringLiteral("vxl"));
+    }
     return path;
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/amounts.h"
 #include "store/database.h"
+#include "store/limits.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -29,7 +30,15 @@ HomeSummary loadHomeSummary(Database& db, const QDate& today)
         GROUP BY l."Тип", v."Обозначение"
         ORDER BY l."Тип", v."Обозначение" COLLATE RU)");
     totals.bind(1, kRepaid.toStdString());
-    while (totals.executeStep()) {
+    const auto step = [&] {
+        try {
+            return totals.executeStep();
+        } catch (const SQLite::Exception& e) {
+            throwIfOverflow(e);
+            throw;
+        }
+    };
+    while (step()) {
         const int i = kindIndex(totals.getColumn(0).getString());
         if (i < 0)
             continue;

@@ -1,16 +1,20 @@
 #include "cli/export_command.h"
 #include "documents/html.h"
 #include "documents/output_folder.h"
+#include "documents/page_documents.h"
 #include "frame/document_printing.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/preview_window.h"
 #include "pages/accounts/money_show_page.h"
+#include "pages/planning/plan_model.h"
+#include "pages/planning/plan_show_page.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/entries.h"
+#include "store/plans.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>
@@ -50,6 +54,25 @@ QString household(WidgetFixture& f)
         store::createEntry(*db, kWallet, e);
     }
     return path;
+}
+
+// Three plans on the household above: Кошелек +500 руб. in 3 days, "<b>Карта" -20 руб. two days
+// overdue, Доллары -5 $ in 10 days.
+void addPlans(const QString& path)
+{
+    auto db = store::Database::open(path);
+    for (const auto& [account, days, kind, type, amount] :
+         {std::tuple{"Кошелек", 3, "Премия", store::PlanType::Income, 500.0},
+          std::tuple{"<b>Карта", -2, "Связь & <i>", store::PlanType::Expense, 20.0},
+          std::tuple{"Доллары", 10, "Подписка", store::PlanType::Expense, 5.0}}) {
+        store::PlanEntry e;
+        e.type = type;
+        e.account = QString::fromUtf8(account);
+        e.kind = QString::fromUtf8(kind);
+        e.date = test::kTestToday.addDays(days);
+        e.amount = store::Money::fromDouble(amount);
+        store::createPlan(*db, e);
+    }
 }
 
 QByteArray readAll(const QString& path)
@@ -96,6 +119,8 @@ private Q_SLOTS:
     void printedPagesCarryNoHeaderOrFooter();
     void savingFromMenusAndPreviewWritesTheFiles();
     void exportCommandWritesWhatThePageShows();
+    void planRegisterPrintsAndSavesItsRows();
+    void exportCommandWritesPlans();
 };
 
 void PrintingTest::previewShowsThePageAndFollowsTheFile()
@@ -255,6 +280,83 @@ void PrintingTest::exportCommandWritesWhatThePageShows()
     const QList<QByteArray> fromPage = documents::toWindows1251(*page->document(frame::DocumentUse::Print)).split('\n').mid(2);
     const QList<QByteArray> fromCli = readAll(html).split('\n').mid(2);
     QCOMPARE(fromCli, fromPage);
+}
+
+void PrintingTest::planRegisterPrintsAndSavesItsRows()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    addPlans(path);
+    auto& w = f.start(path);
+    w.navigate(QStringLiteral("plan"));
+    f.settle();
+    auto* page = qobject_cast<pages::PlanShowPage*>(w.currentPage());
+    QVERIFY(page);
+    QCOMPARE(fileMenuState(w).size(), 4);
+    // In dollars, latest first.
+    page->findChild<QComboBox*>(QStringLiteral("Combo3"))->setCurrentIndex(2);
+    QTest::mouseClick(page->findChild<QRadioButton*>(QStringLiteral("Option8")), Qt::LeftButton);
+
+    // What the grid shows, cell by cell, is what the document lists.
+    const pages::PlanModel* m = page->model();
+    QCOMPARE(m->rowCount(), 3);
+    documents::PlanRegisterView shown;
+    auto cell = [m](int r, int c) { return m->index(r, c).data().toString(); };
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown.rows.push_back({cell(r, pages::PlanModel::Date), cell(r, pages::PlanModel::Account),
+                              cell(r, pages::PlanModel::Kind), cell(r, pages::PlanModel::Income),
+                              cell(r, pages::PlanModel::Expense), cell(r, pages::PlanModel::DaysLeft)});
+    const QByteArray expected = documents::toWindows1251(documents::planRegisterDocument(shown, test::kTestToday));
+
+    // The left menu's "Печать": the plan document in the preview and in output.htm.
+    clickMenuItem(page, 4);
+    QVERIFY(w.previewWindow());
+    QCOMPARE(readAll(documents::outputPath(QStringLiteral("output.htm"))), expected);
+    const QString printed = w.previewWindow()->browser()->toPlainText();
+    QVERIFY2(printed.contains(QStringLiteral("Планирование от 13.12.2026")), qPrintable(printed));
+    QVERIFY(printed.indexOf(QStringLiteral("23.12.2026")) < printed.indexOf(QStringLiteral("16.12.2026")));
+    QVERIFY(printed.indexOf(QStringLiteral("16.12.2026")) < printed.indexOf(QStringLiteral("11.12.2026")));
+    QVERIFY(printed.contains(QStringLiteral("16.67 $")));
+    QVERIFY(printed.contains(QStringLiteral("-2 д.")));
+    QVERIFY(expected.contains(documents::toWindows1251(QStringLiteral("&lt;b&gt;Карта"))));
+
+    // Its "Сохранить как HTML" writes the same bytes; the File menu has its own copy and the CSV.
+    const QString html = f.pathOf(QStringLiteral("plans.htm"));
+    const QString csv = f.pathOf(QStringLiteral("plans.csv"));
+    f.prompter.saveFiles = {html, csv};
+    clickMenuItem(page, 3);
+    QCOMPARE(readAll(html), expected);
+    w.action(Command::SaveCsv)->trigger();
+    QCOMPARE(QString::fromUtf8(readAll(csv)),
+             QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
+                            "23.12.2026;Доллары;Подписка;;5.00;$;10 д.\r\n"
+                            "16.12.2026;Кошелек;Премия;16.67;;$;3 д.\r\n"
+                            "11.12.2026;<b>Карта;Связь & <i>;;0.67;$;-2 д.\r\n"));
+    w.action(Command::Print)->trigger();
+    QCOMPARE(w.previewWindow()->html(), documents::fileMenuDocument(shown, test::kTestToday));
+    QVERIFY(f.prompter.allUsed());
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void PrintingTest::exportCommandWritesPlans()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    addPlans(path);
+    const cli::Subcommand command = cli::exportSubcommand();
+    const QString csv = f.pathOf(QStringLiteral("plans.csv"));
+    auto run = [&](const QString& account) {
+        return command.run({QStringLiteral("plans"), QStringLiteral("--account"), account, QStringLiteral("--order"),
+                            QStringLiteral("desc"), QStringLiteral("--format"), QStringLiteral("csv"),
+                            QStringLiteral("--output"), csv, path});
+    };
+    QCOMPARE(run(QStringLiteral("Нет такого")), 1);
+    QVERIFY(!QFile::exists(csv));
+    QCOMPARE(run(QStringLiteral("<b>Карта")), 0);
+    QCOMPARE(QString::fromUtf8(readAll(csv)),
+             QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
+                            "11.12.2026;<b>Карта;Связь & <i>;;20.00;руб.;") +
+                 QString::number(QDate::currentDate().daysTo(QDate(2026, 12, 11))) + QStringLiteral(" д.\r\n"));
 }
 
 QTEST_MAIN(PrintingTest)
