@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "store/entries.h"
 #include "store/error.h"
+#include "store/loans.h"
 #include "store/plans.h"
 
 #include <QCommandLineParser>
@@ -19,7 +20,8 @@ namespace vx::cli {
 
 namespace {
 
-const QString kDescription = QStringLiteral("Сохраняет список счетов, счет или планирование в HTML, PDF или CSV.");
+const QString kDescription =
+    QStringLiteral("Сохраняет список счетов, счет, планирование или долги в HTML, PDF или CSV.");
 
 enum class Format { Html, Pdf, Csv };
 
@@ -33,22 +35,48 @@ std::optional<qint64> currencyNamed(store::Database& db, const QString& wanted)
     return id;
 }
 
+// "given" (money lent: "Вам должны") or "taken" (money borrowed: "Вы должны"), or the kind itself.
+std::optional<store::DebtKind> debtKindOfWord(const QString& word)
+{
+    if (word == QLatin1String("given"))
+        return store::DebtKind::OwedToYou;
+    if (word == QLatin1String("taken"))
+        return store::DebtKind::YouOwe;
+    return store::debtKindOf(word);
+}
+
+// The debt register as its page shows it in the same view; HTML is the saved document, PDF the
+// printed one.
+void makeDebtsDocument(store::Database& db, const store::DebtView& view, Format format, const QDate& today,
+                       QString& html, QString& csv)
+{
+    const documents::DebtRegisterView shown =
+        documents::debtRegisterView(store::loadDebtRegister(db, view, today), view.kind);
+    if (format == Format::Csv)
+        csv = documents::debtRegisterCsv(shown);
+    else
+        html = documents::debtRegisterDocument(
+            shown, format == Format::Pdf ? documents::DebtDocument::Printed : documents::DebtDocument::Saved, today);
+}
+
 int runExport(const Subcommand& command, const QStringList& arguments)
 {
     QCommandLineParser parser;
     setUpParser(parser, command);
-    parser.addPositionalArgument(QStringLiteral("что"),
-                                 QStringLiteral("accounts (список счетов), register СЧЕТ или plans (планирование)."),
-                                 QStringLiteral("accounts|register СЧЕТ|plans"));
-    const QCommandLineOption account(QStringLiteral("account"),
-                                     QStringLiteral("Планирование только этого счета (по умолчанию все счета)."),
-                                     QStringLiteral("счет"));
+    parser.addPositionalArgument(
+        QStringLiteral("что"),
+        QStringLiteral("accounts (список счетов), register СЧЕТ, plans (планирование) или debts ВИД (долги; ВИД: "
+                       "given - вам должны, taken - вы должны, или сами слова \"Вам должны\", \"Вы должны\")."),
+        QStringLiteral("accounts|register СЧЕТ|plans|debts ВИД"));
+    const QCommandLineOption account(
+        QStringLiteral("account"),
+        QStringLiteral("Планирование или долги только этого счета (по умолчанию все счета)."), QStringLiteral("счет"));
     const QCommandLineOption currency(
         QStringLiteral("currency"),
-        QStringLiteral("Показать суммы счета или планирования в этой валюте (название или обозначение)."),
+        QStringLiteral("Показать суммы счета, планирования или долгов в этой валюте (название или обозначение)."),
         QStringLiteral("валюта"));
     const QCommandLineOption order(QStringLiteral("order"),
-                                   QStringLiteral("Порядок записей счета или планирования: asc или desc."),
+                                   QStringLiteral("Порядок записей счета, планирования или долгов: asc или desc."),
                                    QStringLiteral("порядок"), QStringLiteral("asc"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("html, pdf или csv."),
                                     QStringLiteral("формат"));
@@ -58,17 +86,22 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     if (!parse(parser, command.name, arguments))
         return parser.isSet(QStringLiteral("help")) ? 0 : 1;
 
-    // "accounts FILE", "register ACCOUNT FILE" or "plans FILE"; the file may also come first, as
-    // --help shows it.
-    const QStringList documents = {QStringLiteral("accounts"), QStringLiteral("register"), QStringLiteral("plans")};
+    // "accounts FILE", "register ACCOUNT FILE", "plans FILE" or "debts KIND FILE"; the file may also
+    // come first, as --help shows it.
+    const QStringList documents = {QStringLiteral("accounts"), QStringLiteral("register"), QStringLiteral("plans"),
+                                   QStringLiteral("debts")};
     QStringList words = parser.positionalArguments();
     if (words.size() >= 2 && !documents.contains(words[0]) && documents.contains(words[1]))
         words.append(words.takeFirst());
     const QString what = words.value(0);
     const bool isRegister = what == QLatin1String("register");
     const bool isPlans = what == QLatin1String("plans");
-    if (!documents.contains(what) || words.size() != (isRegister ? 3 : 2))
-        return fail(QStringLiteral("Укажите accounts ФАЙЛ, register СЧЕТ ФАЙЛ или plans ФАЙЛ."));
+    const bool isDebts = what == QLatin1String("debts");
+    if (!documents.contains(what) || words.size() != (isRegister || isDebts ? 3 : 2))
+        return fail(QStringLiteral("Укажите accounts ФАЙЛ, register СЧЕТ ФАЙЛ, plans ФАЙЛ или debts ВИД ФАЙЛ."));
+    const std::optional<store::DebtKind> debtKind = isDebts ? debtKindOfWord(words.value(1)) : std::nullopt;
+    if (isDebts && !debtKind)
+        return fail(QStringLiteral("Вид долгов: given (вам должны) или taken (вы должны)."));
     const QString formatText = parser.value(format).toLower();
     Format kind;
     if (formatText == QLatin1String("html"))
@@ -84,10 +117,11 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     const QString orderText = parser.value(order).toLower();
     if (orderText != QLatin1String("asc") && orderText != QLatin1String("desc"))
         return fail(QStringLiteral("Порядок записей: asc или desc."));
-    if (!isRegister && !isPlans && parser.isSet(currency))
-        return fail(QStringLiteral("Валюту можно выбрать только для счета (register) или планирования (plans)."));
-    if (!isPlans && parser.isSet(account))
-        return fail(QStringLiteral("Счет (--account) выбирается только для планирования (plans)."));
+    if (!isRegister && !isPlans && !isDebts && parser.isSet(currency))
+        return fail(QStringLiteral(
+            "Валюту можно выбрать только для счета (register), планирования (plans) или долгов (debts)."));
+    if (!isPlans && !isDebts && parser.isSet(account))
+        return fail(QStringLiteral("Счет (--account) выбирается только для планирования (plans) или долгов (debts)."));
 
     auto db = openHousehold(words.last());
     const QDate today = QDate::currentDate();
@@ -127,6 +161,16 @@ int runExport(const Subcommand& command, const QStringList& arguments)
             csv = documents::planRegisterCsv(view);
         else
             html = documents::planRegisterDocument(view, today);
+    } else if (isDebts) {
+        // The register's view: every account or one, own currencies or one, in the order asked.
+        store::DebtView debtView;
+        debtView.kind = *debtKind;
+        debtView.account = parser.value(account);
+        if (parser.isSet(account) && !store::accountNames(*db).contains(debtView.account))
+            return fail(QStringLiteral("Счет \"%1\" не найден.").arg(debtView.account));
+        debtView.currencyId = currencyId;
+        debtView.order = sortOrder;
+        makeDebtsDocument(*db, debtView, kind, today, html, csv);
     } else {
         const documents::AccountsListView view = documents::accountsListView(store::loadAccountsOverview(*db));
         if (view.rows.empty())

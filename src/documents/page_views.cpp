@@ -1,7 +1,9 @@
 #include "documents/page_views.h"
 
 #include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/entries.h"
+#include "store/loans.h"
 #include "store/plans.h"
 
 namespace vx::documents {
@@ -28,6 +30,23 @@ AccountRegisterView accountRegisterView(const store::Register& reg)
     for (std::size_t i = 0; i < reg.size(); ++i)
         view.rows.push_back(
             {reg.dateText(i), reg.description(i), reg.incomeText(i), reg.expenseText(i), reg.balanceText(i)});
+    return view;
+}
+
+DebtsOverviewView debtsOverviewView(const store::DebtsOverview& overview)
+{
+    return {overview.totals[0], overview.totals[1]};
+}
+
+DebtRegisterView debtRegisterView(const store::DebtRegister& reg, store::DebtKind kind)
+{
+    DebtRegisterView view;
+    view.kind = store::debtKindText(kind);
+    view.rows.reserve(reg.rows.size());
+    for (const store::DebtRow& r : reg.rows)
+        view.rows.push_back({store::shortDate(r.lent), r.returnText(), r.account, r.description, r.sumText(),
+                             r.returnedText(), r.owedText(), r.statusText()});
+    view.totalLine = reg.totalLine;
     return view;
 }
 

@@ -1,8 +1,12 @@
+#include "cli/export_command.h"
 #include "controls/grid.h"
 #include "controls/text_line.h"
+#include "documents/html.h"
+#include "documents/output_folder.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "frame/preview_window.h"
 #include "pages/debts/debt_editor.h"
 #include "pages/debts/debt_model.h"
 #include "pages/debts/loans_page.h"
@@ -16,12 +20,15 @@
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -166,6 +173,29 @@ qint64 selectedId(LoansShowPage* page)
     return rows.size() == 1 ? page->model()->row(rows.front().row()).id : 0;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A written document's lines, back from Windows-1251.
+QStringList documentLines(const QString& path)
+{
+    QStringDecoder decode("windows-1251");
+    return QString(decode(readAll(path))).split(QStringLiteral("\r\n"));
+}
+
+// The register's value cells of a document, in order (the bold total line aside).
+QStringList valueCells(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("<FONT FACE=Arial SIZE=2>")) && !line.contains(QLatin1String("<b>")))
+            out << line;
+    return out;
+}
+
 LoansShowPage* openRegister(WidgetFixture& f, const QString& path, const QString& kind)
 {
     auto& w = f.start(path);
@@ -180,6 +210,7 @@ LoansShowPage* openRegister(WidgetFixture& f, const QString& path, const QString
 class LoansTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void overviewOpensFromEveryRoadAndOpensAKind();
     void registerShowsDaysTermsAndTotals();
     void createChangeAndDeleteThroughThePanel();
@@ -187,6 +218,8 @@ private Q_SLOTS:
     void switchingKindShowsTheOtherDebts();
     void currencyViewComesBackAfterAnEditor();
     void sortSwitchKeepsTheSameDebt();
+    void documentsFollowTheShownRegister();
+    void overviewDocumentsAndExportCommand();
 };
 
 void LoansTest::overviewOpensFromEveryRoadAndOpensAKind()
@@ -443,6 +476,122 @@ void LoansTest::sortSwitchKeepsTheSameDebt()
     QCOMPARE(pages::RegisterPage::savedSortOrder(), store::SortOrder::Descending);
     click(page, "Option4");
     QCOMPARE(selectedId(page), id);
+}
+
+void LoansTest::documentsFollowTheShownRegister()
+{
+    WidgetFixture f;
+    LoansShowPage* page = openRegister(f, household(f), kOwedToYou);
+    QVERIFY(page);
+    auto& w = f.window();
+    // Newest first, in roubles: the documents show the rows as the grid does.
+    click(page, "Option5");
+    choose(child<QComboBox>(page, QStringLiteral("Combo3")), QStringLiteral("Рубль"));
+    const DebtModel* m = page->model();
+    QCOMPARE(column(m, DebtModel::Description), QStringList({"Брату", "Соседу"}));
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (const int c : {DebtModel::Lent, DebtModel::Return, DebtModel::Account, DebtModel::Description,
+                            DebtModel::Sum, DebtModel::Returned, DebtModel::Owed, DebtModel::Status})
+            shown << QStringLiteral("<FONT FACE=Arial SIZE=2>") + m->index(r, c).data().toString() +
+                         QStringLiteral("</b></FONT></TD>");
+    const QString total =
+        QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + text(page, "Label1") + QStringLiteral("</b></FONT></TD></TR>");
+
+    // menu(3) saves the saved variant, menu(4) previews the printed one.
+    const QString saved = f.pathOf(QStringLiteral("debts.htm"));
+    f.prompter.saveFiles = {saved};
+    QTest::mouseClick(child<frame::LeftMenu>(page, QString())->item(3), Qt::LeftButton);
+    QTest::mouseClick(child<frame::LeftMenu>(page, QString())->item(4), Qt::LeftButton);
+    QVERIFY(w.previewWindow() && w.previewWindow()->isVisible());
+    const QStringList savedLines = documentLines(saved);
+    const QStringList printedLines = documentLines(documents::outputPath(QStringLiteral("output.htm")));
+    QVERIFY(savedLines.value(0).contains(QStringLiteral("Долги (Вам должны) от ")));
+    QCOMPARE(valueCells(savedLines), shown);
+    QCOMPARE(valueCells(printedLines), shown);
+    QVERIFY(savedLines.contains(total) && printedLines.contains(total));
+    QVERIFY(savedLines.contains(QStringLiteral("<TR><TD WIDTH=600 VALIGN=TOP ALIGN=RIGHT>")));
+    QVERIFY(!savedLines.contains(QStringLiteral("<br><br><center>")));
+    QVERIFY(printedLines.contains(QStringLiteral("<br><br><center>")));
+    QVERIFY(printedLines.contains(QStringLiteral("<TR><TD WIDTH=640 VALIGN=TOP ALIGN=RIGHT>")));
+
+    // The File menu: its own copy, and the table for a spreadsheet, same view.
+    for (const frame::Command c :
+         {frame::Command::Print, frame::Command::SaveHtml, frame::Command::SavePdf, frame::Command::SaveCsv})
+        QVERIFY(w.action(c)->isEnabled());
+    const QString fileMenu = f.pathOf(QStringLiteral("file.htm"));
+    const QString csv = f.pathOf(QStringLiteral("debts.csv"));
+    f.prompter.saveFiles = {fileMenu, csv};
+    w.action(frame::Command::SaveHtml)->trigger();
+    w.action(frame::Command::SaveCsv)->trigger();
+    QVERIFY(documentLines(fileMenu).join(QString()).contains(QStringLiteral("Долги (Вам должны) от ")));
+    QVERIFY(documentLines(fileMenu).join(QString()).contains(QStringLiteral("286.54 руб.")));
+    const QString brother = store::shortDate(kTestToday.addDays(-5));
+    const QString neighbour = store::shortDate(kTestToday.addDays(-10));
+    const QString header =
+        QStringLiteral("Дата займа;Дата возврата;Счет;Описание;Сумма;Возвращено;Долг;Валюта;Осталось\r\n");
+    const QString brotherLine = brother + QStringLiteral(";Бессрочный;Доллары;Брату;286.54;0.00;286.54;руб.;-\r\n");
+    QCOMPARE(QString::fromUtf8(readAll(csv)), header + brotherLine + neighbour + u';' + store::shortDate(kTestToday) +
+                                                  QStringLiteral(";Кошелек;Соседу;1000.00;0.00;1000.00;руб.;0 д.\r\n"));
+    QVERIFY(f.prompter.allUsed());
+    QVERIFY(f.prompter.messages.isEmpty());
+
+    // The command line builds the same table from the file alone (its days count from the real
+    // today, so the debt without a term is the one compared).
+    const QString fromCli = f.pathOf(QStringLiteral("cli.csv"));
+    const cli::Subcommand command = cli::exportSubcommand();
+    QCOMPARE(command.run({QStringLiteral("debts"), QStringLiteral("given"), QStringLiteral("--account"), kDollars,
+                          QStringLiteral("--currency"), QStringLiteral("руб."), QStringLiteral("--order"),
+                          QStringLiteral("desc"), QStringLiteral("--format"), QStringLiteral("csv"),
+                          QStringLiteral("--output"), fromCli, f.pathOf(QStringLiteral("h.vxl"))}),
+             0);
+    QCOMPARE(QString::fromUtf8(readAll(fromCli)), header + brotherLine);
+}
+
+void LoansTest::overviewDocumentsAndExportCommand()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    auto& w = f.start(path);
+    w.navigate(QStringLiteral("loans"));
+    f.settle();
+    QWidget* page = w.currentPage();
+    const QString saved = f.pathOf(QStringLiteral("overview.htm"));
+    f.prompter.saveFiles = {saved};
+    QTest::mouseClick(child<frame::LeftMenu>(page, QString())->item(2), Qt::LeftButton);
+    const QStringList lines = documentLines(saved);
+    QVERIFY(lines.value(0).contains(QStringLiteral("Состояние долгов от ")));
+    QVERIFY(lines.contains(QStringLiteral("<FONT FACE=Arial SIZE=2>10.00 $, 1000.00 руб.</FONT></TD>")));
+    QVERIFY(lines.contains(QStringLiteral("<FONT FACE=Arial SIZE=2>300.00 руб.</FONT></TD>")));
+    QTest::mouseClick(child<frame::LeftMenu>(page, QString())->item(3), Qt::LeftButton);
+    QVERIFY(w.previewWindow() && w.previewWindow()->isVisible());
+    QCOMPARE(readAll(documents::outputPath(QStringLiteral("output.htm"))), readAll(saved));
+    // No table for a spreadsheet here; the File menu prints its own copy.
+    QVERIFY(!w.action(frame::Command::SaveCsv)->isEnabled());
+    w.action(frame::Command::Print)->trigger();
+    QVERIFY(QString(QStringDecoder("windows-1251")(readAll(documents::outputPath(QStringLiteral("output.htm")))))
+                .contains(QStringLiteral("300.00 руб.")));
+    QVERIFY(f.prompter.allUsed());
+
+    // The command line refuses an unknown kind or account, and an account filter outside debts.
+    const cli::Subcommand command = cli::exportSubcommand();
+    const QString out = f.pathOf(QStringLiteral("cli.csv"));
+    const QStringList refused[] = {
+        {QStringLiteral("debts"), QStringLiteral("lent")},
+        {QStringLiteral("debts"), QStringLiteral("taken"), QStringLiteral("--account"), QStringLiteral("Нет такого")},
+        {QStringLiteral("accounts"), QStringLiteral("--account"), kWallet}};
+    for (const QStringList& words : refused)
+        QCOMPARE(command.run(QStringList(words) << QStringLiteral("--format") << QStringLiteral("csv")
+                                                << QStringLiteral("--output") << out << path),
+                 1);
+    QVERIFY(!QFile::exists(out));
+    // The Russian kind and one account.
+    QCOMPARE(command.run({QStringLiteral("debts"), kYouOwe, QStringLiteral("--account"), kWallet,
+                          QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--output"), out, path}),
+             0);
+    const QStringList records = QString::fromUtf8(readAll(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 2);
+    QVERIFY(records[1].contains(QStringLiteral(";Кошелек;У мамы;300.00;0.00;300.00;руб.;")));
 }
 
 QTEST_MAIN(LoansTest)

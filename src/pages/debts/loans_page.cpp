@@ -1,6 +1,7 @@
 #include "pages/debts/loans_page.h"
 
 #include "controls/button.h"
+#include "documents/page_documents.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -50,16 +51,13 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_menu->addHeading(QStringLiteral("Таблица"));
     m_menu->addItem(QStringLiteral("Сохранить как HTML"));
     m_menu->addItem(QStringLiteral("Печать"));
-    // The overview's own document comes with the page exports.
-    m_menu->item(2)->setEnabled(frame.hasDialog(QStringLiteral("export.html")));
-    m_menu->item(3)->setEnabled(frame.hasDialog(QStringLiteral("export.print")));
     m_menu->addStretch();
     row->addWidget(m_menu);
     connect(m_menu, &frame::LeftMenu::triggered, this, [this](int index) {
         if (index <= 1)
             open(index);
         else
-            m_frame.openDialog(index == 2 ? QStringLiteral("export.html") : QStringLiteral("export.print"));
+            exportFromMenu(index == 3);
     });
 
     auto* area = new QWidget(this);
@@ -140,6 +138,14 @@ void LoansPage::refr()
         p.setColor(QPalette::WindowText, o.due[i] ? kDueColor : palette().color(QPalette::WindowText));
         m_balance[i]->setPalette(p);
     }
+}
+
+std::optional<QString> LoansPage::document(frame::DocumentUse use) const
+{
+    const documents::DebtsOverviewView view{m_balance[0]->text(), m_balance[1]->text()};
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(view, m_frame.today());
+    return documents::debtsOverviewDocument(view, m_frame.today());
 }
 
 void LoansPage::select(int row)

@@ -31,6 +31,10 @@ public:
     // Opens the register of kind 0 ("Вам должны") or 1 ("Вы должны").
     void open(int row);
 
+    // The two totals as shown: menu(2) saves, menu(3) prints; the File menu has its own copy.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    QString documentName() const override { return QStringLiteral("Состояние долгов"); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,9 @@
 
 #include "controls/button.h"
 #include "controls/grid.h"
+#include "documents/page_csv.h"
+#include "documents/page_documents.h"
+#include "documents/page_views.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -187,6 +190,37 @@ void LoansShowPage::switchKind(store::DebtKind kind)
     setWindowTitle(store::debtKindText(kind));
     refr();
     selectNewest();
+}
+
+documents::DebtRegisterView LoansShowPage::shownRegister() const
+{
+    // The grid's cells come from the same rows, so filter, order and currency view carry over.
+    documents::DebtRegisterView view = documents::debtRegisterView(m_model->reg(), m_kind);
+    view.totalLine = m_total->text();
+    return view;
+}
+
+std::optional<QString> LoansShowPage::document(frame::DocumentUse use) const
+{
+    switch (use) {
+    case frame::DocumentUse::Save:
+        return documents::debtRegisterDocument(shownRegister(), documents::DebtDocument::Saved, m_frame.today());
+    case frame::DocumentUse::Print:
+        return documents::debtRegisterDocument(shownRegister(), documents::DebtDocument::Printed, m_frame.today());
+    case frame::DocumentUse::FileMenu:
+        return documents::fileMenuDocument(shownRegister(), m_frame.today());
+    }
+    return std::nullopt;
+}
+
+QString LoansShowPage::csv() const
+{
+    return documents::debtRegisterCsv(shownRegister());
+}
+
+QString LoansShowPage::documentName() const
+{
+    return QStringLiteral("Долги (") + store::debtKindText(m_kind) + QLatin1Char(')');
 }
 
 void LoansShowPage::createRecord()

@@ -8,6 +8,10 @@
 class QComboBox;
 class QLabel;
 
+namespace vx::documents {
+struct DebtRegisterView;
+}
+
 namespace vx::pages {
 
 class DebtEditor;
@@ -36,6 +40,12 @@ public:
     // Command6 "Возвраты".
     void openRepayments();
 
+    // The register as shown: menu(3) saves it, menu(4) and the File menu print it.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    bool hasCsv() const override { return true; }
+    QString csv() const override;
+    QString documentName() const override;
+
 protected:
     void createRecord() override;
     void changeRecord() override;
@@ -45,6 +55,8 @@ protected:
 
 private:
     enum class Mode { Browsing, Editing, Repayments };
+
+    documents::DebtRegisterView shownRegister() const;
 
     void load();
     void selectNewest();
