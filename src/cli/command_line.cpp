@@ -103,8 +103,11 @@ std::optional<int> runSubcommand(int argc, char** argv)
     for (const Subcommand& command : subcommands()) {
         if (command.name != word)
             continue;
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
         std::unique_ptr<QCoreApplication> app;
-        if (command.needsGui) {
+        if (command.needsGui || (command.needsGuiFor && command.needsGuiFor(arguments))) {
             // Drawing needs no display: the offscreen platform serves scripts and terminals.
             qputenv("QT_QPA_PLATFORM", "offscreen");
             app = std::make_unique<QApplication>(argc, argv);
@@ -112,9 +115,6 @@ std::optional<int> runSubcommand(int argc, char** argv)
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         QCoreApplication::setApplicationName(QStringLiteral("Vexalor"));
-        QStringList arguments;
-        for (int i = 2; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
         try {
             return command.run(arguments);
         } catch (const store::StoreError& e) {

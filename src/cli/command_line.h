@@ -20,6 +20,8 @@ struct Subcommand {
     QString description; // one Russian line for --help
     // Charts need a GUI application on the offscreen platform; the rest a core application.
     bool needsGui = false;
+    // Or only for some arguments (a report asked for its chart).
+    std::function<bool(const QStringList& arguments)> needsGuiFor;
     // Runs with the arguments after the subcommand's name; returns the exit status.
     std::function<int(const QStringList& arguments)> run;
 };

@@ -2,6 +2,7 @@
 
 #include "documents/report_document.h"
 #include "documents/reports.h"
+#include "pages/reports/chart_render.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/database.h"
@@ -9,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace vx::cli {
@@ -110,9 +112,14 @@ int run(const Subcommand& command, const QStringList& arguments)
         {QStringLiteral("format"), QStringLiteral("html (Windows-1251, по умолчанию) или csv (UTF-8)."), QStringLiteral("формат"),
          QStringLiteral("html")},
         {QStringLiteral("output"), QStringLiteral("Файл для отчета (по умолчанию стандартный вывод)."), QStringLiteral("файл")},
+        {QStringLiteral("chart"),
+         QStringLiteral("Нарисовать график отчета в файл .png или .bmp (отчет пишется тогда только в --output)."),
+         QStringLiteral("рисунок")},
+        {QStringLiteral("kind"), QStringLiteral("Вид графика: bar, line, pie, bar3d, line3d, area3d (по умолчанию вид отчета)."),
+         QStringLiteral("вид")},
+        {QStringLiteral("size"), QStringLiteral("Размер графика ШИРИНАxВЫСОТА в точках (по умолчанию 900x500)."),
+         QStringLiteral("размер")},
     });
-    if (reportChartHook().addOptions)
-        reportChartHook().addOptions(parser);
     if (!parse(parser, command.name, arguments))
         return parser.isSet(QStringLiteral("help")) ? 0 : 1;
     if (parser.isSet(QStringLiteral("list"))) {
@@ -129,6 +136,23 @@ int run(const Subcommand& command, const QStringList& arguments)
     if (format != QLatin1String("html") && format != QLatin1String("csv"))
         return fail(QStringLiteral("неизвестный формат \"%1\": html или csv").arg(format));
 
+    // The chart's options are checked before the password is asked.
+    const bool chart = parser.isSet(QStringLiteral("chart"));
+    const QString kind = parser.value(QStringLiteral("kind"));
+    const QString size = parser.value(QStringLiteral("size"));
+    if (!chart && (parser.isSet(QStringLiteral("kind")) || parser.isSet(QStringLiteral("size"))))
+        return fail(QStringLiteral("--kind и --size задаются вместе с --chart"));
+    if (chart) {
+        const QString suffix = QFileInfo(parser.value(QStringLiteral("chart"))).suffix().toLower();
+        if (suffix != QLatin1String("png") && suffix != QLatin1String("bmp"))
+            return fail(QStringLiteral("файл графика должен оканчиваться на .png или .bmp: %1")
+                            .arg(parser.value(QStringLiteral("chart"))));
+        if (parser.isSet(QStringLiteral("kind")) && !pages::chart::kindFromName(kind))
+            return fail(QStringLiteral("неизвестный вид графика \"%1\": bar, line, pie, bar3d, line3d или area3d").arg(kind));
+        if (parser.isSet(QStringLiteral("size")) && !pages::chart::chartSizeFromText(size))
+            return fail(QStringLiteral("размер графика задается как ШИРИНАxВЫСОТА, от 100 до 8000 точек: %1").arg(size));
+    }
+
     auto db = openHousehold(positional.at(1));
     const documents::ReportParams params = readParams(*db, parser, *id);
     const std::optional<documents::Report> report = documents::buildReport(*db, params);
@@ -136,9 +160,15 @@ int run(const Subcommand& command, const QStringList& arguments)
         fail(kNothingToShow);
         return 2;
     }
-    if (reportChartHook().write)
-        if (const auto status = reportChartHook().write(parser, *report))
-            return *status;
+    if (chart) {
+        if (!report->hasChart)
+            return fail(QStringLiteral("отчет \"%1\" не строит графика").arg(documents::reportInfo(*id).caption));
+        if (const auto problem =
+                pages::chart::writeChartFile(report->chart, kind, size, parser.value(QStringLiteral("chart"))))
+            return fail(*problem);
+        if (!parser.isSet(QStringLiteral("output")))
+            return 0;
+    }
 
     const QByteArray bytes = format == QLatin1String("csv") ? report->csv() : report->bytes();
     if (parser.isSet(QStringLiteral("output"))) {
@@ -151,17 +181,18 @@ int run(const Subcommand& command, const QStringList& arguments)
 }
 } // namespace
 
-ReportChartHook& reportChartHook()
-{
-    static ReportChartHook hook;
-    return hook;
-}
-
 Subcommand reportCommand()
 {
     Subcommand c;
     c.name = QStringLiteral("report");
     c.description = QStringLiteral("Отчет из базы данных в HTML или CSV, без окна программы.");
+    // Drawing a chart needs a GUI application (offscreen); the documents alone do not.
+    c.needsGuiFor = [](const QStringList& arguments) {
+        for (const QString& a : arguments)
+            if (a == QLatin1String("--chart") || a.startsWith(QLatin1String("--chart=")))
+                return true;
+        return false;
+    };
     c.run = [c](const QStringList& arguments) { return run(c, arguments); };
     return c;
 }

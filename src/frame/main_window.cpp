@@ -125,7 +125,8 @@ void MainWindow::buildMenu()
             onPage(Command::SavePdf));
     connect(addCommand(file, Command::SaveCsv, QStringLiteral("Сохранить как CSV...")), &QAction::triggered, this,
             onPage(Command::SaveCsv));
-    addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP..."));
+    connect(addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP...")), &QAction::triggered, this,
+            onPage(Command::SaveBmp));
     file->addSeparator();
     connect(addCommand(file, Command::Print, QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, onPage(Command::Print));
@@ -197,7 +198,6 @@ bool MainWindow::isAvailable(Command command) const
     case Command::Currencies: return hasDialog(QStringLiteral("valut"));
     case Command::IncomeKinds: return hasDialog(QStringLiteral("sprdoh"));
     case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
-    case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
     case Command::SaveCsv: return m_page && m_page->hasCsv();
     case Command::Import: return hasDialog(QStringLiteral("import")) && hasAccounts();
     default: return true;

@@ -2,6 +2,10 @@
 #include "store/database.h"
 #include "support/store_fixture.h"
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -77,6 +81,46 @@ TEST_F(ReportCli, RefusesBadPasswordsAndParameters)
         EXPECT_NE(r.status, 0);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST_F(ReportCli, DrawsTheChartIntoAFile)
+{
+    const QByteArray password = QStringLiteral("секрет\n").toUtf8();
+    const QString png = pathOf(QStringLiteral("chart.png"));
+    Outcome r = vexalor({"income", "--year", "2025", "--month", "3", "--chart", png, "--kind", "bar3d", "--size",
+                         "640x360", pathOf("h.vxl")},
+                        password);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()); // the picture alone, without --output
+    QImageReader reader(png);
+    EXPECT_EQ(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(640, 360));
+    // Not a blank page: the bars are drawn in colour.
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            coloured += QColor(image.pixel(x, y)).hsvSaturation() > 60;
+    EXPECT_GT(coloured, 50);
+
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } bad[] = {
+        {{"income", "--chart", pathOf("k.png"), "--kind", "spiral", pathOf("h.vxl")}, "неизвестный вид графика"},
+        {{"income", "--year", "2025", "--month", "3", "--chart", pathOf("k.png"), "--kind", "pie", pathOf("h.vxl")},
+         "недоступен"},
+        {{"income", "--chart", pathOf("k.png"), "--size", "10x10", pathOf("h.vxl")}, "размер графика"},
+        {{"income", "--chart", pathOf("k.gif"), pathOf("h.vxl")}, ".png или .bmp"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        r = vexalor(c.arguments, password);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pathOf("k.png")));
     }
 }
 

@@ -1,4 +1,8 @@
+#include "frame/left_menu.h"
+#include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "pages/reports/chart_panel.h"
+#include "pages/reports/chart_view.h"
 #include "pages/reports/report_show_page.h"
 #include "pages/reports/reports_page.h"
 #include "store/amounts.h"
@@ -8,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +67,7 @@ private Q_SLOTS:
     void catalogueSelectionRules();
     void emptyKindsMessage();
     void reportThenPanelOnHistoryRevisit();
+    void chartViewAndFileMenu();
 };
 
 void ReportsPagesTest::catalogueSelectionRules()
@@ -206,6 +213,66 @@ void ReportsPagesTest::reportThenPanelOnHistoryRevisit()
     f.settle();
     report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
     QVERIFY(report && report->showsPanel());
+    QVERIFY(f.prompter.allUsed());
+}
+
+void ReportsPagesTest::chartViewAndFileMenu()
+{
+    WidgetFixture f;
+    auto* page = openCatalogue(f);
+    auto& w = f.window();
+    page->selectReport(0); // "Мои финансы": a pie, with no lines or areas
+    page->showReport();
+    f.settle();
+    auto* report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+    QVERIFY(report && report->report() && report->report()->hasChart);
+    auto* box = child<pages::ChartKindBox>(report, "Picture1");
+    QVERIFY(box);
+    QVERIFY(box->isHidden());
+
+    auto enabled = [&](frame::Command c) { return w.action(c)->isEnabled(); };
+    auto* menu = report->findChild<frame::LeftMenu*>();
+    auto menuOn = [&](int item) { return menu->item(item)->isEnabled(); };
+    // The report view: the document's commands, no picture.
+    QVERIFY(!enabled(frame::Command::SaveBmp));
+    for (auto c : {frame::Command::Print, frame::Command::SaveHtml, frame::Command::SavePdf, frame::Command::SaveCsv})
+        QVERIFY(enabled(c));
+    QVERIFY(!menuOn(pages::ReportShowPage::MenuSaveBmp));
+    QVERIFY(menuOn(pages::ReportShowPage::MenuSaveHtml) && menuOn(pages::ReportShowPage::MenuPrint));
+
+    // The chart view: the panel with the report's series and kind, the kinds it refuses disabled.
+    child<QRadioButton>(report, "Option3")->click();
+    QVERIFY(report->showsChart());
+    QVERIFY(!box->isHidden());
+    QCOMPARE(report->chartPanel()->chart()->series().title, report->report()->chart.title);
+    QCOMPARE(report->chartPanel()->chart()->kind(), documents::ChartKind::Pie2D);
+    QVERIFY(child<QRadioButton>(box, "Option6")->isChecked());
+    for (const char* off : {"Option4", "Option7", "Option8"})
+        QVERIFY2(!child<QRadioButton>(box, off)->isEnabled(), off);
+    for (const char* on : {"Option1", "Option6", "Option5"})
+        QVERIFY2(child<QRadioButton>(box, on)->isEnabled(), on);
+    QVERIFY(enabled(frame::Command::SaveBmp));
+    QVERIFY(enabled(frame::Command::Print));
+    for (auto c : {frame::Command::SaveHtml, frame::Command::SavePdf, frame::Command::SaveCsv})
+        QVERIFY(!enabled(c));
+    QVERIFY(menuOn(pages::ReportShowPage::MenuSaveBmp) && menuOn(pages::ReportShowPage::MenuPrint));
+    QVERIFY(!menuOn(pages::ReportShowPage::MenuSaveHtml));
+
+    // "Сохранить как BMP..." from the File menu writes the chart as drawn on screen.
+    const QString bmp = f.pathOf(QStringLiteral("chart.bmp"));
+    f.prompter.saveFiles.push_back(bmp);
+    w.action(frame::Command::SaveBmp)->trigger();
+    QImageReader reader(bmp);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    const QImage image = reader.read();
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), report->chartPanel()->chart()->pictureSize());
+
+    // Back to the report: the kind box goes, the document's commands come back.
+    child<QRadioButton>(report, "Option2")->click();
+    QVERIFY(box->isHidden());
+    QVERIFY(!enabled(frame::Command::SaveBmp));
+    QVERIFY(enabled(frame::Command::SaveHtml));
     QVERIFY(f.prompter.allUsed());
 }
 

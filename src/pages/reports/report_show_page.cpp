@@ -3,16 +3,21 @@
 #include "documents/output_folder.h"
 #include "documents/report_document.h"
 #include "frame/action_runner.h"
+#include "frame/document_printing.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
 #include "pages/page_layout.h"
+#include "pages/reports/chart_panel.h"
 #include "pages/reports/reports_page.h"
 #include "store/database.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -56,6 +61,11 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     connect(m_documentOption, &QRadioButton::clicked, this, &ReportShowPage::showDocumentView);
     connect(m_chartOption, &QRadioButton::clicked, this, &ReportShowPage::showChartView);
     m_menu->addWidget(viewBox);
+    // The chart and its kind box: the box stands in the left menu, shown only with the chart.
+    m_chartPanel = new ChartPanel(m_frame.prompter(), this);
+    m_kindBox = m_chartPanel->takeKindBox();
+    m_menu->addWidget(m_kindBox);
+    m_kindBox->hide();
     m_menu->addStretch();
     row->addWidget(m_menu);
 
@@ -67,14 +77,7 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     m_browser->setOpenLinks(false);
     m_views->addWidget(m_browser);
 
-    m_chartArea = new QWidget(m_views);
-    m_chartArea->setObjectName(QStringLiteral("MSChart1"));
-    auto* chartLayout = new QVBoxLayout(m_chartArea);
-    m_chartPlaceholder = new QLabel(m_chartArea);
-    m_chartPlaceholder->setTextFormat(Qt::PlainText);
-    m_chartPlaceholder->setAlignment(Qt::AlignCenter);
-    chartLayout->addWidget(m_chartPlaceholder);
-    m_views->addWidget(m_chartArea);
+    m_views->addWidget(m_chartPanel);
 
     m_panel = new QWidget(m_views);
     m_panel->setObjectName(QStringLiteral("Picture2"));
@@ -130,6 +133,7 @@ void ReportShowPage::build()
         return;
     }
     const documents::ReportParams params = catalogue->params();
+    m_caption = documents::reportInfo(params.id).caption;
     // Twenty years of entries take a moment to sum up.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_frame.actions().run(nullptr, [&] { m_report = documents::buildReport(*db, params); });
@@ -146,13 +150,14 @@ void ReportShowPage::build()
     m_chartOption->setEnabled(m_report->hasChart);
     m_documentOption->setEnabled(true);
     if (m_report->hasChart)
-        showChart(m_report->chart);
+        m_chartPanel->showChart(m_report->chart);
     showDocumentView();
 }
 
 void ReportShowPage::showPanel()
 {
     m_views->setCurrentWidget(m_panel);
+    m_kindBox->hide();
     m_documentOption->setEnabled(false);
     m_chartOption->setEnabled(false);
     for (int i = 0; i < m_menu->count(); ++i)
@@ -169,7 +174,7 @@ bool ReportShowPage::showsPanel() const
 
 bool ReportShowPage::showsChart() const
 {
-    return m_views->currentWidget() == m_chartArea;
+    return m_views->currentWidget() == m_chartPanel;
 }
 
 void ReportShowPage::setViewCommands(bool chart)
@@ -178,10 +183,10 @@ void ReportShowPage::setViewCommands(bool chart)
     m_frame.setCommandEnabled(Command::SaveHtml, !chart);
     m_frame.setCommandEnabled(Command::Print, true);
     m_menu->item(MenuSaveHtml)->setEnabled(!chart);
-    m_menu->item(MenuPageSetup)->setEnabled(!chart && m_frame.hasDialog(QStringLiteral("export.setup")));
-    // Saving the picture and printing come with the chart widget and the print preview.
-    m_menu->item(MenuSaveBmp)->setEnabled(chart && m_frame.hasDialog(QStringLiteral("export.bmp")));
-    m_menu->item(MenuPrint)->setEnabled(m_frame.hasDialog(QStringLiteral("export.print")));
+    m_menu->item(MenuPageSetup)->setEnabled(!chart);
+    m_menu->item(MenuSaveBmp)->setEnabled(chart);
+    m_menu->item(MenuPrint)->setEnabled(true);
+    m_kindBox->setVisible(chart);
 }
 
 void ReportShowPage::showDocumentView()
@@ -198,13 +203,8 @@ void ReportShowPage::showChartView()
     if (!m_report || !m_report->hasChart)
         return;
     m_chartOption->setChecked(true);
-    m_views->setCurrentWidget(m_chartArea);
+    m_views->setCurrentWidget(m_chartPanel);
     setViewCommands(true);
-}
-
-void ReportShowPage::showChart(const documents::ChartSeries& series)
-{
-    m_chartPlaceholder->setText(series.title);
 }
 
 void ReportShowPage::saveAsHtml()
@@ -218,13 +218,88 @@ void ReportShowPage::saveAsHtml()
     m_frame.actions().run(nullptr, [&] { documents::writeDocumentFile(path, m_report->bytes()); });
 }
 
+void ReportShowPage::saveAsBmp()
+{
+    if (showsChart())
+        m_chartPanel->saveAsBmp();
+}
+
+void ReportShowPage::print()
+{
+    if (!m_report)
+        return;
+    if (showsChart()) {
+        m_chartPanel->print();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(frame::printPageLayout());
+    printer.setDocName(m_report->title);
+    QPrintDialog dialog(&printer, window());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_frame.actions().run(nullptr, [&] { frame::printHtml(m_report->html, printer); });
+}
+
+void ReportShowPage::pageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(frame::printPageLayout());
+    QPageSetupDialog dialog(&printer, window());
+    if (dialog.exec() == QDialog::Accepted)
+        frame::printPageLayout() = printer.pageLayout();
+}
+
+std::optional<QString> ReportShowPage::document(frame::DocumentUse) const
+{
+    if (!m_report || showsChart())
+        return std::nullopt;
+    return m_report->html;
+}
+
+bool ReportShowPage::hasCsv() const
+{
+    return m_report.has_value();
+}
+
+QString ReportShowPage::csv() const
+{
+    return m_report ? QString::fromUtf8(m_report->csv()) : QString();
+}
+
+QString ReportShowPage::documentName() const
+{
+    return m_caption.isEmpty() ? windowTitle() : m_caption;
+}
+
+void ReportShowPage::fileCommand(Command command)
+{
+    if (!m_report)
+        return;
+    switch (command) {
+    case Command::Print: print(); break;
+    case Command::SaveBmp: saveAsBmp(); break;
+    case Command::SaveHtml:
+        if (!showsChart())
+            saveAsHtml();
+        break;
+    case Command::SavePdf:
+    case Command::SaveCsv:
+        if (!showsChart())
+            Page::fileCommand(command);
+        break;
+    default: break;
+    }
+}
+
 void ReportShowPage::menuTriggered(int index)
 {
     switch (index) {
     case MenuSaveHtml: saveAsHtml(); break;
-    case MenuSaveBmp: m_frame.openDialog(QStringLiteral("export.bmp")); break;
-    case MenuPageSetup: m_frame.openDialog(QStringLiteral("export.setup")); break;
-    case MenuPrint: m_frame.openDialog(QStringLiteral("export.print")); break;
+    case MenuSaveBmp: saveAsBmp(); break;
+    case MenuPageSetup: pageSetup(); break;
+    case MenuPrint: print(); break;
     default: break;
     }
 }

@@ -15,6 +15,9 @@ namespace vx::frame { class LeftMenu; }
 
 namespace vx::pages {
 
+class ChartKindBox;
+class ChartPanel;
+
 // report_show: the report chosen on the catalogue, as a document or as its chart. Reached
 // through Back or Forward, or when the report has nothing to show, it shows the panel
 // "Невозможно вывести отчет" instead.
@@ -37,11 +40,23 @@ public:
     void showChartView();
     // "Сохранить как HTML...": the document under a name the user chooses.
     void saveAsHtml();
+    // "Сохранить как BMP..." (chart view only).
+    void saveAsBmp();
+    // "Печать...": the document in the report view, the chart alone in the chart view.
+    void print();
+    // "Настройки печати...": the page set-up that printing and PDF use in this run.
+    void pageSetup();
 
-protected:
-    // The chart area of the "График" view; the chart widget draws the series here.
-    virtual void showChart(const documents::ChartSeries& series);
-    QWidget* chartArea() const { return m_chartArea; }
+    ChartPanel* chartPanel() const { return m_chartPanel; }
+    ChartKindBox* kindBox() const { return m_kindBox; }
+
+    // The File menu acts on the view shown: the document (HTML, PDF, CSV of the report's table,
+    // print) in the report view, the chart (BMP, print) in the chart view.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    bool hasCsv() const override;
+    QString csv() const override;
+    QString documentName() const override;
+    void fileCommand(frame::Command command) override;
 
 private:
     void build();
@@ -50,13 +65,14 @@ private:
     void setViewCommands(bool chart);
 
     std::optional<documents::Report> m_report;
+    QString m_caption; // the report's name, offered for saved files
     frame::LeftMenu* m_menu = nullptr;
     QRadioButton* m_documentOption = nullptr; // Option2
     QRadioButton* m_chartOption = nullptr;    // Option3
     QStackedWidget* m_views = nullptr;
     QTextBrowser* m_browser = nullptr;        // WebBrowser1
-    QWidget* m_chartArea = nullptr;           // MSChart1
-    QLabel* m_chartPlaceholder = nullptr;
+    ChartPanel* m_chartPanel = nullptr;       // holds MSChart1
+    ChartKindBox* m_kindBox = nullptr;        // Picture1, in the left menu
     QWidget* m_panel = nullptr;               // Picture2
 };
 
