@@ -6,6 +6,7 @@
 #include "store/password.h"
 #include "store/schema.h"
 #include "store/transaction.h"
+#include "store/undo.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -17,7 +18,10 @@ QString notOursMessage()
     return QStringLiteral("База данных была создана в ранних версиях Vexalor. Открыть ее невозможно.");
 }
 
-Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db) : m_path(path), m_db(std::move(db)) {}
+Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db)
+    : m_path(path), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
+{
+}
 
 Database::~Database() = default;
 
