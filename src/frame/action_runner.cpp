@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/transaction.h"
+#include "store/undo.h"
 
 #include <QString>
 #include <SQLiteCpp/Exception.h>
@@ -32,18 +33,53 @@ bool ActionRunner::guarded(const std::function<void()>& action)
 
 bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 {
+    return run(db, QString(), action);
+}
+
+bool ActionRunner::run(store::Database* db, const QString& name, const std::function<void()>& action)
+{
     if (!db)
         return guarded(action);
-    return guarded([&] {
+    bool kept = false;
+    const bool done = guarded([&] {
+        store::UndoHistory::Recording recording(*db);
         store::WriteTransaction tx(db->sql());
         action();
         tx.commit();
+        kept = recording.keep(name);
     });
+    if (kept)
+        historyChanged();
+    return done;
 }
 
 bool ActionRunner::runFileCommand(const std::function<void()>& action)
 {
     return guarded(action);
+}
+
+bool ActionRunner::undo(store::Database* db)
+{
+    if (!db)
+        return false;
+    const bool done = guarded([&] { db->undoHistory().undo(*db); });
+    historyChanged(); // a refused step may have been dropped
+    return done;
+}
+
+bool ActionRunner::redo(store::Database* db)
+{
+    if (!db)
+        return false;
+    const bool done = guarded([&] { db->undoHistory().redo(*db); });
+    historyChanged();
+    return done;
+}
+
+void ActionRunner::historyChanged()
+{
+    if (m_historyChanged)
+        m_historyChanged();
 }
 
 } // namespace vx::frame
