@@ -141,21 +141,64 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             progress(written, total);
     }
 
-    // Debts each way, one repaid in part, one open-ended; and a few plans.
+    // Debts each way in every state the pages show: with and without a term, open, due, repaid in
+    // part, repaid and marked so, repaid beyond the amount, and a borrowed amount already spent.
     SQLite::Statement loan(sql, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Счет_ID",
                                    "Описание", "Сумма", "Возвращено", "Долг", "Осталось") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))");
     SQLite::Statement repay(sql, R"(INSERT INTO loans_T ("Счет_ID", "ID_loan", "Дата", "Сумма") VALUES (?, ?, ?, ?))");
-    const int debts = int(std::max<std::int64_t>(2, std::min<std::int64_t>(total / 100, 2000)));
+    enum class Term { Future, Overdue, None };
+    enum class Paid { Nothing, Part, Full, Over };
+    const struct {
+        bool owedToYou;
+        Term term;
+        Paid paid;
+        bool spent;
+    } kDebtStates[] = {
+        {true, Term::Future, Paid::Nothing, false}, {false, Term::Overdue, Paid::Nothing, false},
+        {true, Term::None, Paid::Part, false},      {false, Term::None, Paid::Nothing, true},
+        {true, Term::Overdue, Paid::Full, false},   {false, Term::Future, Paid::Over, false},
+        {true, Term::Overdue, Paid::Part, false},   {false, Term::Future, Paid::Part, false},
+    };
+    const int debts = int(std::max<std::int64_t>(std::size(kDebtStates), std::min<std::int64_t>(total / 100, 2000)));
     for (int i = 0; i < debts; ++i) {
-        const bool owedToYou = i % 2 == 0;
+        const auto& state = kDebtStates[size_t(i) % std::size(kDebtStates)];
+        const bool owedToYou = state.owedToYou;
         const Account& acc = accounts[size_t(i) % accounts.size()];
-        const QDate lent = first.addDays(uniform(0, std::max<std::int64_t>(span - 60, 0)));
-        const QDate due = i % 5 == 3 ? store::noReturnDate() : lent.addDays(uniform(30, 400));
+        // Dated debts lie around the last day so that the first start shows them due or coming up.
+        QDate due = store::noReturnDate();
+        if (state.term == Term::Future)
+            due = last.addDays(uniform(3, 90));
+        else if (state.term == Term::Overdue)
+            due = last.addDays(-uniform(1, 40));
+        QDate lent = first.addDays(uniform(0, std::max<std::int64_t>(span - 60, 0)));
+        if (state.term != Term::None)
+            lent = std::min(lent, due.addDays(-30));
+        lent = std::max(lent, first);
         const std::int64_t sum = std::max<std::int64_t>(100, local(acc, uniform(10, 500) * 1000));
         const std::string what = (owedToYou ? "Соседу " : "У брата ") + std::to_string(i + 1);
         const auto postingId = addMoney(acc.name, lent, (owedToYou ? "Отдано в долг, " : "Взято в долг, ") + what,
                                         owedToYou ? 0 : sum, owedToYou ? sum : 0, "");
-        const std::int64_t back = i % 3 == 0 ? sum / 2 : 0;
+        if (state.spent)
+            addMoney(acc.name, lent, "Долг потрачен, " + what, 0, sum, "");
+        std::vector<std::int64_t> parts;
+        switch (state.paid) {
+        case Paid::Nothing:
+            break;
+        case Paid::Part:
+            parts = {sum / 4, sum / 4};
+            break;
+        case Paid::Full:
+            parts = {sum / 2, sum - sum / 2};
+            break;
+        case Paid::Over:
+            parts = {sum / 2, sum - sum / 2 + std::max<std::int64_t>(1, sum / 10)};
+            break;
+        }
+        std::erase(parts, 0);
+        std::int64_t back = 0;
+        for (const std::int64_t p : parts)
+            back += p;
+        const bool repaid = state.paid == Paid::Full;
         loan.bind(1, owedToYou ? "Вам должны" : "Вы должны");
         loan.bind(2, store::isoDate(lent).toStdString());
         loan.bind(3, store::isoDate(due).toStdString());
@@ -164,19 +207,19 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         loan.bind(6, what);
         loan.bind(7, sum);
         loan.bind(8, back);
-        loan.bind(9, sum - back);
-        loan.bind(10, "");
+        loan.bind(9, repaid ? 0 : sum - back);
+        loan.bind(10, repaid ? "Погашен" : "");
         loan.exec();
         loan.reset();
         const auto loanId = sql.getLastInsertRowid();
-        if (back > 0) {
-            const QDate paidOn = lent.addDays(20);
-            const std::string desc = "Возврат долга от " + store::shortDate(lent).toStdString() + ", " + what;
-            const auto id = addMoney(acc.name, paidOn, desc, owedToYou ? back : 0, owedToYou ? 0 : back, "");
+        const std::string desc = "Возврат долга от " + store::shortDate(lent).toStdString() + ", " + what;
+        for (size_t n = 0; n < parts.size(); ++n) {
+            const QDate paidOn = std::min(lent.addDays(10 * std::int64_t(n + 1)), last);
+            const auto id = addMoney(acc.name, paidOn, desc, owedToYou ? parts[n] : 0, owedToYou ? 0 : parts[n], "");
             repay.bind(1, id);
             repay.bind(2, loanId);
             repay.bind(3, store::isoDate(paidOn).toStdString());
-            repay.bind(4, back);
+            repay.bind(4, parts[n]);
             repay.exec();
             repay.reset();
         }

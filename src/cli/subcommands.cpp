@@ -1,4 +1,6 @@
 #include "cli/command_line.h"
+#include "cli/export_command.h"
+#include "cli/report_command.h"
 
 namespace vx::cli {
 
@@ -6,6 +8,8 @@ namespace vx::cli {
 const std::vector<Subcommand>& subcommands()
 {
     static const std::vector<Subcommand> all = {
+        exportSubcommand(),
+        reportCommand(),
     };
     return all;
 }

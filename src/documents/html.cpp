@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <iconv.h>
+#include <unordered_map>
 
 namespace vx::documents {
 
@@ -25,11 +26,28 @@ struct Converter {
     iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
     ~Converter() { if (cd != iconv_t(-1)) iconv_close(cd); }
 };
+
+// Opening a converter costs more than escaping a cell: one per thread serves every call, and
+// each character is looked up once.
+Converter& converter()
+{
+    thread_local Converter c;
+    return c;
+}
+
+const QByteArray& encoded(Converter& c, char32_t cp)
+{
+    thread_local std::unordered_map<char32_t, QByteArray> known;
+    auto it = known.find(cp);
+    if (it == known.end())
+        it = known.emplace(cp, encodeChar(c.cd, cp)).first;
+    return it->second;
+}
 } // namespace
 
 QString htmlEscape(const QString& text)
 {
-    Converter c;
+    Converter& c = converter();
     QString out;
     out.reserve(text.size());
     for (char32_t cp : text.toUcs4()) {
@@ -40,7 +58,7 @@ QString htmlEscape(const QString& text)
         case U'"': out += QStringLiteral("&quot;"); continue;
         default: break;
         }
-        if (cp < 0x80 || !encodeChar(c.cd, cp).isEmpty())
+        if (cp < 0x80 || !encoded(c, cp).isEmpty())
             out += QString::fromUcs4(&cp, 1);
         else
             out += QStringLiteral("&#%1;").arg(quint32(cp));
@@ -50,7 +68,7 @@ QString htmlEscape(const QString& text)
 
 QByteArray toWindows1251(const QString& text)
 {
-    Converter c;
+    Converter& c = converter();
     QByteArray out;
     out.reserve(text.size());
     for (char32_t cp : text.toUcs4()) {
@@ -58,7 +76,7 @@ QByteArray toWindows1251(const QString& text)
             out += char(cp);
             continue;
         }
-        const QByteArray b = encodeChar(c.cd, cp);
+        const QByteArray& b = encoded(c, cp);
         out += b.isEmpty() ? QByteArrayLiteral("&#") + QByteArray::number(quint32(cp)) + ';' : b;
     }
     return out;

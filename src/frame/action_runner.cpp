@@ -19,6 +19,10 @@ bool ActionRunner::guarded(const std::function<void()>& action)
     } catch (const store::StoreError& e) {
         m_prompter.message(e.title(), e.message(), Prompter::Icon::Information);
     } catch (const SQLite::Exception& e) {
+        if (store::isBusyError(e.getErrorCode())) {
+            m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
+            return false;
+        }
         m_prompter.message(QStringLiteral("Vexalor"),
                            QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.\n\n%1")
                                .arg(QString::fromUtf8(e.what())),

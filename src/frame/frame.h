@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace vx::store { class Database; }
 
@@ -17,11 +18,17 @@ struct HistoryEntry;
 // Menu items and bar links whose state the pages set.
 enum class Command {
     NewFile, OpenFile, CloseFile, Password, SaveAs, Backups, SaveHtml, SaveBmp, Print, Exit,
+    SavePdf, SaveCsv, // follow SaveHtml; CSV only on a page that has a table for it
     GoHome, GoMoney, GoLoans, GoPlan, GoReports,
     Currencies, IncomeKinds, ExpenseKinds,
     Help, Online, About,
     BarMoney, BarLoans, BarPlan, BarReports,
 };
+
+// Which copy of a page's document is wanted: its own left menu's "Сохранить как HTML" or
+// "Печать", or the frame's File menu.
+enum class DocumentUse { Save, Print, FileMenu };
+enum class ExportFormat { Html, Pdf, Csv };
 
 // What a page may ask of the frame around it.
 class Frame {
@@ -55,6 +62,12 @@ public:
     virtual void reloadPage() = 0;
     // Leaves the history holding the home page and the page now shown, which stays current.
     virtual void resetHistoryToCurrent() = 0;
+
+    // Writes the document to output.htm and shows it in the preview window pr.
+    virtual void previewDocument(const QString& html) = 0;
+    // Asks where to save, offering name, and writes the document (HTML in Windows-1251, or PDF
+    // with the page set-up in force) or the CSV table (UTF-8). A cancelled dialog does nothing.
+    virtual void exportDocument(const QString& content, ExportFormat format, const QString& name) = 0;
 };
 
 // A page shows one view of the open file; the frame makes it afresh on every navigation.
@@ -64,6 +77,19 @@ public:
     Page(Frame& frame, QWidget* parent = nullptr) : QWidget(parent), m_frame(frame) {}
     // Re-reads the file and refills the page.
     virtual void refr() = 0;
+
+    // The page as an HTML document, made from what it shows now; nothing on a page without one.
+    virtual std::optional<QString> document(DocumentUse use) const;
+    // Its table for a spreadsheet (CSV), on pages that have one.
+    virtual bool hasCsv() const { return false; }
+    virtual QString csv() const { return {}; }
+    // The file name the save dialogs offer, without an extension.
+    virtual QString documentName() const { return windowTitle(); }
+    // The File menu's "Печать...", "Сохранить как HTML/PDF/CSV..." on this page; by default
+    // on document(DocumentUse::FileMenu) and csv(). A page with other views overrides it.
+    virtual void fileCommand(Command command);
+    // The left menu's "Сохранить как HTML" (print false) and "Печать" (print true).
+    void exportFromMenu(bool print);
 
 protected:
     Frame& m_frame;

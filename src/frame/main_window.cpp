@@ -40,7 +40,8 @@ MainWindow::MainWindow(Options options)
       m_today(std::move(options.today)),
       m_backupFolder(options.backupFolder.isEmpty()
                          ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")
-                         : options.backupFolder)
+                         : options.backupFolder),
+      m_export(*m_prompter, m_runner, this)
 {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(kProduct);
@@ -101,10 +102,22 @@ void MainWindow::buildMenu()
     connect(addCommand(file, Command::Backups, QStringLiteral("Резервные копии...")), &QAction::triggered, this,
             &MainWindow::showBackups);
     file->addSeparator();
-    addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как HTML..."));
+    auto onPage = [this](Command command) {
+        return [this, command] {
+            if (m_page)
+                m_page->fileCommand(command);
+        };
+    };
+    connect(addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как HTML...")), &QAction::triggered, this,
+            onPage(Command::SaveHtml));
+    connect(addCommand(file, Command::SavePdf, QStringLiteral("Сохранить как PDF...")), &QAction::triggered, this,
+            onPage(Command::SavePdf));
+    connect(addCommand(file, Command::SaveCsv, QStringLiteral("Сохранить как CSV...")), &QAction::triggered, this,
+            onPage(Command::SaveCsv));
     addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP..."));
     file->addSeparator();
-    addCommand(file, Command::Print, QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(addCommand(file, Command::Print, QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, onPage(Command::Print));
     file->addSeparator();
     connect(addCommand(file, Command::Exit, QStringLiteral("Выход")), &QAction::triggered, this, &QWidget::close);
 
@@ -216,9 +229,8 @@ bool MainWindow::isAvailable(Command command) const
     case Command::Currencies: return hasDialog(QStringLiteral("valut"));
     case Command::IncomeKinds: return hasDialog(QStringLiteral("sprdoh"));
     case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
-    case Command::SaveHtml: return hasDialog(QStringLiteral("export.html"));
     case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
-    case Command::Print: return hasDialog(QStringLiteral("export.print"));
+    case Command::SaveCsv: return m_page && m_page->hasCsv();
     default: return true;
     }
 }
@@ -241,6 +253,12 @@ void MainWindow::setCommandEnabled(Command command, bool enabled)
 {
     m_wanted[command] = enabled;
     refreshCommand(command);
+    // PDF and CSV go with HTML: pages set the items they have always set.
+    if (command == Command::SaveHtml)
+        for (Command c : {Command::SavePdf, Command::SaveCsv}) {
+            m_wanted[c] = enabled;
+            refreshCommand(c);
+        }
 }
 
 void MainWindow::registerPage(const QString& key, const QString& fixedTitle, PageFactory factory)
@@ -333,6 +351,7 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
 
 void MainWindow::switchTo(std::unique_ptr<store::Database> db)
 {
+    m_export.closePreview(); // its document belongs to the file being left
     m_history.clear();
     unloadAllPages();
     m_db = std::move(db);
@@ -500,6 +519,7 @@ void MainWindow::requestOpenFile()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
+    m_export.closePreview();
     unloadAllPages();
     event->accept();
 }
@@ -575,6 +595,7 @@ bool MainWindow::showEntry(const HistoryEntry& entry)
     if (!reused)
         page->refr(); // a kept page shows again as it was left
     page->show();
+    refreshCommand(Command::SaveCsv);
     if (entry.key == QLatin1String("main") && !m_homeShownOnce) {
         m_homeShownOnce = true;
         Q_EMIT homeShown();
@@ -597,6 +618,16 @@ void MainWindow::resetHistoryToCurrent()
         m_history.push(here);
     m_historyReset = true;
     updateHistoryButtons();
+}
+
+void MainWindow::previewDocument(const QString& html)
+{
+    m_export.preview(html);
+}
+
+void MainWindow::exportDocument(const QString& content, ExportFormat format, const QString& name)
+{
+    m_export.save(content, format, name);
 }
 
 void MainWindow::navigate(const QString& key, const QString& title)

@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "frame/help.h"
 #include "frame/history.h"
+#include "frame/page_export.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -102,6 +103,10 @@ public:
     void requestOpenFile() override;
     void reloadPage() override;
     void resetHistoryToCurrent() override;
+    void previewDocument(const QString& html) override;
+    void exportDocument(const QString& content, ExportFormat format, const QString& name) override;
+    // The print preview pr while it is open, else null.
+    PreviewWindow* previewWindow() const { return m_export.previewWindow(); }
 
 Q_SIGNALS:
     void homeShown();
@@ -157,6 +162,7 @@ private:
     QAction* m_redoAction = nullptr;
     std::map<Command, bool> m_wanted;
     bool m_homeShownOnce = false;
+    PageExport m_export;
 };
 
 } // namespace vx::frame

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace vx::frame {
 
@@ -52,9 +54,14 @@ QString WidgetPrompter::openFileName(const QString& title, const QString& filter
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
-    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter);
-    if (!path.isEmpty() && !path.contains(QLatin1Char('.')))
-        path += QStringLiteral(".vxl");
+    QString chosenFilter;
+    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter, &chosenFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        // A name typed without an extension takes the one of the chosen filter ("*.bmp").
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        const auto match = pattern.match(chosenFilter.isEmpty() ? filter : chosenFilter);
+        path += QLatin1Char('.') + (match.hasMatch() ? match.captured(1) : QStringLiteral("vxl"));
+    }
     return path;
 }
 

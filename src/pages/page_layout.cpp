@@ -19,7 +19,7 @@ QHBoxLayout* pageRow(QWidget* page)
     return row;
 }
 
-frame::LeftMenu* recordMenu(frame::Frame& frame, const QString& heading, QWidget* page)
+frame::LeftMenu* recordMenu(frame::Frame&, const QString& heading, QWidget* page)
 {
     auto* menu = new frame::LeftMenu(page);
     menu->addHeading(heading);
@@ -29,8 +29,6 @@ frame::LeftMenu* recordMenu(frame::Frame& frame, const QString& heading, QWidget
     menu->addHeading(QStringLiteral("Таблица"));
     menu->addItem(QStringLiteral("Сохранить как HTML"));
     menu->addItem(QStringLiteral("Печать"));
-    menu->item(MenuSaveHtml)->setEnabled(frame.hasDialog(QStringLiteral("export.html")));
-    menu->item(MenuPrint)->setEnabled(frame.hasDialog(QStringLiteral("export.print")));
     return menu;
 }
 

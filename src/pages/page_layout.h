@@ -20,8 +20,8 @@ QHBoxLayout* pageRow(QWidget* page);
 enum RecordMenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };
 
 // A left bar with the record section (heading, then "Создать", "Изменить", "Удалить") and the
-// "Таблица" section ("Сохранить как HTML", "Печать"), whose items are enabled once the frame has
-// the export they open. Pages add their own sections after it.
+// "Таблица" section ("Сохранить как HTML", "Печать"), which act on the page's document
+// (frame::Page::exportFromMenu). Pages add their own sections after it.
 frame::LeftMenu* recordMenu(frame::Frame& frame, const QString& heading, QWidget* page);
 
 } // namespace vx::pages

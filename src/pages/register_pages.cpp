@@ -4,8 +4,12 @@
 #include "pages/accounts/account_dialog.h"
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
+#include "pages/debts/loans_page.h"
+#include "pages/debts/loans_show_page.h"
 #include "pages/home/main_page.h"
 #include "pages/planning/plan_show_page.h"
+#include "pages/reports/report_show_page.h"
+#include "pages/reports/reports_page.h"
 #include "refbooks/books.h"
 
 namespace vx::pages {
@@ -21,6 +25,15 @@ void registerPages(frame::MainWindow& window)
                         [](frame::Frame& f, const frame::HistoryEntry& e) { return new MoneyShowPage(f, e.title); });
     window.registerPage(QStringLiteral("plan"), QStringLiteral("Планирование"),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new PlanShowPage(f); });
+    window.registerPage(QStringLiteral("loans"), QStringLiteral("Долги"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new LoansPage(f); });
+    window.registerPage(QStringLiteral("loansshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry& e) { return new LoansShowPage(f, e.title); });
+    window.registerPage(QStringLiteral("reports"), QStringLiteral("Отчеты"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportsPage(f); });
+    window.registerPage(QStringLiteral("reportsshow"), QString(),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportShowPage(f); });
+    window.keepPageBehind(QStringLiteral("reportsshow"), QStringLiteral("reports"));
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });

@@ -57,9 +57,10 @@ QWidget* KindDialog::fillEditor(int row)
 
 std::optional<BookDialog::Refusal> KindDialog::check(store::Database&, qint64)
 {
-    if (!store::isEmptyKind(m_name->text()))
+    const auto problem = store::kindProblem(m_kinds, m_name->text());
+    if (!problem)
         return std::nullopt;
-    return Refusal{store::kAttentionTitle, store::emptyKindMessage(m_kinds), m_name};
+    return Refusal{store::kAttentionTitle, *problem, m_name};
 }
 
 qint64 KindDialog::write(store::Database& db, qint64 editingId)

@@ -4,6 +4,7 @@
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
+#include "store/limits.h"
 #include "store/sqlite_text.h"
 #include "store/transaction.h"
 
@@ -16,25 +17,35 @@ namespace vx::store {
 
 std::vector<AccountBalance> accountBalances(Database& db, int limit)
 {
-    // The limit applies before the sums, so only the listed accounts' entries are read.
+    // The limit applies before the sums, so only the listed accounts' entries are read. The
+    // three parts are added here: SQLite would turn an overflowing sum into an inexact REAL.
     SQLite::Statement q(db.sql(), R"(
-        SELECT a.ID, a."Название",
-               a."Начальный баланс" + IFNULL((SELECT SUM(m."Приход") - SUM(m."Расход")
-                                              FROM money m WHERE m."Счет" = a."Название"), 0),
+        SELECT a.ID, a."Название", a."Начальный баланс",
+               IFNULL((SELECT SUM(m."Приход") FROM money m WHERE m."Счет" = a."Название"), 0),
+               IFNULL((SELECT SUM(m."Расход") FROM money m WHERE m."Счет" = a."Название"), 0),
                a."Валюта_ID", IFNULL(v."Обозначение", '')
         FROM (SELECT * FROM accounts ORDER BY "Название" COLLATE RU, ID LIMIT ?) a
         LEFT JOIN valutes v ON v.ID = a."Валюта_ID"
         ORDER BY a."Название" COLLATE RU, a.ID)");
     q.bind(1, limit);
     std::vector<AccountBalance> rows;
-    while (q.executeStep()) {
-        AccountBalance r;
-        r.id = q.getColumn(0).getInt64();
-        r.name = sql::text(q.getColumn(1));
-        r.balance = Money::fromKopecks(q.getColumn(2).getInt64());
-        r.currencyId = q.getColumn(3).getInt64();
-        r.sign = sql::text(q.getColumn(4));
-        rows.push_back(std::move(r));
+    try {
+        while (q.executeStep()) {
+            AccountBalance r;
+            r.id = q.getColumn(0).getInt64();
+            r.name = sql::text(q.getColumn(1));
+            std::int64_t balance = q.getColumn(2).getInt64();
+            if (__builtin_add_overflow(balance, q.getColumn(3).getInt64(), &balance)
+                || __builtin_sub_overflow(balance, q.getColumn(4).getInt64(), &balance))
+                throw StoreError(sumOverflowMessage(), kAttentionTitle);
+            r.balance = Money::fromKopecks(balance);
+            r.currencyId = q.getColumn(5).getInt64();
+            r.sign = sql::text(q.getColumn(6));
+            rows.push_back(std::move(r));
+        }
+    } catch (const SQLite::Exception& e) {
+        throwIfOverflow(e);
+        throw;
     }
     return rows;
 }
@@ -144,8 +155,11 @@ std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& inp
         return problem(AccountField::Name, "Счет с таким названием уже есть");
     if (input.currencyId <= 0 || !findCurrency(db, input.currencyId))
         return problem(AccountField::Currency, "Выберите валюту, в которой будет вестись учет этого счета");
-    if (!startBalance(input.amountText))
+    const std::optional<Money> start = startBalance(input.amountText);
+    if (!start)
         return problem(AccountField::Amount, "Текущая сумма должна быть числом, не более двух знаков после точки.");
+    if (exceedsMaxAmount(*start))
+        return AccountProblem{AccountField::Amount, maxAmountMessage(), kErrorTitle};
     return std::nullopt;
 }
 

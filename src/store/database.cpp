@@ -3,19 +3,68 @@
 #include "store/collation.h"
 #include "store/error.h"
 #include "store/household.h"
+#include "store/journal.h"
 #include "store/password.h"
 #include "store/schema.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace vx::store {
+
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+
+// Another connection (another copy of the program, or this one) holds the write lock: a journal
+// beside the file is then being written, not left behind.
+bool writeLockHeld(SQLite::Database& db)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return false;
+    int reserved = 0;
+    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved != 0;
+}
+
+// A file kept in WAL mode: SQLite would rewrite its header to switch it back, and a "-wal"
+// file beside it holds changes the main file lacks.
+bool isWalFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && (header[18] == 2 || header[19] == 2);
+}
+} // namespace
 
 QString notOursMessage()
 {
     return QStringLiteral("База данных была создана в ранних версиях Vexalor. Открыть ее невозможно.");
+}
+
+QString newerVersionMessage()
+{
+    return QStringLiteral("Файл создан более новой версией Vexalor. Чтобы открыть его, установите эту версию "
+                          "программы; файл оставлен без изменений.");
+}
+
+QString walFileMessage()
+{
+    return QStringLiteral("Файл записан в режиме журнала WAL, с которым Vexalor не работает. "
+                          "Файл не открыт и оставлен без изменений.");
+}
+
+QString foreignSchemaMessage()
+{
+    return QStringLiteral("Файл содержит таблицы, представления или триггеры, которых нет в базах данных Vexalor. "
+                          "Такой файл мог быть изменен другой программой; он не открыт и оставлен без изменений.");
 }
 
 Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db)
@@ -29,24 +78,40 @@ std::unique_ptr<Database> Database::open(const QString& path)
 {
     if (inspectFile(path) != FileKind::Ours)
         throw StoreError(notOursMessage());
+    if (isWalFile(path))
+        throw StoreError(walFileMessage());
     std::unique_ptr<SQLite::Database> db;
     try {
+        // Opening the connection reads nothing yet; the first statement does, and plays back a
+        // hot journal. So the busy timeout comes first, and the journal is judged before that.
         db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
-        db->exec("PRAGMA journal_mode = DELETE");
+        db->setBusyTimeout(kBusyTimeoutMs);
+        // SQLite keeps the journal beside the file a link points to.
+        const QString real = QFileInfo(path).canonicalFilePath();
+        const QString judged = real.isEmpty() ? path : real;
+        if (!writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
+            throw StoreError(foreignJournalMessage(judged));
         db->exec("PRAGMA synchronous = FULL");
-        // A second copy of the program on the same file may be committing: wait for it a while
-        // rather than fail at once with "database is locked".
-        db->setBusyTimeout(5000);
+        // Replaced rows (an old password above all) are overwritten, not left in free space.
+        db->exec("PRAGMA secure_delete = ON");
         registerRussianCollation(db->getHandle());
+        const int version = db->execAndGet("PRAGMA user_version").getInt();
+        if (version > kSchemaVersion)
+            throw StoreError(newerVersionMessage());
+        if (!schemaIsOurs(*db))
+            throw StoreError(foreignSchemaMessage());
         for (const char* table : {"pass", "money", "accounts", "valutes"})
             if (!tableExists(*db, QString::fromUtf8(table)))
                 throw StoreError(notOursMessage());
         SQLite::Statement q(*db, "SELECT count(*) FROM pass");
         if (!q.executeStep() || q.getColumn(0).getInt() < 1)
             throw StoreError(notOursMessage());
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& e) {
+        if (isBusyError(e.getErrorCode()))
+            throw StoreError(busyMessage());
         throw StoreError(notOursMessage());
     }
+    removeStaleTemporary(path);
     return std::unique_ptr<Database>(new Database(path, std::move(db)));
 }
 
@@ -60,9 +125,16 @@ void Database::upgrade()
 {
     if (!needsUpgrade())
         return;
-    WriteTransaction tx(*m_db);
-    upgradeSchema(*m_db);
-    tx.commit();
+    try {
+        WriteTransaction tx(*m_db);
+        upgradeSchema(*m_db);
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        if (isBusyError(e.getErrorCode()))
+            throw StoreError(busyMessage());
+        throw StoreError(QStringLiteral("Не удалось обновить файл базы данных до текущей версии. "
+                                        "Файл оставлен без изменений."));
+    }
 }
 
 QString Database::storedPassword()
@@ -76,9 +148,11 @@ QString Database::storedPassword()
 void Database::setPassword(const QString& password)
 {
     const QString stored = password.isEmpty() ? kNoPassword : hashPassword(password);
+    WriteTransaction tx(*m_db);
     SQLite::Statement q(*m_db, "UPDATE pass SET \"Пароль\" = ? WHERE rowid = (SELECT max(rowid) FROM pass)");
     q.bind(1, stored.toStdString());
     q.exec();
+    tx.commit();
 }
 
 } // namespace vx::store

@@ -11,13 +11,19 @@ class UndoHistory;
 
 // The message for a file that is not a household file of this program.
 QString notOursMessage();
+// Refusals on opening; the file is left as it was.
+QString newerVersionMessage();  // "Файл создан более новой версией Vexalor..."
+QString walFileMessage();       // a file kept in WAL mode
+QString foreignSchemaMessage(); // triggers, views, tables or columns that are not ours
 
 // One open household file. The connection stays open while the file is the current one.
 class Database {
 public:
-    // Opens a file already known to be ours (see inspectFile). Writes nothing: a file of an
-    // older version is brought up to date by upgrade(), once the user has been let in.
-    // Throws StoreError with notOursMessage() when the file is not ours or cannot be read.
+    // Opens a file already known to be ours (see inspectFile). Writes nothing, except playing
+    // back a journal of this file's own interrupted commit: a file of an older version is
+    // brought up to date by upgrade(), once the user has been let in. Throws StoreError with
+    // notOursMessage() when the file is not ours or cannot be read, and with the messages above,
+    // foreignJournalMessage() or busyMessage() for the other refusals.
     static std::unique_ptr<Database> open(const QString& path);
     ~Database();
 
@@ -25,7 +31,7 @@ public:
     SQLite::Database& sql() { return *m_db; }
 
     bool needsUpgrade();
-    // Adds what older versions lack, in one transaction.
+    // Adds what older versions lack, in one transaction; on failure the file stays unchanged.
     void upgrade();
 
     // The last row of pass: "-" or a password hash.

@@ -3,10 +3,12 @@
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/error.h"
+#include "store/limits.h"
 #include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -121,10 +123,37 @@ QString entryGoneMessage()
 
 enum class Fallback { First, Last };
 
-// The other half of a transfer: the row on the other account, of the same date, whose
-// description names this half's account. Where several rows match (two transfers between the
-// same accounts on one day), the one whose amount pairs with this half wins, the row written
-// right beside this one first; when none pairs, the first or the last by ID.
+struct HalfRow {
+    qint64 id;
+    Money amount; // paid by a paying half, received by a receiving one
+};
+
+// Rows of the account, date and description that have a transfer half's shape: a paying half
+// holds only an expense, a receiving half only an income.
+std::vector<HalfRow> halfRows(SQLite::Database& sql, const QString& account, const std::string& date,
+                              const QString& description, bool paying)
+{
+    SQLite::Statement q(sql, R"(SELECT ID, "Приход", "Расход" FROM money
+                                WHERE "Счет" = ? AND "Дата" = ? AND "Описание" = ? ORDER BY ID)");
+    q.bind(1, utf8(account));
+    q.bind(2, date);
+    q.bind(3, utf8(description));
+    std::vector<HalfRow> rows;
+    while (q.executeStep()) {
+        const qint64 income = q.getColumn(1).getInt64();
+        const qint64 expense = q.getColumn(2).getInt64();
+        if (paying ? income == 0 : expense == 0)
+            rows.push_back({q.getColumn(0).getInt64(), Money::fromKopecks(paying ? expense : income)});
+    }
+    return rows;
+}
+
+// The other half of a transfer: a row on the other account, of the same date, whose
+// description names this half's account. A row is a transfer half only when it has such a
+// partner: an ordinary entry whose kind merely reads "Перевод на счет: ..." must never take a
+// real transfer's half with it. So the rows of both sides are paired off: first the ones whose
+// amounts pair (the row written right beside first), then the rest in ID order (from the
+// first or the last); a row left over has no partner.
 std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, Fallback fallback)
 {
     const EntryRole role = entryRole(half.description);
@@ -134,23 +163,13 @@ std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, 
     const QString other = transferCounterpart(half.description);
     const QString otherDescription = (paying ? kTransferFromPrefix : kTransferToPrefix) + half.account;
 
-    SQLite::Statement q(sql, R"(SELECT ID, "Приход", "Расход" FROM money
-                                WHERE "Счет" = ? AND "Дата" = ? AND "Описание" = ? AND ID <> ? ORDER BY ID)");
-    q.bind(1, utf8(other));
-    q.bind(2, half.date);
-    q.bind(3, utf8(otherDescription));
-    q.bind(4, static_cast<std::int64_t>(half.id));
-    struct Candidate {
-        qint64 id;
-        Money amount; // received when this half pays, paid when it receives
-    };
-    std::vector<Candidate> candidates;
-    while (q.executeStep())
-        candidates.push_back({q.getColumn(0).getInt64(), Money::fromKopecks(q.getColumn(paying ? 1 : 2).getInt64())});
-    if (candidates.empty())
+    std::vector<HalfRow> mineRows = halfRows(sql, half.account, half.date, half.description, paying);
+    std::vector<HalfRow> theirRows = halfRows(sql, other, half.date, otherDescription, !paying);
+    std::erase_if(theirRows, [&](const HalfRow& r) { return r.id == half.id; });
+    if (theirRows.empty() || std::none_of(mineRows.begin(), mineRows.end(), [&](const HalfRow& r) { return r.id == half.id; }))
         return std::nullopt;
-    if (candidates.size() == 1)
-        return candidates.front().id;
+    if (theirRows.size() == 1 && mineRows.size() == 1)
+        return theirRows.front().id;
 
     const AccountInfo mine = accountInfo(sql, half.account);
     const AccountInfo theirs = accountInfo(sql, other);
@@ -161,16 +180,45 @@ std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, 
             return true;
         return source.rate > 0 && target.rate > 0 && convert(paid, source.rate, target.rate) == received;
     };
-    const qint64 beside = paying ? half.id + 1 : half.id - 1; // the halves are written one after the other
-    std::optional<qint64> best;
-    for (const Candidate& c : candidates) {
-        const bool match = paying ? pairs(half.expense, c.amount) : pairs(c.amount, half.income);
-        if (match && (!best || std::llabs(c.id - beside) < std::llabs(*best - beside)))
-            best = c.id;
+
+    std::vector<std::optional<qint64>> partner(mineRows.size());
+    std::vector<bool> taken(theirRows.size(), false);
+    for (std::size_t m = 0; m < mineRows.size(); ++m) {
+        const HalfRow& row = mineRows[m];
+        const qint64 beside = paying ? row.id + 1 : row.id - 1; // the halves are written one after the other
+        std::optional<std::size_t> best;
+        for (std::size_t t = 0; t < theirRows.size(); ++t) {
+            if (taken[t])
+                continue;
+            const HalfRow& c = theirRows[t];
+            const bool match = paying ? pairs(row.amount, c.amount) : pairs(c.amount, row.amount);
+            if (match && (!best || std::llabs(c.id - beside) < std::llabs(theirRows[*best].id - beside)))
+                best = t;
+        }
+        if (best) {
+            taken[*best] = true;
+            partner[m] = theirRows[*best].id;
+        }
     }
-    if (best)
-        return best;
-    return fallback == Fallback::First ? candidates.front().id : candidates.back().id;
+    // What no amount pairs (rates changed since) is paired by order.
+    std::vector<std::size_t> loneMine, loneTheirs;
+    for (std::size_t m = 0; m < mineRows.size(); ++m)
+        if (!partner[m])
+            loneMine.push_back(m);
+    for (std::size_t t = 0; t < theirRows.size(); ++t)
+        if (!taken[t])
+            loneTheirs.push_back(t);
+    if (fallback == Fallback::Last) {
+        std::reverse(loneMine.begin(), loneMine.end());
+        std::reverse(loneTheirs.begin(), loneTheirs.end());
+    }
+    for (std::size_t i = 0; i < loneMine.size() && i < loneTheirs.size(); ++i)
+        partner[loneMine[i]] = theirRows[loneTheirs[i]].id;
+
+    for (std::size_t m = 0; m < mineRows.size(); ++m)
+        if (mineRows[m].id == half.id)
+            return partner[m];
+    return std::nullopt;
 }
 
 qint64 insertRow(SQLite::Database& sql, const QString& account, const QDate& date, const QString& description,
@@ -217,9 +265,9 @@ qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& accou
     return e.source == account ? paidId : (e.target == account ? receivedId : 0);
 }
 
-void throwIfRefused(Database& db, const Entry& e, bool changing)
+void throwIfRefused(Database& db, const Entry& e, bool changing, qint64 editingId = 0)
 {
-    if (const auto problem = checkEntry(db, e, changing))
+    if (const auto problem = checkEntry(db, e, changing, editingId))
         throw StoreError(problem->message, kAttention);
 }
 
@@ -438,7 +486,10 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
         row.income = q.getColumn(3).getInt64();
         row.expense = q.getColumn(4).getInt64();
         row.comment = intern(q.getColumn(5));
-        balance += row.income - row.expense;
+        // Amounts beyond the largest one can only come from a damaged or foreign file; their
+        // sum is refused rather than wrapped round into a plausible-looking balance.
+        if (__builtin_add_overflow(balance, row.income, &balance) || __builtin_sub_overflow(balance, row.expense, &balance))
+            throw StoreError(sumOverflowMessage(), kAttention);
         row.balance = balance;
         r.m_rows.push_back(row);
     }
@@ -447,11 +498,20 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
 
 // ---- Writing entries ----------------------------------------------------------------------
 
-std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changing)
+std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changing, qint64 editingId)
 {
     if (e.type != EntryType::Transfer) {
         if (e.amount.isZero())
             return EntryProblem{EntryField::Amount, kZeroAmount};
+        if (exceedsMaxAmount(e.amount))
+            return EntryProblem{EntryField::Amount, maxAmountMessage()};
+        if (const auto prefix = reservedPrefixOf(e.kind)) {
+            // A row an older version wrote with such a kind may keep it.
+            const std::optional<StoredEntry> old =
+                changing && editingId ? readEntry(db.sql(), editingId) : std::optional<StoredEntry>();
+            if (!old || old->description != e.kind)
+                return EntryProblem{EntryField::Kind, reservedKindMessage(*prefix)};
+        }
         return std::nullopt;
     }
     if (e.source.isEmpty())
@@ -465,6 +525,8 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changi
                             QStringLiteral("Нельзя перевести деньги на один и тот же счет.")};
     if (e.amount.isZero())
         return EntryProblem{EntryField::TransferAmount, kZeroAmount};
+    if (exceedsMaxAmount(e.amount))
+        return EntryProblem{EntryField::TransferAmount, maxAmountMessage()};
 
     // Both accounts and their rates must be there, or the receiving half cannot be computed.
     const AccountInfo source = accountInfo(db.sql(), e.source);
@@ -481,8 +543,12 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changi
             return EntryProblem{side.field, QStringLiteral("Не найдена валюта счета \"%1\".").arg(side.name)};
     }
     // A small amount into a much dearer currency can round to nothing.
-    if (convert(e.amount, source.rate, target.rate).isZero())
+    const Money received = convert(e.amount, source.rate, target.rate);
+    if (received.isZero())
         return EntryProblem{EntryField::TransferAmount, kZeroAmount};
+    // Nor may a cheap currency make the received amount larger than any amount may be.
+    if (exceedsMaxAmount(received))
+        return EntryProblem{EntryField::TransferAmount, maxAmountMessage()};
     return std::nullopt;
 }
 
@@ -506,7 +572,7 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e)
     if (!old)
         throw StoreError(entryGoneMessage(), kAttention);
     refuseDebtRow(old->description, Refusal::Change);
-    throwIfRefused(db, e, true);
+    throwIfRefused(db, e, true, id);
 
     // An entry that stops being a transfer takes its other half with it.
     const std::optional<qint64> other = otherHalf(sql, *old, Fallback::Last);
@@ -611,7 +677,7 @@ std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id)
     DeletionQuestion q;
     q.id = id;
     const QString ask = QStringLiteral("Желаете удалить запись?");
-    if (isTransferHalf(entryRole(row->description))) {
+    if (otherHalf(db.sql(), *row, Fallback::Last)) {
         q.otherAccount = transferCounterpart(row->description);
         q.text = QStringLiteral("При удалении этой записи, также удалится запись перевода на счете \"") +
                  q.otherAccount + QStringLiteral("\".\n\n") + ask;

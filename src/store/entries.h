@@ -155,14 +155,17 @@ struct Entry {
 };
 
 // The field a refused entry puts the focus on.
-enum class EntryField { Amount, Source, Target, TransferAmount };
+enum class EntryField { Amount, Source, Target, TransferAmount, Kind };
 struct EntryProblem {
     EntryField field;
     QString message; // shown with the title "Внимание!"
 };
 
-// The editor's checks in their order; nothing when the entry can be written.
-std::optional<EntryProblem> checkEntry(Database& db, const Entry& entry, bool changing);
+// The editor's checks in their order; nothing when the entry can be written. Amounts (paid and
+// received) beyond kMaxAmount are refused (maxAmountMessage), and so is an income or expense
+// kind that begins with a description the program writes for its own rows (reservedKindMessage,
+// field Kind), unless editingId names the row being changed and it already has that kind.
+std::optional<EntryProblem> checkEntry(Database& db, const Entry& entry, bool changing, qint64 editingId = 0);
 
 // Writes a new entry on account (one row, or the two halves of a transfer in one transaction).
 // Returns the ID of the row that stands on account; 0 when a transfer touches neither half of it.

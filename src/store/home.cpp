@@ -2,6 +2,7 @@
 
 #include "store/amounts.h"
 #include "store/database.h"
+#include "store/limits.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -29,7 +30,15 @@ HomeSummary loadHomeSummary(Database& db, const QDate& today)
         GROUP BY l."Тип", v."Обозначение"
         ORDER BY l."Тип", v."Обозначение" COLLATE RU)");
     totals.bind(1, kRepaid.toStdString());
-    while (totals.executeStep()) {
+    const auto step = [&] {
+        try {
+            return totals.executeStep();
+        } catch (const SQLite::Exception& e) {
+            throwIfOverflow(e);
+            throw;
+        }
+    };
+    while (step()) {
         const int i = kindIndex(totals.getColumn(0).getString());
         if (i < 0)
             continue;
@@ -43,10 +52,13 @@ HomeSummary loadHomeSummary(Database& db, const QDate& today)
         if (t.isEmpty())
             t = Money().text();
 
-    // A debt is due from its return date on; "no return date" (2001-01-01) is due as well.
+    // A debt is due from its return date on; one without a term (2001-01-01) or marked repaid never is.
     const std::string todayIso = isoDate(today).toStdString();
-    SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans WHERE "Долг" > 0 AND "Дата возврата" <= ?)");
-    due.bind(1, todayIso);
+    SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans
+        WHERE "Осталось" <> ? AND "Долг" > 0 AND "Дата возврата" <= ? AND "Дата возврата" <> ?)");
+    due.bind(1, kRepaid.toStdString());
+    due.bind(2, todayIso);
+    due.bind(3, isoDate(noReturnDate()).toStdString());
     while (due.executeStep())
         if (const int i = kindIndex(due.getColumn(0).getString()); i >= 0)
             s.debtDue[i] = true;

@@ -7,6 +7,7 @@
 #include "store/transaction.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -34,6 +35,20 @@ void removeQuietly(const QString& path)
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(path.toStdString()), ec);
     std::filesystem::remove(std::filesystem::path(QString(path + QStringLiteral("-journal")).toStdString()), ec);
+}
+
+// The file manager would not replace a write-protected file either.
+void refuseProtected(const QString& target)
+{
+    // The owner's permission bit, not access(): an administrator may write anything, yet a file
+    // marked read-only is meant to stay as it is.
+    std::error_code ec;
+    const auto status = std::filesystem::status(std::filesystem::path(target.toStdString()), ec);
+    if (!ec && std::filesystem::exists(status)
+        && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        throw StoreError(QStringLiteral("Файл \"%1\" защищен от записи. Выберите другое имя файла или снимите защиту.")
+                             .arg(QDir::toNativeSeparators(target)),
+                         kAttentionTitle);
 }
 
 void replaceWith(const QString& temp, const QString& target, const QString& failure)
@@ -120,6 +135,7 @@ FileKind inspectFile(const QString& path)
 void createHousehold(const QString& path)
 {
     const QString failure = QStringLiteral("Не удалось создать файл базы данных:\n%1").arg(path);
+    refuseProtected(path);
     const QString temp = siblingTemp(path);
     removeQuietly(temp);
     try {
@@ -138,6 +154,11 @@ void createHousehold(const QString& path)
     replaceWith(temp, path, failure);
 }
 
+void removeStaleTemporary(const QString& path)
+{
+    removeQuietly(siblingTemp(path));
+}
+
 bool isSameFile(const QString& a, const QString& b)
 {
     const QFileInfo fa(a), fb(b);
@@ -151,6 +172,7 @@ void saveCopy(Database& db, const QString& target)
     if (isSameFile(db.path(), target))
         return;
     const QString failure = QStringLiteral("Не удалось сохранить копию базы данных:\n%1").arg(target);
+    refuseProtected(target);
     const QString temp = siblingTemp(target);
     removeQuietly(temp);
     try {

@@ -21,8 +21,13 @@ FileKind inspectFile(const QString& path);
 void createHousehold(const QString& path);
 
 // Writes a consistent copy of the open file to target (replacing any file there once the copy
-// is complete). A target that is the open file itself is left alone.
+// is complete). A target that is the open file itself is left alone. A write-protected target
+// is refused (StoreError), as is one for createHousehold.
 void saveCopy(Database& db, const QString& target);
+
+// Removes the temporary file (and its journal) that a Save As or New onto path cut short left
+// beside it. Database::open calls it once the file is accepted.
+void removeStaleTemporary(const QString& path);
 
 bool isSameFile(const QString& a, const QString& b);
 

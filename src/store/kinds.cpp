@@ -2,6 +2,7 @@
 
 #include "store/database.h"
 #include "store/error.h"
+#include "store/limits.h"
 #include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
@@ -18,8 +19,8 @@ std::string table(KindBook book)
 
 void refuseEmpty(KindBook book, const QString& name)
 {
-    if (isEmptyKind(name))
-        throw StoreError(emptyKindMessage(book), kAttentionTitle);
+    if (const auto problem = kindProblem(book, name))
+        throw StoreError(*problem, kAttentionTitle);
 }
 
 void requireChanged(Database& db)
@@ -47,6 +48,15 @@ QString emptyKindMessage(KindBook book)
 bool isEmptyKind(const QString& name)
 {
     return name.trimmed().isEmpty();
+}
+
+std::optional<QString> kindProblem(KindBook book, const QString& name)
+{
+    if (isEmptyKind(name))
+        return emptyKindMessage(book);
+    if (const auto prefix = reservedPrefixOf(name))
+        return reservedKindMessage(*prefix);
+    return std::nullopt;
 }
 
 qint64 createKind(Database& db, KindBook book, const QString& name)
@@ -88,6 +98,7 @@ bool spradd(Database& db, KindBook book, const QString& name)
 {
     if (isEmptyKind(name) || bookHasKind(db, book, name))
         return false;
+    refuseEmpty(book, name); // a reserved beginning
     createKind(db, book, name);
     return true;
 }

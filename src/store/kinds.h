@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The reference books of kinds of income (spr_prih) and of expense (spr_rash). Entries and plans
@@ -25,7 +26,11 @@ std::vector<Kind> listKinds(Database& db, KindBook book);
 QString emptyKindMessage(KindBook book);
 bool isEmptyKind(const QString& name);
 
-// Throw StoreError with emptyKindMessage() for an empty name. The name is stored as given.
+// What a kind's name may not be: empty (emptyKindMessage()) or beginning with a description the
+// program writes for its own rows (reservedKindMessage()). Nothing when the name will do.
+std::optional<QString> kindProblem(KindBook book, const QString& name);
+
+// Throw StoreError (title "Внимание!") with kindProblem()'s message. The name is stored as given.
 // Returns the new kind's ID.
 qint64 createKind(Database& db, KindBook book, const QString& name);
 void changeKind(Database& db, KindBook book, qint64 id, const QString& name);
@@ -35,7 +40,8 @@ void deleteKind(Database& db, KindBook book, qint64 id);
 // editors compare before offering a new kind.
 bool bookHasKind(Database& db, KindBook book, const QString& name);
 // Adds the name to the book unless it is empty or the book already holds it exactly. Returns
-// whether a row was added. The editors call it once the user agreed to the offer.
+// whether a row was added. The editors call it once the user agreed to the offer. A reserved
+// beginning throws as createKind does.
 bool spradd(Database& db, KindBook book, const QString& name);
 
 } // namespace vx::store

@@ -1,6 +1,9 @@
 #include "store/limits.h"
 
+#include "store/error.h"
+
 #include <array>
+#include <string_view>
 
 namespace vx::store {
 
@@ -42,6 +45,18 @@ bool isReservedDescription(const QString& text)
 QString reservedKindMessage(const QString& prefix)
 {
     return QStringLiteral("Вид не может начинаться со слов \"%1\": так программа называет свои записи.").arg(prefix);
+}
+
+QString sumOverflowMessage()
+{
+    return QStringLiteral("Суммы в файле слишком велики: их итог выходит за пределы, которые может сосчитать "
+                          "программа. Проверьте суммы записей.");
+}
+
+void throwIfOverflow(const std::exception& sqliteError)
+{
+    if (std::string_view(sqliteError.what()).find("integer overflow") != std::string_view::npos)
+        throw StoreError(sumOverflowMessage(), kAttentionTitle);
 }
 
 } // namespace vx::store

@@ -3,6 +3,7 @@
 #include "store/money.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 // What the program's own rows and a household's amounts may never be.
@@ -24,5 +25,12 @@ bool isReservedDescription(const QString& text);
 std::optional<QString> reservedPrefixOf(const QString& text);
 // "Вид не может начинаться со слов \"X\": так программа называет свои записи."
 QString reservedKindMessage(const QString& prefix);
+
+// "Суммы в файле слишком велики..." for a sum of stored amounts beyond the 64-bit counter,
+// which only a damaged or foreign file can hold.
+QString sumOverflowMessage();
+// Turns SQLite's "integer overflow" of a SUM into StoreError(sumOverflowMessage()); any other
+// error is left to the caller.
+void throwIfOverflow(const std::exception& sqliteError);
 
 } // namespace vx::store

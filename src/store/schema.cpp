@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <iterator>
 
 namespace vx::store {
 
@@ -11,6 +13,11 @@ constexpr const char* kText = "TEXT NOT NULL DEFAULT ''";
 constexpr const char* kAmount = "INTEGER NOT NULL DEFAULT 0"; // kopecks
 constexpr const char* kDate = "TEXT";                          // yyyy-MM-dd
 constexpr const char* kRef = "INTEGER";
+
+// The names in kIndexes, in the same order.
+const char* const kIndexNames[] = {
+    "money_account", "money_date", "accounts_name", "loans_kind", "loans_account", "loans_T_loan", "plan_date", "plan_account",
+};
 
 const char* const kIndexes[] = {
     // Covers the register's order and the balance sums, so a balance never reads the table.
@@ -84,6 +91,48 @@ void upgradeSchema(SQLite::Database& db)
     for (const char* sql : kIndexes)
         db.exec(sql);
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+
+bool schemaIsOurs(SQLite::Database& db)
+{
+    SQLite::Statement q(db, "SELECT type, name, IFNULL(sql, '') FROM sqlite_master");
+    std::vector<std::string> tables;
+    while (q.executeStep()) {
+        const std::string type = q.getColumn(0).getString();
+        const std::string name = q.getColumn(1).getString();
+        const std::string sql = q.getColumn(2).getString();
+        if (type == "table") {
+            if (name == "sqlite_sequence" || name == "sqlite_stat1")
+                continue;
+            // A virtual table runs a module's code on every read; ours are plain tables.
+            if (QString::fromStdString(sql).simplified().left(13).compare(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive) != 0)
+                return false;
+            tables.push_back(name);
+        } else if (type == "index") {
+            if (name.rfind("sqlite_autoindex_", 0) == 0)
+                continue;
+            if (std::none_of(std::begin(kIndexNames), std::end(kIndexNames), [&](const char* n) { return name == n; }))
+                return false;
+        } else {
+            return false; // triggers and views
+        }
+    }
+    for (const std::string& name : tables) {
+        const auto def = std::find_if(tableDefs().begin(), tableDefs().end(), [&](const TableDef& t) { return name == t.name; });
+        if (def == tableDefs().end())
+            return false;
+        // table_xinfo also lists hidden and generated columns.
+        SQLite::Statement cols(db, "SELECT name, hidden FROM pragma_table_xinfo(?)");
+        cols.bind(1, name);
+        while (cols.executeStep()) {
+            const std::string column = cols.getColumn(0).getString();
+            if (cols.getColumn(1).getInt() != 0)
+                return false;
+            if (std::none_of(def->columns.begin(), def->columns.end(), [&](const ColumnDef& c) { return column == c.name; }))
+                return false;
+        }
+    }
+    return true;
 }
 
 QStringList columnNames(SQLite::Database& db, const QString& table)

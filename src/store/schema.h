@@ -35,6 +35,10 @@ void createSchema(SQLite::Database& db);
 // Brings a file of an earlier version to the current layout. Idempotent.
 void upgradeSchema(SQLite::Database& db);
 
+// Only our tables (with no column but ours), our indexes, sqlite_sequence and sqlite_stat1:
+// no triggers, no views, no virtual tables. Reads sqlite_master and writes nothing.
+bool schemaIsOurs(SQLite::Database& db);
+
 QStringList columnNames(SQLite::Database& db, const QString& table);
 bool tableExists(SQLite::Database& db, const QString& table);
 

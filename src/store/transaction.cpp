@@ -1,12 +1,44 @@
 #include "store/transaction.h"
 
+#include "store/error.h"
+#include "store/schema.h"
+
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+#include <string>
 
 namespace vx::store {
 
+QString busyMessage()
+{
+    return QStringLiteral("Файл занят другой копией программы, которая сейчас записывает в него изменения. "
+                          "Подождите немного и повторите действие.");
+}
+
+bool isBusyError(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
 {
-    m_db.exec("SAVEPOINT vx_write");
+    m_outermost = sqlite3_get_autocommit(m_db.getHandle()) != 0;
+    try {
+        if (m_outermost) {
+            m_db.exec("BEGIN IMMEDIATE");
+            // Rewriting the application id with its own value puts page 1 into the journal before
+            // any other page, so a journal this commit leaves behind always carries the page-1
+            // image that tells it apart from a journal of another database (see journal.h).
+            m_db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+        } else {
+            m_db.exec("SAVEPOINT vx_write");
+        }
+    } catch (const SQLite::Exception& e) {
+        if (isBusyError(e.getErrorCode()))
+            throw StoreError(busyMessage());
+        throw;
+    }
 }
 
 WriteTransaction::~WriteTransaction()
@@ -14,8 +46,14 @@ WriteTransaction::~WriteTransaction()
     if (m_done)
         return;
     try {
-        m_db.exec("ROLLBACK TO vx_write");
-        m_db.exec("RELEASE vx_write");
+        if (m_outermost) {
+            // SQLite may already have rolled back on its own (a full disk, an I/O error).
+            if (sqlite3_get_autocommit(m_db.getHandle()) == 0)
+                m_db.exec("ROLLBACK");
+        } else {
+            m_db.exec("ROLLBACK TO vx_write");
+            m_db.exec("RELEASE vx_write");
+        }
     } catch (...) {
         // Nothing more can be done from a destructor; the connection rolls back on close.
     }
@@ -23,7 +61,13 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
-    m_db.exec("RELEASE vx_write");
+    try {
+        m_db.exec(m_outermost ? "COMMIT" : "RELEASE vx_write");
+    } catch (const SQLite::Exception& e) {
+        if (isBusyError(e.getErrorCode()))
+            throw StoreError(busyMessage());
+        throw;
+    }
     m_done = true;
 }
 

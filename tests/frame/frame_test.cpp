@@ -9,6 +9,7 @@
 #include "store/error.h"
 #include "store/household.h"
 #include "store/password.h"
+#include "store/transaction.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>
@@ -298,6 +299,22 @@ void FrameTest::saveAsCopiesAndOntoItselfKeepsTheFile()
     QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM money").getInt(),
              store::Database::open(path)->sql().execAndGet("SELECT count(*) FROM money").getInt());
     QCOMPARE(bytesOf(path), before); // the original stays as it was
+
+    // A write-protected file is not replaced: the file manager would not do it either.
+    const QString locked = f.pathOf(QStringLiteral("locked.vxl"));
+    {
+        QFile file(locked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+    f.prompter.saveFiles = {locked};
+    w.saveAs();
+    f.settle();
+    QCOMPARE(w.currentPath(), copy);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.messages.first().contains(QStringLiteral("защищен от записи")));
+    QCOMPARE(bytesOf(locked), QByteArray("keep me"));
 }
 
 void FrameTest::startUpReopensTheRememberedFile()
@@ -376,6 +393,17 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
     QVERIFY(!done);
     QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 0);
     QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|Что-то пошло не так")});
+
+    // Another copy of the program holds the write lock past the timeout: said so, nothing written.
+    f.prompter.messages.clear();
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    w.database()->sql().setBusyTimeout(100);
+    QVERIFY(!w.actions().run(w.database(), [&] {
+        w.database()->sql().exec("INSERT INTO accounts (\"Название\") VALUES ('Кошелек')");
+    }));
+    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|") + store::busyMessage()});
+    other.exec("ROLLBACK");
 }
 
 QTEST_MAIN(FrameTest)

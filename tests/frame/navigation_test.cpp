@@ -75,7 +75,7 @@ void NavigationTest::barShowsPagesAndBackForwardStates()
 {
     WidgetFixture f;
     auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
-    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("Label7"))->isEnabled()); // no debts page yet
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("Label7"))->isEnabled()); // the debts section is there
     registerTestPages(w);
     auto* back = w.findChild<QWidget*>(QStringLiteral("Picture1"));
     auto* forward = w.findChild<QWidget*>(QStringLiteral("Picture4"));

@@ -453,8 +453,8 @@ void AccountsTest::deletingTheOnlyAccountLocksTheSections()
     w.registerDialog(QStringLiteral("valut"), [](frame::Frame&, QWidget*) {});
     auto* page = openAccountsPage(f, w);
     QVERIFY(page);
-    QVERIFY(!child(page, "menu(3)")->isEnabled()); // the export items wait for their issue
-    QVERIFY(!child(page, "menu(4)")->isEnabled());
+    QVERIFY(child(page, "menu(3)")->isEnabled()); // the export items act on the page's document
+    QVERIFY(child(page, "menu(4)")->isEnabled());
     using frame::Command;
     const Command locked[] = {Command::GoMoney, Command::GoLoans, Command::GoPlan, Command::GoReports,
                               Command::Currencies};

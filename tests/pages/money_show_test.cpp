@@ -13,6 +13,7 @@
 #include "store/entries.h"
 #include "store/household.h"
 #include "store/kinds.h"
+#include "store/limits.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -81,6 +82,19 @@ public:
         e.target = target;
         e.amount = amount;
         return store::createEntry(*m_db, source, e);
+    }
+    // A row the debt pages write: its description is reserved, so no editor may write it.
+    qint64 debtRow(const QString& account, const QString& description, Money income, Money expense, const QDate& date)
+    {
+        SQLite::Statement q(m_db->sql(), R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход")
+                                            VALUES (?, ?, ?, ?, ?))");
+        q.bind(1, account.toStdString());
+        q.bind(2, store::isoDate(date).toStdString());
+        q.bind(3, description.toStdString());
+        q.bind(4, static_cast<int64_t>(income.kopecks()));
+        q.bind(5, static_cast<int64_t>(expense.kopecks()));
+        q.exec();
+        return m_db->sql().getLastInsertRowid();
     }
     // "ID|account|date|description|income/expense|comment" in ID order.
     QStringList rows()
@@ -241,6 +255,7 @@ private Q_SLOTS:
     void changeEachType();
     void deleteAnsweredBothWays();
     void debtRowsAreRefused();
+    void editorRefusesHugeAmountsAndReservedKinds();
     void hintsExplainTheFields();
     void keyboardWalksTheEditor();
     void largeAmountsAreShownWhole();
@@ -801,9 +816,9 @@ void MoneyShowTest::debtRowsAreRefused()
     qint64 posting = 0, repayment = 0;
     {
         Book b(path);
-        posting = b.entry(kWallet, store::EntryType::Income, QStringLiteral("Взято в долг, у брата"), rub(500));
-        repayment = b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Возврат долга от 01.12.2026, брату"),
-                            rub(100), kDay.addDays(1));
+        posting = b.debtRow(kWallet, QStringLiteral("Взято в долг, у брата"), rub(500), Money(), kDay);
+        repayment = b.debtRow(kWallet, QStringLiteral("Возврат долга от 01.12.2026, брату"), Money(), rub(100),
+                              kDay.addDays(1));
     }
     MoneyShowPage* page = openRegister(f, path, kWallet);
     auto* view = child<QComboBox>(page, "Combo1");
@@ -834,6 +849,34 @@ void MoneyShowTest::debtRowsAreRefused()
     }
     QCOMPARE(Book(path).rows().size(), 2);
     QVERIFY(f.prompter.allUsed());
+}
+
+void MoneyShowTest::editorRefusesHugeAmountsAndReservedKinds()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+
+    typeKind(page, QStringLiteral("Зарплата"));
+    typeAmount(page, "TextLineDecimal1", QStringLiteral("1000000000000"));
+    press(page, Qt::Key_Return);
+    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Внимание!|Сумма не может быть больше 999999999999.99.")});
+    QVERIFY(page->editor()->isVisible());
+    QVERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
+
+    f.prompter.messages.clear();
+    typeKind(page, QStringLiteral("Перевод на счет: Карта"));
+    typeAmount(page, "TextLineDecimal1", QStringLiteral("10"));
+    press(page, Qt::Key_Return);
+    QCOMPARE(f.prompter.messages,
+             QStringList{QStringLiteral("Внимание!|") + store::reservedKindMessage(QStringLiteral("Перевод на счет:"))});
+    QVERIFY(page->editor()->isVisible());
+    QVERIFY(child<QComboBox>(page, "Combo2")->hasFocus());
+    QVERIFY(f.prompter.questions.isEmpty()); // the kind is not offered to the book either
+    Book b(path);
+    QVERIFY(b.rows().isEmpty());
+    QVERIFY(!b.hasKind(store::KindBook::Income, QStringLiteral("Перевод на счет: Карта")));
 }
 
 void MoneyShowTest::hintsExplainTheFields()

@@ -5,6 +5,7 @@
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/kinds.h"
+#include "store/limits.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -462,6 +463,15 @@ void RefbooksTest::emptyBookShowsNorec()
         press(Qt::Key_Return);
         QCOMPARE(f.prompter.messages.takeLast(), kAttention + QStringLiteral("|Необходимо ввести вид расхода."));
         QVERIFY(focusIn(d.get(), "TextLine1"));
+        // A kind that reads like one of the program's own rows is refused as well.
+        type(QStringLiteral("Возврат долга соседу"));
+        press(Qt::Key_Return);
+        QCOMPARE(f.prompter.messages.takeLast(),
+                 kAttention + QLatin1Char('|') + store::reservedKindMessage(QStringLiteral("Возврат долга")));
+        QVERIFY(focusIn(d.get(), "TextLine1"));
+        QVERIFY(part(d.get(), "norec")->isVisible());
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
         type(QStringLiteral("Бензин"));
         press(Qt::Key_Return);
         QVERIFY(browsing(d.get()));

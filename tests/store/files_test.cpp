@@ -12,44 +12,12 @@
 
 using namespace vx::store;
 using vx::test::readBytes;
+using vx::test::writeBytes;
+using vx::test::writeCrashImage;
 using vx::test::StoreFixture;
 
 using Files = StoreFixture;
 
-namespace {
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-// What a power cut during a commit to source leaves behind, written to image and its journal:
-// page 1 as the commit writes it first, counting pages the file does not hold yet.
-void writeCrashImage(const QString& source, const QString& image)
-{
-    // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
-    SQLite::Database writer(source.toStdString(), SQLite::OPEN_READWRITE);
-    writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
-    SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
-    for (int i = 0; i < 200; ++i) {
-        add.bind(1, std::string(3000, char('a' + i % 26)));
-        add.exec();
-        add.reset();
-    }
-    QByteArray file = readBytes(source);
-    const QByteArray journal = readBytes(source + QStringLiteral("-journal"));
-    ASSERT_GT(journal.size(), 512);
-    const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
-    const quint32 pages = quint32(file.size() / pageSize + 3);
-    for (int i = 0; i < 4; ++i) {
-        file[28 + i] = char(pages >> (24 - 8 * i));
-        file[92 + i] = file[24 + i];
-    }
-    writeBytes(image, file);
-    writeBytes(image + QStringLiteral("-journal"), journal);
-    writer.exec("ROLLBACK");
-}
-} // namespace
 
 TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
 {

@@ -47,7 +47,8 @@ TEST_F(Generator, SameSeedSameHouseholdAndEveryTransferHasBothHalves)
 
     // Ordinary entries and transfer halves make up the size asked for; debt postings come on top.
     EXPECT_EQ(a->sql().execAndGet(R"(SELECT count(*) FROM money WHERE "Описание" NOT LIKE 'Отдано в долг%'
-        AND "Описание" NOT LIKE 'Взято в долг%' AND "Описание" NOT LIKE 'Возврат долга%')").getInt(), 3000);
+        AND "Описание" NOT LIKE 'Взято в долг%' AND "Описание" NOT LIKE 'Возврат долга%'
+        AND "Описание" NOT LIKE 'Долг потрачен%')").getInt(), 3000);
     // Every paying half has its receiving half on the same day, and no row is both or neither.
     EXPECT_EQ(dump(*a, R"(SELECT count(*) FROM money p WHERE p."Описание" LIKE 'Перевод на счет: %' AND NOT EXISTS (
         SELECT 1 FROM money r WHERE r."Счет" = substr(p."Описание", 18) AND r."Дата" = p."Дата"
@@ -56,4 +57,31 @@ TEST_F(Generator, SameSeedSameHouseholdAndEveryTransferHasBothHalves)
     EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM money WHERE \"Описание\" LIKE 'Перевод на счет: %'").getInt(), 0);
     EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM loans_T").getInt(), 0);
     EXPECT_GT(a->sql().execAndGet("SELECT count(*) FROM plan").getInt(), 0);
+}
+
+TEST_F(Generator, TheDemoShowsEveryStateOfADebt)
+{
+    vx::tools::GeneratorOptions o;
+    o.entries = 600;
+    o.accounts = 5;
+    o.lastDate = QDate(2026, 12, 13);
+    vx::tools::generateHousehold(pathOf(QStringLiteral("demo.vxl")), o);
+    auto db = Database::open(pathOf(QStringLiteral("demo.vxl")));
+    const auto count = [&](const char* where) {
+        return db->sql().execAndGet(std::string("SELECT count(*) FROM loans WHERE ") + where).getInt();
+    };
+    for (const char* kind : {"'Вам должны'", "'Вы должны'"}) {
+        const std::string k = std::string("\"Тип\" = ") + kind;
+        EXPECT_GT(count((k + " AND \"Дата возврата\" = '2001-01-01'").c_str()), 0) << kind << ": without a term";
+        EXPECT_GT(count((k + " AND \"Дата возврата\" > '2026-12-13'").c_str()), 0) << kind << ": coming up";
+        EXPECT_GT(count((k + " AND \"Дата возврата\" BETWEEN '2001-01-02' AND '2026-12-13' AND \"Долг\" > 0").c_str()), 0)
+            << kind << ": due";
+        EXPECT_GT(count((k + " AND \"Возвращено\" > 0 AND \"Долг\" > 0").c_str()), 0) << kind << ": repaid in part";
+    }
+    EXPECT_GT(count("\"Осталось\" = 'Погашен' AND \"Долг\" = 0"), 0);
+    EXPECT_GT(count("\"Долг\" < 0"), 0);
+    // The stored totals agree with the repayments.
+    EXPECT_EQ(count(R"("Возвращено" <> (SELECT IFNULL(SUM("Сумма"), 0) FROM loans_T WHERE ID_loan = loans.ID))"), 0);
+    EXPECT_EQ(count(R"("Осталось" <> 'Погашен' AND "Долг" <> "Сумма" - "Возвращено")"), 0);
+    EXPECT_GT(db->sql().execAndGet("SELECT count(*) FROM money WHERE \"Описание\" LIKE 'Долг потрачен, %'").getInt(), 0);
 }

@@ -77,9 +77,13 @@ TEST_F(Home, DueDebtsAndPlansFromTheirDateOn)
     EXPECT_TRUE(s.debtDue[1]);
     EXPECT_FALSE(s.planDue);
 
-    addLoan(kOwedToYou, QStringLiteral("Кошелек"), rub(3), noReturnDate()); // no return date counts as due
+    // Neither a debt without a term nor an overdue one marked repaid is due.
+    addLoan(kOwedToYou, QStringLiteral("Кошелек"), rub(3), noReturnDate());
+    addLoan(kOwedToYou, QStringLiteral("Кошелек"), rub(3), kToday.addDays(-3), kRepaid);
     addPlan(QStringLiteral("Кошелек"), kToday, QStringLiteral("Зарплата"), rub(1), Money());
     s = loadHomeSummary(*m_db, kToday);
-    EXPECT_TRUE(s.debtDue[0]);
+    EXPECT_FALSE(s.debtDue[0]);
     EXPECT_TRUE(s.planDue);
+    addLoan(kOwedToYou, QStringLiteral("Кошелек"), rub(3), kToday.addDays(-3));
+    EXPECT_TRUE(loadHomeSummary(*m_db, kToday).debtDue[0]);
 }

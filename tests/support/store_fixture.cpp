@@ -121,4 +121,36 @@ QByteArray readBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void writeCrashImage(const QString& source, const QString& image)
+{
+    // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
+    SQLite::Database writer(source.toStdString(), SQLite::OPEN_READWRITE);
+    writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
+    SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
+    for (int i = 0; i < 200; ++i) {
+        add.bind(1, std::string(3000, char('a' + i % 26)));
+        add.exec();
+        add.reset();
+    }
+    QByteArray file = readBytes(source);
+    const QByteArray journal = readBytes(source + QStringLiteral("-journal"));
+    ASSERT_GT(journal.size(), 512);
+    const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
+    const quint32 pages = quint32(file.size() / pageSize + 3);
+    for (int i = 0; i < 4; ++i) {
+        file[28 + i] = char(pages >> (24 - 8 * i));
+        file[92 + i] = file[24 + i];
+    }
+    writeBytes(image, file);
+    writeBytes(image + QStringLiteral("-journal"), journal);
+    writer.exec("ROLLBACK");
+}
+
 } // namespace vx::test

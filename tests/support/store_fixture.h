@@ -37,6 +37,10 @@ protected:
 };
 
 QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+// What a power cut during a commit to source leaves behind, written to image and its journal:
+// page 1 as the commit writes it first, counting pages the file does not hold yet.
+void writeCrashImage(const QString& source, const QString& image);
 
 // An amount written as roubles and kopecks: rub(12.5) is 12.50.
 inline store::Money rub(double v) { return store::Money::fromDouble(v); }

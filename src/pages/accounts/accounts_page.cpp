@@ -2,6 +2,8 @@
 
 #include "controls/button.h"
 #include "controls/grid.h"
+#include "documents/page_csv.h"
+#include "documents/page_documents.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -351,14 +353,47 @@ void AccountsPage::menuTriggered(int index)
         deleteAccount();
         break;
     case MenuSaveHtml:
-        m_frame.openDialog(QStringLiteral("export.html"));
-        break;
     case MenuPrint:
-        m_frame.openDialog(QStringLiteral("export.print"));
+        exportFromMenu(index == MenuPrint);
         break;
     default:
         break;
     }
+}
+
+documents::AccountsListView AccountsPage::shownList() const
+{
+    documents::AccountsListView view;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        view.rows.push_back({m_model->index(r, AccountsModel::Name).data().toString(),
+                             m_model->index(r, AccountsModel::Balance).data().toString()});
+    view.totalLine = m_total->text();
+    return view;
+}
+
+std::optional<QString> AccountsPage::document(frame::DocumentUse use) const
+{
+    // Without accounts there is nothing to print.
+    if (m_model->rowCount() == 0)
+        return std::nullopt;
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(shownList(), m_frame.today());
+    return documents::accountsListDocument(shownList(), m_frame.today());
+}
+
+bool AccountsPage::hasCsv() const
+{
+    return m_model->rowCount() > 0;
+}
+
+QString AccountsPage::csv() const
+{
+    return documents::accountsListCsv(shownList());
+}
+
+QString AccountsPage::documentName() const
+{
+    return QStringLiteral("Остатки по всем счетам");
 }
 
 bool AccountsPage::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace vx::documents { struct AccountsListView; }
+
 namespace vx::controls {
 class Button;
 class Grid;
@@ -27,6 +29,11 @@ public:
 
     explicit AccountsPage(frame::Frame& frame, QWidget* parent = nullptr);
     void refr() override;
+    // The accounts list as shown, for printing and saving.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    bool hasCsv() const override;
+    QString csv() const override;
+    QString documentName() const override;
 
     // Row of the selected account, -1 without accounts.
     int currentRow() const;
@@ -43,6 +50,7 @@ protected:
 private:
     // Re-reads the accounts and shows either the grid or the no-accounts panel. False without accounts.
     bool build();
+    documents::AccountsListView shownList() const;
     void lockSections(bool locked);
     void selectRow(int row);
     void menuTriggered(int index);

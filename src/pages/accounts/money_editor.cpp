@@ -9,6 +9,7 @@
 #include "frame/prompter.h"
 #include "store/error.h"
 #include "store/kinds.h"
+#include "store/limits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -466,12 +467,16 @@ void MoneyEditor::focusField(store::EntryField field)
     case store::EntryField::TransferAmount:
         m_sourceAmount->setFocus();
         break;
+    case store::EntryField::Kind:
+        m_kind->setFocus();
+        break;
     }
 }
 
 bool MoneyEditor::wantsNewKind(const store::Entry& e)
 {
-    if (e.type == EntryType::Transfer || e.kind.isEmpty())
+    // A reserved kind gets here only as the unchanged kind of an older row: never offered.
+    if (e.type == EntryType::Transfer || e.kind.isEmpty() || store::isReservedDescription(e.kind))
         return false;
     const bool income = e.type == EntryType::Income;
     bool known = true;
@@ -495,7 +500,7 @@ void MoneyEditor::ok()
         return;
     const store::Entry e = entry();
     std::optional<store::EntryProblem> problem;
-    if (!m_frame.actions().run(nullptr, [&] { problem = store::checkEntry(*db, e, m_changing); }))
+    if (!m_frame.actions().run(nullptr, [&] { problem = store::checkEntry(*db, e, m_changing, m_changing ? m_editingId : 0); }))
         return;
     if (problem) {
         m_frame.prompter().message(store::kAttentionTitle, problem->message);

@@ -1,6 +1,8 @@
 #include "pages/accounts/money_show_page.h"
 
 #include "controls/grid.h"
+#include "documents/page_csv.h"
+#include "documents/page_documents.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
@@ -174,6 +176,47 @@ void MoneyShowPage::applyColumnWidths()
     // Large amounts widen their column rather than lose their digits.
     for (const auto column : {RegisterModel::Income, RegisterModel::Expense, RegisterModel::Balance})
         widenColumnToFit(column, m_model->widestAmountText(column));
+}
+
+documents::AccountRegisterView MoneyShowPage::shownRegister() const
+{
+    documents::AccountRegisterView view;
+    view.account = m_account;
+    view.startLine = m_startLine->text();
+    view.endLine = m_endLine->text();
+    const int rows = m_model->rowCount();
+    view.rows.reserve(size_t(rows));
+    auto cell = [this](int row, int column) { return m_model->index(row, column).data().toString(); };
+    for (int r = 0; r < rows; ++r)
+        view.rows.push_back({cell(r, RegisterModel::Date), cell(r, RegisterModel::Description),
+                             cell(r, RegisterModel::Income), cell(r, RegisterModel::Expense),
+                             cell(r, RegisterModel::Balance)});
+    return view;
+}
+
+std::optional<QString> MoneyShowPage::document(frame::DocumentUse use) const
+{
+    // An account the file no longer has shows nothing worth printing.
+    if (!m_model->reg().accountFound())
+        return std::nullopt;
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(shownRegister(), m_frame.today());
+    return documents::accountRegisterDocument(shownRegister(), m_frame.today());
+}
+
+bool MoneyShowPage::hasCsv() const
+{
+    return m_model->reg().accountFound();
+}
+
+QString MoneyShowPage::csv() const
+{
+    return documents::accountRegisterCsv(shownRegister());
+}
+
+QString MoneyShowPage::documentName() const
+{
+    return QStringLiteral("Баланс счета ") + m_account;
 }
 
 void MoneyShowPage::createRecord()

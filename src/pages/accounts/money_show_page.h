@@ -8,6 +8,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 
+namespace vx::documents { struct AccountRegisterView; }
+
 namespace vx::pages {
 
 class MoneyEditor;
@@ -21,6 +23,11 @@ class MoneyShowPage : public RegisterPage {
 public:
     MoneyShowPage(frame::Frame& frame, const QString& account, QWidget* parent = nullptr);
     void refr() override;
+    // The register as shown (order, currency view), for printing and saving.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    bool hasCsv() const override;
+    QString csv() const override;
+    QString documentName() const override;
 
     const QString& account() const { return m_account; }
     RegisterModel* model() const { return m_model; }
@@ -35,6 +42,7 @@ protected:
 
 private:
     void load();
+    documents::AccountRegisterView shownRegister() const;
     void chooseAccount(int index);
     void showComments(bool shown);
     void applyColumnWidths();

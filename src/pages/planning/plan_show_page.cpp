@@ -2,6 +2,9 @@
 
 #include "controls/button.h"
 #include "controls/grid.h"
+#include "documents/page_csv.h"
+#include "documents/page_documents.h"
+#include "documents/page_views.h"
 #include "frame/action_runner.h"
 #include "frame/prompter.h"
 #include "pages/planning/plan_editor.h"
@@ -114,6 +117,28 @@ void PlanShowPage::refr()
     m_firstRefresh = false;
     if (!isEditing())
         grid()->setFocus();
+}
+
+std::optional<QString> PlanShowPage::document(frame::DocumentUse use) const
+{
+    // Without accounts the page shows no table to print.
+    if (!m_hasAccounts)
+        return std::nullopt;
+    // The grid's cells are the register's texts, so the view made from it is what is shown.
+    const documents::PlanRegisterView view = documents::planRegisterView(m_model->reg());
+    if (use == frame::DocumentUse::FileMenu)
+        return documents::fileMenuDocument(view, m_frame.today());
+    return documents::planRegisterDocument(view, m_frame.today());
+}
+
+bool PlanShowPage::hasCsv() const
+{
+    return m_hasAccounts;
+}
+
+QString PlanShowPage::csv() const
+{
+    return documents::planRegisterCsv(documents::planRegisterView(m_model->reg()));
 }
 
 void PlanShowPage::applyColumnWidths()

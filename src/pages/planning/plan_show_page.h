@@ -25,6 +25,10 @@ class PlanShowPage : public RegisterPage {
 public:
     explicit PlanShowPage(frame::Frame& frame, QWidget* parent = nullptr);
     void refr() override;
+    // The register as shown (account, currency view, order), for printing and saving.
+    std::optional<QString> document(frame::DocumentUse use) const override;
+    bool hasCsv() const override;
+    QString csv() const override;
 
     PlanModel* model() const { return m_model; }
     PlanEditor* editor() const { return m_editor; }

@@ -282,7 +282,7 @@ void RegisterPage::keepCurrentRowInSight()
 
 void RegisterPage::exportTable(RecordMenuItem item)
 {
-    m_frame.openDialog(item == MenuSaveHtml ? QStringLiteral("export.html") : QStringLiteral("export.print"));
+    exportFromMenu(item == MenuPrint);
 }
 
 void RegisterPage::currencyViewChanged()

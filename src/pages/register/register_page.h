@@ -97,7 +97,7 @@ protected:
     // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
     virtual std::optional<qint64> rowId(int row) const = 0;
     virtual std::optional<int> rowOfId(qint64 id) const = 0;
-    // "Сохранить как HTML" and "Печать": the frame's export dialogs, where there are any.
+    // "Сохранить как HTML" and "Печать": the page's document (document()) saved or previewed.
     virtual void exportTable(RecordMenuItem item);
     // The currency view changed: refresh and keep the row number.
     virtual void currencyViewChanged();

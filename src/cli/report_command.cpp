@@ -1,0 +1,169 @@
+#include "cli/report_command.h"
+
+#include "documents/report_document.h"
+#include "documents/reports.h"
+#include "store/accounts.h"
+#include "store/currencies.h"
+#include "store/database.h"
+#include "store/error.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <cstdio>
+
+namespace vx::cli {
+
+namespace {
+const QString kNothingToShow =
+    QStringLiteral("Невозможно вывести отчет: нет записей для выполнения запроса за выбранный период.");
+
+QString listText()
+{
+    QString text;
+    for (const documents::ReportInfo& r : documents::reportInfos())
+        text += r.name + QLatin1Char('\t') + r.caption + QLatin1Char('\n');
+    return text;
+}
+
+// A whole number within the bounds, or nothing.
+std::optional<int> number(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n >= low && n <= high ? std::optional<int>(n) : std::nullopt;
+}
+
+// Checks the parameters against the file; throws StoreError with the message for the user.
+documents::ReportParams readParams(store::Database& db, const QCommandLineParser& parser, documents::ReportId id)
+{
+    documents::ReportParams p;
+    p.id = id;
+    p.today = QDate::currentDate();
+    p.year = p.today.year();
+    p.month = p.today.month();
+    if (parser.isSet(QStringLiteral("year"))) {
+        const auto year = number(parser.value(QStringLiteral("year")), 1000, 9999);
+        if (!year)
+            throw store::StoreError(QStringLiteral("Неверный год: %1").arg(parser.value(QStringLiteral("year"))));
+        p.year = *year;
+    }
+    // A month gives the month by days; without one the report runs over the year by months.
+    if (parser.isSet(QStringLiteral("month"))) {
+        const auto month = number(parser.value(QStringLiteral("month")), 1, 12);
+        if (!month)
+            throw store::StoreError(QStringLiteral("Неверный месяц: %1 (нужно число от 1 до 12)")
+                                        .arg(parser.value(QStringLiteral("month"))));
+        p.month = *month;
+    } else {
+        p.byMonths = true;
+        p.month = 1;
+    }
+
+    const documents::ReportPanel panel = documents::reportInfo(id).panel;
+    const QStringList accounts = store::accountNames(db);
+    if (parser.isSet(QStringLiteral("account"))) {
+        p.account = parser.value(QStringLiteral("account"));
+        if (!accounts.contains(p.account))
+            throw store::StoreError(QStringLiteral("Нет счета \"%1\".").arg(p.account));
+    } else if (panel == documents::ReportPanel::Short && !accounts.isEmpty()) {
+        p.account = accounts.first(); // as the catalogue preselects it
+    }
+    if (parser.isSet(QStringLiteral("currency"))) {
+        const QString wanted = parser.value(QStringLiteral("currency"));
+        for (const store::Currency& c : store::listCurrencies(db))
+            if (c.name == wanted || c.sign == wanted)
+                p.currency = c.name;
+        if (p.currency.isEmpty())
+            throw store::StoreError(QStringLiteral("Нет валюты \"%1\".").arg(wanted));
+    }
+    if (parser.isSet(QStringLiteral("kinds"))) {
+        QStringList kinds;
+        for (const QString& k : parser.value(QStringLiteral("kinds")).split(QLatin1Char(',')))
+            if (!k.trimmed().isEmpty())
+                kinds << k.trimmed();
+        if (kinds.isEmpty())
+            throw store::StoreError(QStringLiteral("Необходимо отметить хотя бы один вид"));
+        p.kinds = kinds;
+    }
+    p.transfers = parser.isSet(QStringLiteral("transfers"));
+    return p;
+}
+
+int run(const Subcommand& command, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    setUpParser(parser, command);
+    // The report's name comes before the file.
+    parser.clearPositionalArguments();
+    parser.addPositionalArgument(QStringLiteral("отчет"), QStringLiteral("Имя отчета (vexalor report --list)."));
+    parser.addPositionalArgument(QStringLiteral("файл"), QStringLiteral("База данных Vexalor (*.vxl)."),
+                                 QStringLiteral("файл.vxl"));
+    parser.addOptions({
+        {QStringLiteral("list"), QStringLiteral("Перечислить отчеты.")},
+        {QStringLiteral("account"), QStringLiteral("Счет (по умолчанию все счета или первый счет)."), QStringLiteral("счет")},
+        {QStringLiteral("currency"), QStringLiteral("Валюта отчета: название или обозначение."), QStringLiteral("валюта")},
+        {QStringLiteral("year"), QStringLiteral("Год (по умолчанию текущий)."), QStringLiteral("год")},
+        {QStringLiteral("month"), QStringLiteral("Месяц 1-12: отчет за месяц по дням; без него - за год по месяцам."),
+         QStringLiteral("месяц")},
+        {QStringLiteral("kinds"), QStringLiteral("Только эти виды, через запятую."), QStringLiteral("виды")},
+        {QStringLiteral("transfers"), QStringLiteral("Включая переводы между счетами.")},
+        {QStringLiteral("format"), QStringLiteral("html (Windows-1251, по умолчанию) или csv (UTF-8)."), QStringLiteral("формат"),
+         QStringLiteral("html")},
+        {QStringLiteral("output"), QStringLiteral("Файл для отчета (по умолчанию стандартный вывод)."), QStringLiteral("файл")},
+    });
+    if (reportChartHook().addOptions)
+        reportChartHook().addOptions(parser);
+    if (!parse(parser, command.name, arguments))
+        return parser.isSet(QStringLiteral("help")) ? 0 : 1;
+    if (parser.isSet(QStringLiteral("list"))) {
+        std::fputs(listText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2)
+        return fail(QStringLiteral("укажите отчет и файл: vexalor report ОТЧЕТ файл.vxl (список: vexalor report --list)"));
+    const auto id = documents::reportByName(positional.at(0));
+    if (!id)
+        return fail(QStringLiteral("нет отчета \"%1\" (список: vexalor report --list)").arg(positional.at(0)));
+    const QString format = parser.value(QStringLiteral("format"));
+    if (format != QLatin1String("html") && format != QLatin1String("csv"))
+        return fail(QStringLiteral("неизвестный формат \"%1\": html или csv").arg(format));
+
+    auto db = openHousehold(positional.at(1));
+    const documents::ReportParams params = readParams(*db, parser, *id);
+    const std::optional<documents::Report> report = documents::buildReport(*db, params);
+    if (!report) {
+        fail(kNothingToShow);
+        return 2;
+    }
+    if (reportChartHook().write)
+        if (const auto status = reportChartHook().write(parser, *report))
+            return *status;
+
+    const QByteArray bytes = format == QLatin1String("csv") ? report->csv() : report->bytes();
+    if (parser.isSet(QStringLiteral("output"))) {
+        documents::writeDocumentFile(parser.value(QStringLiteral("output")), bytes);
+    } else if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+               || std::fflush(stdout) != 0) {
+        return fail(QStringLiteral("не удалось записать отчет."));
+    }
+    return 0;
+}
+} // namespace
+
+ReportChartHook& reportChartHook()
+{
+    static ReportChartHook hook;
+    return hook;
+}
+
+Subcommand reportCommand()
+{
+    Subcommand c;
+    c.name = QStringLiteral("report");
+    c.description = QStringLiteral("Отчет из базы данных в HTML или CSV, без окна программы.");
+    c.run = [c](const QStringList& arguments) { return run(c, arguments); };
+    return c;
+}
+
+} // namespace vx::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "documents/page_documents.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The table pages' rows for a spreadsheet: UTF-8 text, ";" between fields, CR LF between
+// records, fields quoted as RFC 4180 has it where they hold ";", a quote or a line break.
+// Amounts are numbers with "." ("-12.50"), their currency sign in a column of its own; other
+// cells are the texts the page shows.
+namespace vx::documents {
+
+QString accountsListCsv(const AccountsListView& view);
+QString accountRegisterCsv(const AccountRegisterView& view);
+QString debtRegisterCsv(const DebtRegisterView& view);
+QString planRegisterCsv(const PlanRegisterView& view);
+
+// One record: the fields joined by ";", quoted where needed, ended by CR LF.
+QString csvRecord(const QStringList& fields);
+
+// A cell shown as "amount sign" split into its two parts; nothing when the text is no amount.
+struct ShownAmount {
+    QString number; // "-12.50"
+    QString sign;   // "руб."; may be empty
+};
+std::optional<ShownAmount> splitShownAmount(const QString& text);
+
+} // namespace vx::documents

@@ -1,0 +1,114 @@
+#include "documents/reports.h"
+
+#include "documents/html.h"
+
+namespace vx::documents {
+
+const std::vector<ReportInfo>& reportInfos()
+{
+    static const std::vector<ReportInfo> infos = {
+        {ReportId::Finances, QStringLiteral("Мои финансы"),
+         QStringLiteral("Быстрый отчет и график показывающий состояние Ваших счетов"), QStringLiteral("finances"),
+         ReportPanel::None, true},
+        {ReportId::Income, QStringLiteral("Мои доходы"),
+         QStringLiteral("Отчет и график показывающий Ваши доходы за определенный период времени"),
+         QStringLiteral("income"), ReportPanel::Full, true},
+        {ReportId::Expense, QStringLiteral("Мои расходы"),
+         QStringLiteral("Отчет и график показывающий Ваши расходы за определенный период времени"),
+         QStringLiteral("expense"), ReportPanel::Full, true},
+        {ReportId::Balance, QStringLiteral("Баланс доходов и расходов"),
+         QStringLiteral("Отчет и график показывающий соотношение доходов и расходов"), QStringLiteral("balance"),
+         ReportPanel::Short, true},
+        {ReportId::OwedToMe, QStringLiteral("Мне должны"),
+         QStringLiteral("Отчет показывающий когда, кто и сколько Вам должен денег"), QStringLiteral("owed-to-me"),
+         ReportPanel::None, false},
+        {ReportId::IOwe, QStringLiteral("Я должен"),
+         QStringLiteral("Отчет показывающий когда, кому и сколько Вы должны денег"), QStringLiteral("i-owe"),
+         ReportPanel::None, false},
+        {ReportId::PlannedIncome, QStringLiteral("Планируемые доходы"),
+         QStringLiteral("Отчет показывающий какие вы запланировали доходы и когда их необходимо занести"),
+         QStringLiteral("planned-income"), ReportPanel::None, false},
+        {ReportId::PlannedExpense, QStringLiteral("Планируемые расходы"),
+         QStringLiteral("Отчет показывающий какие вы запланировали расходы и когда их необходимо занести"),
+         QStringLiteral("planned-expense"), ReportPanel::None, false},
+        {ReportId::Dynamics, QStringLiteral("Динамика остатков"),
+         QStringLiteral("Отчет показывающий изменения остатков на определенном счете"), QStringLiteral("dynamics"),
+         ReportPanel::Short, true},
+    };
+    return infos;
+}
+
+const ReportInfo& reportInfo(ReportId id)
+{
+    return reportInfos().at(size_t(id));
+}
+
+std::optional<ReportId> reportByCaption(const QString& caption)
+{
+    for (const ReportInfo& r : reportInfos())
+        if (r.caption == caption)
+            return r.id;
+    return std::nullopt;
+}
+
+std::optional<ReportId> reportByName(const QString& name)
+{
+    for (const ReportInfo& r : reportInfos())
+        if (r.name == name || r.caption == name)
+            return r.id;
+    return std::nullopt;
+}
+
+int reportYear(const QString& text, const QDate& today)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok && year >= 1000 && year <= 9999 ? year : today.year();
+}
+
+QByteArray Report::bytes() const
+{
+    return toWindows1251(html);
+}
+
+QByteArray Report::csv() const
+{
+    auto field = [](const QString& text) -> QString {
+        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+            && !text.contains(QLatin1Char('\r')))
+            return text;
+        QString quoted = text;
+        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    };
+    auto line = [&](const QStringList& cells) -> QString {
+        QStringList out;
+        for (const QString& c : cells)
+            out << field(c);
+        return out.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    QString text = line(columns);
+    for (const QStringList& r : rows)
+        text += line(r);
+    if (!total.isEmpty())
+        text += line(total);
+    return text.toUtf8();
+}
+
+std::optional<Report> buildReport(store::Database& db, const ReportParams& params)
+{
+    switch (params.id) {
+    case ReportId::Finances: return financesReport(db, params);
+    case ReportId::Income:
+    case ReportId::Expense: return incomeExpenseReport(db, params);
+    case ReportId::Balance: return balanceReport(db, params);
+    case ReportId::Dynamics: return dynamicsReport(db, params);
+    case ReportId::OwedToMe:
+    case ReportId::IOwe: return debtReport(db, params);
+    case ReportId::PlannedIncome:
+    case ReportId::PlannedExpense: return planReport(db, params);
+    }
+    return std::nullopt;
+}
+
+} // namespace vx::documents

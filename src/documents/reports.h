@@ -1,0 +1,84 @@
+#pragma once
+
+#include "documents/chart_series.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace vx::store { class Database; }
+
+// The nine reports: plain functions from the open file and the report's parameters to a
+// document and the figures of its chart.
+namespace vx::documents {
+
+// In catalogue order (the index of the menu item, link and description).
+enum class ReportId { Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics };
+inline constexpr int kReportCount = 9;
+
+// Which parameters a report takes: none, the full panel (account or all accounts, currency,
+// kinds, transfers) or the short one (period and one account).
+enum class ReportPanel { None, Full, Short };
+
+struct ReportInfo {
+    ReportId id;
+    QString caption;     // the link, the menu item and the report's identity
+    QString description; // desc(i)
+    QString name;        // the command line's name
+    ReportPanel panel;
+    bool chart;          // whether the report draws a chart
+};
+const std::vector<ReportInfo>& reportInfos();
+const ReportInfo& reportInfo(ReportId id);
+std::optional<ReportId> reportByCaption(const QString& caption);
+// The command line's name ("income") or the caption itself.
+std::optional<ReportId> reportByName(const QString& name);
+
+// The year check of the catalogue: the typed year when it is a year (four digits), else today's.
+// Only the year is taken, so a typed year stays on 29 February even when it has no such day.
+int reportYear(const QString& text, const QDate& today);
+
+struct ReportParams {
+    ReportId id = ReportId::Finances;
+    bool byMonths = false; // "За год (по месяцам)"
+    int year = 2000;
+    int month = 1;        // 1…12
+    QString account;      // empty: all accounts ("Мои доходы", "Мои расходы" only)
+    QString currency;     // the target currency's name; empty: the account's own, or the base currency
+    std::optional<QStringList> kinds; // chosen kinds; nothing: all kinds
+    bool transfers = false;
+    QDate today;          // for titles and days left
+};
+
+struct Report {
+    QString title;   // the document's title
+    QString heading; // the centred heading
+    QStringList columns;
+    std::vector<QStringList> rows; // the cells as the document shows them
+    QStringList total;             // the total row under the columns; empty when there is none
+    QString html;                  // the whole document, CR LF lines (write bytes() to a file)
+    bool hasChart = false;
+    ChartSeries chart;
+
+    // The document in Windows-1251.
+    QByteArray bytes() const;
+    // The table as CSV (UTF-8, comma separated, quoted where needed, CR LF lines).
+    QByteArray csv() const;
+};
+
+// Nothing when there is nothing to show: no rows in the period, no accounts, no such account or
+// currency, no open debt or plan.
+std::optional<Report> buildReport(store::Database& db, const ReportParams& params);
+
+// The builders behind buildReport (report_money.cpp, report_balances.cpp, report_debts.cpp).
+std::optional<Report> incomeExpenseReport(store::Database& db, const ReportParams& params);
+std::optional<Report> financesReport(store::Database& db, const ReportParams& params);
+std::optional<Report> balanceReport(store::Database& db, const ReportParams& params);
+std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& params);
+std::optional<Report> debtReport(store::Database& db, const ReportParams& params);
+std::optional<Report> planReport(store::Database& db, const ReportParams& params);
+
+} // namespace vx::documents

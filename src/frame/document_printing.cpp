@@ -1,0 +1,81 @@
+#include "frame/document_printing.h"
+
+#include "store/error.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTextDocument>
+
+namespace vx::frame {
+
+QPageLayout& printPageLayout()
+{
+    static QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                              QPageLayout::Millimeter);
+    return layout;
+}
+
+void printHtml(const QString& html, QPagedPaintDevice& device)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    // The document is laid out as on the screen and scaled to the device's resolution, so a
+    // 600-pixel table is as wide on paper as in the preview.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double screenDpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    const double scale = device.logicalDpiX() / screenDpi;
+    const QSize page(device.width(), device.height()); // the paintable area, margins left out
+    const QSizeF pageOnScreen(page.width() / scale, page.height() / scale);
+    // A page size of its own makes the document paginated; QTextDocument::print would otherwise
+    // add page numbers under every page.
+    doc.setPageSize(pageOnScreen);
+
+    QPainter painter(&device);
+    if (!painter.isActive())
+        throw store::StoreError(QStringLiteral("Не удалось начать печать."));
+    painter.scale(scale, scale);
+    const int pages = doc.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            device.newPage();
+        painter.save();
+        const QRectF visible(0, i * pageOnScreen.height(), pageOnScreen.width(), pageOnScreen.height());
+        painter.translate(0, -visible.top());
+        painter.setClipRect(visible);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = visible;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+}
+
+void writePdf(const QString& html, const QString& path, const QPageLayout& layout)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(layout);
+    printer.setCreator(QStringLiteral("Vexalor"));
+    try {
+        printHtml(html, printer);
+    } catch (const store::StoreError&) {
+        throw store::StoreError(QStringLiteral("Не удалось записать файл:\n%1").arg(path));
+    }
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw store::StoreError(
+            QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace vx::frame

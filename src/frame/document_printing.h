@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QPageLayout;
+class QPagedPaintDevice;
+
+namespace vx::frame {
+
+// The page set-up chosen with "Установки печати" in this run of the program; it is used by
+// printing and by PDF output alike, and kept nowhere else (A4 portrait until changed).
+QPageLayout& printPageLayout();
+
+// Paints an HTML document onto the pages of a printer or PDF writer, page by page: the
+// document and nothing else, no header, footer or page number. Tables keep the size they have
+// on screen.
+void printHtml(const QString& html, QPagedPaintDevice& device);
+
+// Writes the document as a PDF file with the given page set-up. Throws store::StoreError when
+// the file cannot be written.
+void writePdf(const QString& html, const QString& path, const QPageLayout& layout);
+
+// Writes the bytes whole or not at all. Throws store::StoreError with a Russian message.
+void writeFileBytes(const QString& path, const QByteArray& bytes);
+
+} // namespace vx::frame

@@ -1,0 +1,64 @@
+#include "pages/debts/editor_parts.h"
+
+#include "controls/date_picker.h"
+#include "controls/text_line.h"
+#include "frame/hint.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vx::pages::editor_parts {
+
+QLabel* caption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QLabel* titleStrip(const QString& name, QWidget* parent)
+{
+    QLabel* title = caption(QString(), name, parent);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setAutoFillBackground(true);
+    title->setStyleSheet(QStringLiteral("background-color: rgb(216, 209, 175); padding: 2px 6px;"));
+    return title;
+}
+
+void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
+                  const char* hintText, const char* text, const char* name)
+{
+    auto* cell = new QWidget(grid->parentWidget());
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
+    hint->setObjectName(QString::fromLatin1(picture));
+    line->addWidget(hint);
+    line->addWidget(caption(QString::fromUtf8(text), QString::fromLatin1(name), cell));
+    line->addStretch();
+    grid->addWidget(cell, row, column);
+}
+
+QDateEdit* datePicker(const QString& name, QWidget* parent)
+{
+    auto* d = new controls::DatePicker(parent);
+    d->setObjectName(name);
+    d->setFixedWidth(100);
+    return d;
+}
+
+controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
+{
+    auto* f = new controls::TextLineDecimal(parent);
+    f->setObjectName(name);
+    f->setText(QStringLiteral("0.00"));
+    f->setFixedWidth(100);
+    return f;
+}
+
+} // namespace vx::pages::editor_parts

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace vx::controls {
+class TextLineDecimal;
+}
+
+// Small builders the debt editor and the repayment editor share.
+namespace vx::pages::editor_parts {
+
+QLabel* caption(const QString& text, const QString& name, QWidget* parent);
+// The bold title strip of an editor panel.
+QLabel* titleStrip(const QString& name, QWidget* parent);
+// A "?" picture with its hint, then the caption, in one cell of the grid.
+void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
+                  const char* hintText, const char* text, const char* name);
+QDateEdit* datePicker(const QString& name, QWidget* parent);
+controls::TextLineDecimal* amountField(const QString& name, QWidget* parent);
+
+} // namespace vx::pages::editor_parts

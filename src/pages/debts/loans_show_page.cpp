@@ -1,0 +1,316 @@
+#include "pages/debts/loans_show_page.h"
+
+#include "controls/button.h"
+#include "controls/grid.h"
+#include "frame/action_runner.h"
+#include "frame/left_menu.h"
+#include "frame/link_label.h"
+#include "frame/prompter.h"
+#include "pages/debts/debt_editor.h"
+#include "pages/debts/debt_model.h"
+#include "pages/debts/repayments_panel.h"
+#include "store/accounts.h"
+#include "store/currencies.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace vx::pages {
+
+using frame::Command;
+
+namespace {
+enum DebtMenuItem { MenuOwedToYou = MenuPrint + 1, MenuYouOwe };
+} // namespace
+
+LoansShowPage::LoansShowPage(frame::Frame& frame, const QString& kind, QWidget* parent)
+    : RegisterPage(frame, parent), m_kind(store::debtKindOf(kind).value_or(store::DebtKind::OwedToYou)),
+      m_model(new DebtModel(m_kind, this))
+{
+    setObjectName(QStringLiteral("loans_show"));
+    setWindowTitle(store::debtKindText(m_kind));
+
+    addHeading(QStringLiteral("Долги"));
+    for (const store::DebtKind k : {store::DebtKind::OwedToYou, store::DebtKind::YouOwe})
+        leftMenu()->addItem(store::debtKindText(k));
+    connect(leftMenu(), &frame::LeftMenu::triggered, this, [this](int index) {
+        if (index == MenuOwedToYou || index == MenuYouOwe)
+            switchKind(index == MenuOwedToYou ? store::DebtKind::OwedToYou : store::DebtKind::YouOwe);
+    });
+    addHeading(QStringLiteral("Вид"));
+    m_accounts = addChooser(QStringLiteral("Счет:"), QStringLiteral("Label13"), QStringLiteral("Combo1"));
+    m_currencies = addChooser(QStringLiteral("Валюта:"), QStringLiteral("Label11"), QStringLiteral("Combo3"));
+    addSortOptions(QStringLiteral("Option4"), QStringLiteral("Option5"));
+    finishLeftPanel();
+
+    grid()->setModel(m_model);
+    m_total = addLineBelow(QStringLiteral("Label1"));
+    m_total->setText(QStringLiteral("Сумма: "));
+    auto* returns = addButton(QStringLiteral("Возвраты"), QStringLiteral("Command6"));
+    connect(returns, &controls::Button::Click, this, &LoansShowPage::openRepayments);
+
+    m_panels = new QWidget(this);
+    auto* panels = new QVBoxLayout(m_panels);
+    panels->setContentsMargins(0, 0, 0, 0);
+    m_editor = new DebtEditor(frame, m_panels);
+    m_editor->setKind(m_kind);
+    m_repayments = new RepaymentsPanel(frame, m_panels);
+    panels->addWidget(m_editor);
+    panels->addWidget(m_repayments);
+    m_editor->hide();
+    m_repayments->hide();
+    setEditorPanel(m_panels);
+    connect(m_editor, &DebtEditor::saved, this, &LoansShowPage::editorSaved);
+    connect(m_editor, &DebtEditor::cancelled, this, &LoansShowPage::closePanels);
+    connect(m_repayments, &RepaymentsPanel::changed, this, &LoansShowPage::repaymentsChanged);
+    connect(m_repayments, &RepaymentsPanel::closed, this, &LoansShowPage::closePanels);
+
+    // Command13 and Command14: Enter and Esc for the whole page.
+    const struct {
+        const char* name;
+        QKeySequence key;
+        bool enter;
+    } keys[] = {{"Command13", QKeySequence(Qt::Key_Return), true},
+                {"Command13", QKeySequence(Qt::Key_Enter), true},
+                {"Command14", QKeySequence(Qt::Key_Escape), false}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        shortcut->setObjectName(QString::fromLatin1(k.name));
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, enter = k.enter] { enter ? this->enter() : escape(); });
+    }
+    applyColumnWidths();
+
+    m_frame.setCommandEnabled(Command::SaveBmp, false);
+    m_frame.setCommandEnabled(Command::SaveHtml, true);
+    m_frame.setCommandEnabled(Command::Print, true);
+    m_frame.setCommandEnabled(Command::GoHome, true);
+
+    load();
+    setCurrencyView(m_currencies);
+    connect(m_accounts, &QComboBox::activated, this, [this] {
+        refr();
+        selectNewest();
+    });
+}
+
+void LoansShowPage::load()
+{
+    m_accounts->addItem(QStringLiteral("Все счета"));
+    m_currencies->addItem(QStringLiteral("По умолчанию"));
+    if (store::Database* db = m_frame.database()) {
+        QStringList names;
+        std::vector<store::Currency> currencies;
+        m_frame.actions().run(nullptr, [&] {
+            names = store::accountNames(*db);
+            currencies = store::listCurrencies(*db);
+        });
+        m_accounts->addItems(names);
+        m_editor->setAccounts(names);
+        for (const store::Currency& c : currencies) {
+            m_currencies->addItem(c.name);
+            m_currencyIds.push_back(c.id);
+        }
+    }
+    m_accounts->setCurrentIndex(0);
+    m_currencies->setCurrentIndex(0);
+}
+
+void LoansShowPage::refr()
+{
+    showNoRecords(false);
+    store::Database* db = m_frame.database();
+    if (!db)
+        return;
+    store::DebtView view;
+    view.kind = m_kind;
+    view.order = sortOrder();
+    if (m_accounts->currentIndex() > 0)
+        view.account = m_accounts->currentText();
+    const int currency = m_currencies->currentIndex();
+    if (currency > 0 && currency <= int(m_currencyIds.size()))
+        view.currencyId = m_currencyIds[size_t(currency - 1)];
+    store::DebtRegister reg;
+    m_frame.actions().run(nullptr, [&] { reg = store::loadDebtRegister(*db, view, m_frame.today()); });
+    m_total->setText(reg.totalLine);
+    const bool empty = reg.rows.empty();
+    m_model->setRegister(m_kind, std::move(reg));
+    applyColumnWidths();
+    showNoRecords(empty);
+    if (m_firstRefresh)
+        selectNewest();
+    m_firstRefresh = false;
+    if (m_mode == Mode::Browsing)
+        grid()->setFocus();
+}
+
+void LoansShowPage::applyColumnWidths()
+{
+    setColumnWidths({0, 0, 1300, 1300, 1000, 0, -1, 1200, 1200, 1200, 1000, 0});
+    // Large amounts widen their column rather than lose their digits.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const store::DebtRow& r = m_model->row(row);
+        widenColumnToFit(DebtModel::Sum, r.sumText());
+        widenColumnToFit(DebtModel::Returned, r.returnedText());
+        widenColumnToFit(DebtModel::Owed, r.owedText());
+    }
+}
+
+std::optional<qint64> LoansShowPage::rowId(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->row(row).id;
+}
+
+std::optional<int> LoansShowPage::rowOfId(qint64 id) const
+{
+    if (const auto i = m_model->reg().indexOf(id))
+        return int(*i);
+    return std::nullopt;
+}
+
+void LoansShowPage::selectNewest()
+{
+    if (m_model->rowCount() > 0)
+        selectRow(int(m_model->reg().newestIndex(sortOrder())));
+}
+
+void LoansShowPage::switchKind(store::DebtKind kind)
+{
+    closePanels();
+    m_kind = kind;
+    m_editor->setKind(kind);
+    m_frame.setPageTitle(store::debtKindText(kind));
+    setWindowTitle(store::debtKindText(kind));
+    refr();
+    selectNewest();
+}
+
+void LoansShowPage::createRecord()
+{
+    if (!m_frame.database() || m_mode != Mode::Browsing)
+        return;
+    openEditor();
+    m_accounts->setEnabled(false);
+    m_mode = Mode::Editing;
+    m_repayments->hide();
+    m_editor->show();
+    m_editor->startCreate();
+}
+
+void LoansShowPage::changeRecord()
+{
+    store::Database* db = m_frame.database();
+    if (!db || m_mode != Mode::Browsing || m_model->rowCount() == 0)
+        return;
+    // The editor works on the debts' own amounts: the register shows them first.
+    openEditor();
+    m_accounts->setEnabled(false);
+    m_mode = Mode::Editing;
+    const std::optional<qint64> id = rowId(currentRow());
+    std::optional<store::Debt> debt;
+    if (id)
+        m_frame.actions().run(nullptr, [&] { debt = store::loadDebtForEdit(*db, *id); });
+    if (!debt) {
+        closePanels();
+        return;
+    }
+    m_repayments->hide();
+    m_editor->show();
+    m_editor->startChange(*id, *debt);
+}
+
+void LoansShowPage::openRepayments()
+{
+    if (!m_frame.database() || m_mode != Mode::Browsing || m_model->rowCount() == 0)
+        return;
+    openEditor();
+    m_accounts->setEnabled(false);
+    m_mode = Mode::Repayments;
+    const std::optional<qint64> id = rowId(currentRow());
+    if (!id) {
+        closePanels();
+        return;
+    }
+    m_editor->hide();
+    m_repayments->show();
+    m_repayments->open(*id);
+}
+
+void LoansShowPage::deleteRecord()
+{
+    store::Database* db = m_frame.database();
+    const int row = currentRow();
+    const std::optional<qint64> id = rowId(row);
+    if (!db || !id || m_mode != Mode::Browsing)
+        return;
+    const bool yes = m_frame.prompter().question(
+        QStringLiteral("Подтверждение"),
+        QStringLiteral(
+            "При удалении этой записи, также удалятся все возвраты по этому долгу.\n\nЖелаете удалить запись?"));
+    if (yes && m_frame.actions().run(db, [&] { store::deleteDebt(*db, *id); })) {
+        refr();
+        selectRow(row);
+    }
+    grid()->setFocus();
+}
+
+void LoansShowPage::editorSaved(qint64 id)
+{
+    const int row = currentRow();
+    closePanels();
+    refr();
+    // A debt of another account than the one chosen is not shown: the selection stays.
+    if (const std::optional<int> saved = rowOfId(id))
+        selectRow(*saved);
+    else
+        selectRow(row);
+    grid()->setFocus();
+}
+
+void LoansShowPage::closePanels()
+{
+    if (m_mode == Mode::Browsing)
+        return;
+    m_mode = Mode::Browsing;
+    m_editor->hide();
+    m_repayments->hide();
+    m_accounts->setEnabled(true);
+    closeEditor();
+}
+
+void LoansShowPage::repaymentsChanged()
+{
+    // The debt's Возвращено and Долг, at the same row position.
+    const int row = currentRow();
+    refr();
+    selectRow(row);
+}
+
+void LoansShowPage::enter()
+{
+    switch (m_mode) {
+    case Mode::Editing:
+        m_editor->enter();
+        break;
+    case Mode::Repayments:
+        m_repayments->enter();
+        break;
+    case Mode::Browsing:
+        changeRecord();
+        break;
+    }
+}
+
+void LoansShowPage::escape()
+{
+    if (m_mode == Mode::Editing)
+        m_editor->cancel();
+    else if (m_mode == Mode::Repayments)
+        m_repayments->escape();
+}
+
+} // namespace vx::pages

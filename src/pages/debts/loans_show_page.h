@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pages/register/register_page.h"
+#include "store/loans.h"
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace vx::pages {
+
+class DebtEditor;
+class DebtModel;
+class RepaymentsPanel;
+
+// loans_show: the debts of one kind, all accounts or one, in their own currencies or converted,
+// with the days left, the due rows red and the total bar; debts are created and changed in
+// new_record, repaid in return_view, and deleted with their repayments and postings.
+class LoansShowPage final : public RegisterPage {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoansShowPage)
+public:
+    // kind: the page title, "Вам должны" or "Вы должны".
+    LoansShowPage(frame::Frame& frame, const QString& kind, QWidget* parent = nullptr);
+    void refr() override;
+
+    store::DebtKind kind() const { return m_kind; }
+    DebtModel* model() const { return m_model; }
+    DebtEditor* editor() const { return m_editor; }
+    RepaymentsPanel* repayments() const { return m_repayments; }
+    bool repaymentsOpen() const { return m_mode == Mode::Repayments; }
+
+    // menu(5), menu(6): the other kind, no history entry.
+    void switchKind(store::DebtKind kind);
+    // Command6 "Возвраты".
+    void openRepayments();
+
+protected:
+    void createRecord() override;
+    void changeRecord() override;
+    void deleteRecord() override;
+    std::optional<qint64> rowId(int row) const override;
+    std::optional<int> rowOfId(qint64 id) const override;
+
+private:
+    enum class Mode { Browsing, Editing, Repayments };
+
+    void load();
+    void selectNewest();
+    void applyColumnWidths();
+    void editorSaved(qint64 id);
+    void closePanels();
+    void repaymentsChanged();
+    void enter();  // Command13
+    void escape(); // Command14
+
+    store::DebtKind m_kind;
+    Mode m_mode = Mode::Browsing;
+    QComboBox* m_accounts;   // Combo1
+    QComboBox* m_currencies; // Combo3
+    QLabel* m_total;         // Label1
+    DebtModel* m_model;
+    QWidget* m_panels; // new_record and return_view, one shown at a time
+    DebtEditor* m_editor;
+    RepaymentsPanel* m_repayments;
+    std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"
+    bool m_firstRefresh = true;        // the page opens on the newest debt
+};
+
+} // namespace vx::pages

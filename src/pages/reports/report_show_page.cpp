@@ -1,0 +1,232 @@
+#include "pages/reports/report_show_page.h"
+
+#include "documents/output_folder.h"
+#include "documents/report_document.h"
+#include "frame/action_runner.h"
+#include "frame/left_menu.h"
+#include "frame/link_label.h"
+#include "frame/prompter.h"
+#include "pages/page_layout.h"
+#include "pages/reports/reports_page.h"
+#include "store/database.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace vx::pages {
+
+using frame::Command;
+
+namespace {
+const QString kReportFile = QStringLiteral("report.htm");
+} // namespace
+
+ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
+{
+    setObjectName(QStringLiteral("report_show"));
+    setWindowTitle(QStringLiteral("Отчет"));
+    auto* row = pageRow(this);
+
+    m_menu = new frame::LeftMenu(this);
+    m_menu->addHeading(QStringLiteral("Отчет"));
+    m_menu->addItem(QStringLiteral("Сохранить как HTML..."));
+    m_menu->addItem(QStringLiteral("Сохранить как BMP..."));
+    m_menu->addItem(QStringLiteral("Настройки печати..."));
+    m_menu->addItem(QStringLiteral("Печать..."));
+    connect(m_menu, &frame::LeftMenu::triggered, this, &ReportShowPage::menuTriggered);
+    m_menu->addHeading(QStringLiteral("Вид"));
+    auto* viewBox = new QWidget(m_menu);
+    viewBox->setObjectName(QStringLiteral("Picture4"));
+    auto* viewLayout = new QVBoxLayout(viewBox);
+    viewLayout->setContentsMargins(8, 0, 0, 0);
+    m_documentOption = new QRadioButton(QStringLiteral("Отчет"), viewBox);
+    m_documentOption->setObjectName(QStringLiteral("Option2"));
+    m_chartOption = new QRadioButton(QStringLiteral("График"), viewBox);
+    m_chartOption->setObjectName(QStringLiteral("Option3"));
+    for (QRadioButton* b : {m_documentOption, m_chartOption}) {
+        b->setStyleSheet(QStringLiteral("color: white;"));
+        viewLayout->addWidget(b);
+    }
+    m_documentOption->setChecked(true);
+    connect(m_documentOption, &QRadioButton::clicked, this, &ReportShowPage::showDocumentView);
+    connect(m_chartOption, &QRadioButton::clicked, this, &ReportShowPage::showChartView);
+    m_menu->addWidget(viewBox);
+    m_menu->addStretch();
+    row->addWidget(m_menu);
+
+    m_views = new QStackedWidget(this);
+    row->addWidget(m_views, 1);
+
+    m_browser = new QTextBrowser(m_views);
+    m_browser->setObjectName(QStringLiteral("WebBrowser1"));
+    m_browser->setOpenLinks(false);
+    m_views->addWidget(m_browser);
+
+    m_chartArea = new QWidget(m_views);
+    m_chartArea->setObjectName(QStringLiteral("MSChart1"));
+    auto* chartLayout = new QVBoxLayout(m_chartArea);
+    m_chartPlaceholder = new QLabel(m_chartArea);
+    m_chartPlaceholder->setTextFormat(Qt::PlainText);
+    m_chartPlaceholder->setAlignment(Qt::AlignCenter);
+    chartLayout->addWidget(m_chartPlaceholder);
+    m_views->addWidget(m_chartArea);
+
+    m_panel = new QWidget(m_views);
+    m_panel->setObjectName(QStringLiteral("Picture2"));
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(24, 24, 24, 24);
+    auto* title = new QLabel(QStringLiteral("Невозможно вывести отчет"), m_panel);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont tf = title->font();
+    tf.setPointSizeF(13.5);
+    title->setFont(tf);
+    title->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    panelLayout->addWidget(title);
+    auto* rule = new QFrame(m_panel);
+    rule->setFrameShape(QFrame::HLine);
+    panelLayout->addWidget(rule);
+    auto* reasons = new QLabel(QStringLiteral("Причины:"), m_panel);
+    reasons->setObjectName(QStringLiteral("Label4"));
+    QFont bf = reasons->font();
+    bf.setBold(true);
+    reasons->setFont(bf);
+    panelLayout->addWidget(reasons);
+    const std::pair<const char*, QString> lines[] = {
+        {"Label6", QStringLiteral("1. Не верно выбран период (Год, Месяц)")},
+        {"Label7", QStringLiteral("2. Нет записей для выполнения запроса")},
+        {"Label2", QStringLiteral("3. Вы перешли на эту страницу при помощи кнопок \"Назад\" или \"Вперед. Для "
+                                  "формирования отчета, Вам необходимо зайти на страницу \"Отчеты и графики\"")},
+    };
+    for (const auto& [name, text] : lines) {
+        auto* label = new QLabel(text, m_panel);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        label->setMaximumWidth(480);
+        panelLayout->addWidget(label);
+    }
+    panelLayout->addStretch();
+    m_views->addWidget(m_panel);
+}
+
+void ReportShowPage::refr()
+{
+    build();
+}
+
+void ReportShowPage::build()
+{
+    m_report.reset();
+    m_frame.setCommandEnabled(Command::GoHome, true);
+    // A visit through Back or Forward shows the panel: the report is built only from the catalogue.
+    auto* catalogue = qobject_cast<ReportsPage*>(m_frame.pageBehind());
+    store::Database* db = m_frame.database();
+    if (m_frame.isHistoryStep() || !catalogue || !db) {
+        showPanel();
+        return;
+    }
+    const documents::ReportParams params = catalogue->params();
+    // Twenty years of entries take a moment to sum up.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_frame.actions().run(nullptr, [&] { m_report = documents::buildReport(*db, params); });
+    QGuiApplication::restoreOverrideCursor();
+    if (!m_report) {
+        showPanel();
+        return;
+    }
+    // report.htm is kept in the per-user folder for printing and saving; the view shows the text.
+    m_frame.actions().run(nullptr, [&] {
+        documents::writeDocumentFile(documents::outputPath(kReportFile), m_report->bytes());
+    });
+    m_browser->setHtml(m_report->html);
+    m_chartOption->setEnabled(m_report->hasChart);
+    m_documentOption->setEnabled(true);
+    if (m_report->hasChart)
+        showChart(m_report->chart);
+    showDocumentView();
+}
+
+void ReportShowPage::showPanel()
+{
+    m_views->setCurrentWidget(m_panel);
+    m_documentOption->setEnabled(false);
+    m_chartOption->setEnabled(false);
+    for (int i = 0; i < m_menu->count(); ++i)
+        m_menu->item(i)->setEnabled(false);
+    m_frame.setCommandEnabled(Command::SaveBmp, false);
+    m_frame.setCommandEnabled(Command::SaveHtml, false);
+    m_frame.setCommandEnabled(Command::Print, false);
+}
+
+bool ReportShowPage::showsPanel() const
+{
+    return m_views->currentWidget() == m_panel;
+}
+
+bool ReportShowPage::showsChart() const
+{
+    return m_views->currentWidget() == m_chartArea;
+}
+
+void ReportShowPage::setViewCommands(bool chart)
+{
+    m_frame.setCommandEnabled(Command::SaveBmp, chart);
+    m_frame.setCommandEnabled(Command::SaveHtml, !chart);
+    m_frame.setCommandEnabled(Command::Print, true);
+    m_menu->item(MenuSaveHtml)->setEnabled(!chart);
+    m_menu->item(MenuPageSetup)->setEnabled(!chart && m_frame.hasDialog(QStringLiteral("export.setup")));
+    // Saving the picture and printing come with the chart widget and the print preview.
+    m_menu->item(MenuSaveBmp)->setEnabled(chart && m_frame.hasDialog(QStringLiteral("export.bmp")));
+    m_menu->item(MenuPrint)->setEnabled(m_frame.hasDialog(QStringLiteral("export.print")));
+}
+
+void ReportShowPage::showDocumentView()
+{
+    if (!m_report)
+        return;
+    m_documentOption->setChecked(true);
+    m_views->setCurrentWidget(m_browser);
+    setViewCommands(false);
+}
+
+void ReportShowPage::showChartView()
+{
+    if (!m_report || !m_report->hasChart)
+        return;
+    m_chartOption->setChecked(true);
+    m_views->setCurrentWidget(m_chartArea);
+    setViewCommands(true);
+}
+
+void ReportShowPage::showChart(const documents::ChartSeries& series)
+{
+    m_chartPlaceholder->setText(series.title);
+}
+
+void ReportShowPage::saveAsHtml()
+{
+    if (!m_report)
+        return;
+    const QString path = m_frame.prompter().saveFileName(QStringLiteral("Сохранить отчет как HTML"),
+                                                         QStringLiteral("Документ HTML (*.htm *.html)"), kReportFile);
+    if (path.isEmpty())
+        return;
+    m_frame.actions().run(nullptr, [&] { documents::writeDocumentFile(path, m_report->bytes()); });
+}
+
+void ReportShowPage::menuTriggered(int index)
+{
+    switch (index) {
+    case MenuSaveHtml: saveAsHtml(); break;
+    case MenuSaveBmp: m_frame.openDialog(QStringLiteral("export.bmp")); break;
+    case MenuPageSetup: m_frame.openDialog(QStringLiteral("export.setup")); break;
+    case MenuPrint: m_frame.openDialog(QStringLiteral("export.print")); break;
+    default: break;
+    }
+}
+
+} // namespace vx::pages

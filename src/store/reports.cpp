@@ -1,0 +1,139 @@
+#include "store/reports.h"
+
+#include "store/amounts.h"
+#include "store/database.h"
+#include "store/sqlite_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace vx::store {
+
+namespace {
+// Dates are stored "yyyy-MM-dd": the day starts at character 9, the month at 6.
+int keyPosition(const ReportPeriod& period)
+{
+    return period.byMonths() ? 6 : 9;
+}
+
+std::string columnOf(MoneySide side)
+{
+    return side == MoneySide::Income ? "\"Приход\"" : "\"Расход\"";
+}
+
+void bindPeriod(SQLite::Statement& q, const ReportPeriod& period)
+{
+    q.bind(":from", isoDate(period.first()).toStdString());
+    q.bind(":to", isoDate(period.last()).toStdString());
+    q.bind(":key", keyPosition(period));
+}
+} // namespace
+
+QDate ReportPeriod::first() const
+{
+    return QDate(year, byMonths() ? 1 : month, 1);
+}
+
+QDate ReportPeriod::last() const
+{
+    return byMonths() ? QDate(year, 12, 31) : QDate(year, month, DaysInMonth(month, year));
+}
+
+int ReportPeriod::rowCount() const
+{
+    return byMonths() ? 12 : DaysInMonth(month, year);
+}
+
+std::vector<PeriodSum> periodSums(Database& db, const MoneySumQuery& query)
+{
+    const std::string amount = "m." + columnOf(query.side);
+    std::string sql = "SELECT CAST(substr(m.\"Дата\", :key, 2) AS INTEGER) AS k, m.\"Счет\", SUM(" + amount
+                      + ") FROM money m WHERE m.\"Дата\" BETWEEN :from AND :to";
+    if (!query.account.isEmpty())
+        sql += " AND m.\"Счет\" = :account";
+    if (!query.transfers)
+        sql += " AND substr(m.\"Описание\", 1, 7) <> 'Перевод'";
+    if (query.kinds)
+        sql += " AND m.\"Описание\" IN (SELECT value FROM json_each(:kinds))";
+    sql += " GROUP BY k, m.\"Счет\" HAVING SUM(" + amount + ") > 0 ORDER BY k, m.\"Счет\" COLLATE RU";
+
+    SQLite::Statement q(db.sql(), sql);
+    bindPeriod(q, query.period);
+    if (!query.account.isEmpty())
+        q.bind(":account", sql::utf8(query.account));
+    if (query.kinds) {
+        const QByteArray kinds = QJsonDocument(QJsonArray::fromStringList(*query.kinds)).toJson(QJsonDocument::Compact);
+        q.bind(":kinds", kinds.toStdString());
+    }
+    std::vector<PeriodSum> rows;
+    while (q.executeStep())
+        rows.push_back({q.getColumn(0).getInt(), sql::text(q.getColumn(1)), Money::fromKopecks(q.getColumn(2).getInt64())});
+    return rows;
+}
+
+std::vector<PeriodTurnover> periodTurnovers(Database& db, const QString& account, const ReportPeriod& period)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT CAST(substr("Дата", :key, 2) AS INTEGER) AS k, SUM("Приход"), SUM("Расход")
+        FROM money
+        WHERE "Счет" = :account AND "Дата" BETWEEN :from AND :to AND substr("Описание", 1, 7) <> 'Перевод'
+        GROUP BY k ORDER BY k)");
+    bindPeriod(q, period);
+    q.bind(":account", sql::utf8(account));
+    std::vector<PeriodTurnover> rows;
+    while (q.executeStep())
+        rows.push_back({q.getColumn(0).getInt(), Money::fromKopecks(q.getColumn(1).getInt64()),
+                        Money::fromKopecks(q.getColumn(2).getInt64())});
+    return rows;
+}
+
+std::optional<BalanceHistory> balanceHistory(Database& db, const QString& account, const ReportPeriod& period)
+{
+    SQLite::Statement head(db.sql(), R"(
+        SELECT a."Начальный баланс",
+               EXISTS (SELECT 1 FROM money WHERE "Счет" = a."Название"),
+               IFNULL((SELECT SUM("Приход") - SUM("Расход") FROM money WHERE "Счет" = a."Название" AND "Дата" < :from), 0)
+        FROM accounts a WHERE a."Название" = :account ORDER BY a.ID LIMIT 1)");
+    head.bind(":account", sql::utf8(account));
+    head.bind(":from", isoDate(period.first()).toStdString());
+    if (!head.executeStep() || head.getColumn(1).getInt() == 0)
+        return std::nullopt;
+    BalanceHistory h;
+    h.start = Money::fromKopecks(head.getColumn(0).getInt64());
+    h.broughtIn = h.start + Money::fromKopecks(head.getColumn(2).getInt64());
+
+    SQLite::Statement q(db.sql(), R"(
+        SELECT CAST(substr("Дата", :key, 2) AS INTEGER) AS k, SUM("Приход"), SUM("Расход")
+        FROM money WHERE "Счет" = :account AND "Дата" BETWEEN :from AND :to
+        GROUP BY k ORDER BY k)");
+    bindPeriod(q, period);
+    q.bind(":account", sql::utf8(account));
+    while (q.executeStep())
+        h.period.push_back({q.getColumn(0).getInt(), Money::fromKopecks(q.getColumn(1).getInt64()),
+                            Money::fromKopecks(q.getColumn(2).getInt64())});
+    return h;
+}
+
+QHash<QString, AccountCurrency> accountCurrencies(Database& db)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT a."Название", v."Обозначение", v."Курс", a."Валюта_ID"
+        FROM accounts a LEFT JOIN valutes v ON v.ID = a."Валюта_ID" ORDER BY a.ID)");
+    QHash<QString, AccountCurrency> map;
+    while (q.executeStep()) {
+        const QString name = sql::text(q.getColumn(0));
+        if (map.contains(name))
+            continue;
+        AccountCurrency c;
+        c.known = !q.getColumn(2).isNull();
+        c.currencyId = q.getColumn(3).getInt64();
+        c.sign = c.known ? sql::text(q.getColumn(1)) : QString();
+        c.rate = c.known ? q.getColumn(2).getDouble() : 1.0;
+        map.insert(name, c);
+    }
+    return map;
+}
+
+} // namespace vx::store

@@ -1,0 +1,57 @@
+#include "store/reports.h"
+
+#include "store/amounts.h"
+#include "store/database.h"
+#include "store/sqlite_text.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+// The debt and plan reports read the debts and plans tables with statements of their own.
+namespace vx::store {
+
+namespace {
+// The sign of a row's account currency; the first account of a name wins.
+constexpr const char* kSignOf = R"((SELECT v."Обозначение" FROM accounts a JOIN valutes v ON v.ID = a."Валюта_ID"
+                                    WHERE a."Название" = t."Счет" ORDER BY a.ID LIMIT 1))";
+} // namespace
+
+std::vector<DebtReportRow> openDebts(Database& db, const QString& kind)
+{
+    SQLite::Statement q(db.sql(), std::string(R"(SELECT t."Дата возврата", t."Счет", t."Описание", t."Долг", )") + kSignOf
+                                      + R"( FROM loans t WHERE t."Долг" > 0 AND t."Тип" = ? ORDER BY t.ID)");
+    q.bind(1, sql::utf8(kind));
+    std::vector<DebtReportRow> rows;
+    while (q.executeStep())
+        rows.push_back({fromIsoDate(sql::text(q.getColumn(0))), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
+                        Money::fromKopecks(q.getColumn(3).getInt64()), sql::text(q.getColumn(4))});
+    return rows;
+}
+
+std::vector<SignTotal> debtTotals(Database& db, const QString& kind)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT v."Обозначение", SUM(l."Долг")
+        FROM loans l JOIN accounts a ON l."Счет" = a."Название" JOIN valutes v ON a."Валюта_ID" = v.ID
+        WHERE l."Тип" = ? AND l."Осталось" <> 'Погашен'
+        GROUP BY v."Обозначение" ORDER BY v."Обозначение" COLLATE RU)");
+    q.bind(1, sql::utf8(kind));
+    std::vector<SignTotal> totals;
+    while (q.executeStep())
+        totals.push_back({sql::text(q.getColumn(0)), Money::fromKopecks(q.getColumn(1).getInt64())});
+    return totals;
+}
+
+std::vector<PlanReportRow> plannedRows(Database& db, MoneySide side)
+{
+    const std::string amount = side == MoneySide::Income ? "t.\"Приход\"" : "t.\"Расход\"";
+    SQLite::Statement q(db.sql(), "SELECT t.\"Дата по плану\", t.\"Счет\", t.\"Описание\", " + amount + ", "
+                                      + kSignOf + " FROM plan t WHERE " + amount + " > 0 ORDER BY t.ID");
+    std::vector<PlanReportRow> rows;
+    while (q.executeStep())
+        rows.push_back({fromIsoDate(sql::text(q.getColumn(0))), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
+                        Money::fromKopecks(q.getColumn(3).getInt64()), sql::text(q.getColumn(4))});
+    return rows;
+}
+
+} // namespace vx::store

@@ -1,0 +1,89 @@
+#include "documents/reports.h"
+#include "store/database.h"
+#include "support/store_fixture.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace vx;
+using test::rub;
+
+namespace {
+struct Outcome {
+    int status = -1;
+    QByteArray out, err;
+};
+
+// The built program, as a script runs it; stdin carries the password.
+Outcome vexalor(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(VEXALOR_BINARY), QStringList{QStringLiteral("report")} + arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+class ReportCli : public test::StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        makeHousehold();
+        addAccount(QStringLiteral("Кошелек"), rub(10));
+        addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 3), QStringLiteral("Зарплата"), rub(100), rub(0));
+        addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 9), QStringLiteral("Премия"), rub(20), rub(0));
+        m_db->setPassword(QStringLiteral("секрет"));
+    }
+};
+} // namespace
+
+TEST_F(ReportCli, WritesHtmlAndCsv)
+{
+    const QString out = pathOf(QStringLiteral("r.htm"));
+    Outcome r = vexalor({"finances", "--output", out, pathOf("h.vxl")}, QStringLiteral("секрет\n").toUtf8());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    documents::ReportParams p;
+    p.today = QDate::currentDate();
+    EXPECT_EQ(test::readBytes(out), documents::buildReport(*m_db, p)->bytes());
+
+    r = vexalor({"income", "--year", "2025", "--month", "3", "--format", "csv", pathOf("h.vxl")},
+                QStringLiteral("секрет\n").toUtf8());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out),
+              QStringLiteral("Дата,Сумма\r\n03.03.2025,100.00 руб.\r\n09.03.2025,20.00 руб.\r\nИтог:,120.00 руб.\r\n"));
+}
+
+TEST_F(ReportCli, RefusesBadPasswordsAndParameters)
+{
+    const QByteArray password = QStringLiteral("секрет\n").toUtf8();
+    const struct {
+        QStringList arguments;
+        QByteArray input;
+        const char* message;
+    } cases[] = {
+        {{"finances", pathOf("h.vxl")}, "wrong\n", "Неверный пароль"},
+        {{"finances", pathOf("h.vxl")}, {}, "Неверный пароль"},
+        {{"nonesuch", pathOf("h.vxl")}, password, "нет отчета"},
+        {{"income", "--month", "13", pathOf("h.vxl")}, password, "Неверный месяц"},
+        {{"income", "--account", "Сейф", pathOf("h.vxl")}, password, "Нет счета"},
+        {{"income", "--year", "2024", pathOf("h.vxl")}, password, "Невозможно вывести отчет"},
+        {{"finances", pathOf("missing.vxl")}, password, "не найден"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome r = vexalor(c.arguments, c.input);
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST(ReportCliList, NamesEveryReport)
+{
+    const Outcome r = vexalor({"--list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.count('\n'), documents::kReportCount);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("dynamics\tДинамика остатков")));
+}

@@ -1,0 +1,213 @@
+#include "frame/main_window.h"
+#include "pages/reports/report_show_page.h"
+#include "pages/reports/reports_page.h"
+#include "store/amounts.h"
+#include "store/database.h"
+#include "support/widget_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace vx;
+using test::WidgetFixture;
+
+namespace {
+template <typename T = QWidget> T* child(QWidget* parent, const char* name)
+{
+    auto* w = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
+// A household with a wallet in roubles, a card in dollars and income this month.
+QString household(WidgetFixture& f)
+{
+    const QString path = f.makeHousehold(QStringLiteral("r.vxl"));
+    const QString today = store::isoDate(test::kTestToday);
+    test::exec(path, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES ('Доллар', '$', 30))");
+    test::exec(path, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES ('Кошелек', 0, 1))");
+    test::exec(path, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES ('Карта', 0, 2))");
+    test::exec(path, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', ?, 'Зарплата', 10000, 0))",
+               {today.toStdString()});
+    return path;
+}
+
+pages::ReportsPage* openCatalogue(WidgetFixture& f)
+{
+    auto& w = f.start(household(f));
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        qWarning("window not active");
+    QTest::keyClick(&w, Qt::Key_F8); // as the user opens it
+    f.settle();
+    return qobject_cast<pages::ReportsPage*>(w.currentPage());
+}
+} // namespace
+
+class ReportsPagesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void catalogueSelectionRules();
+    void emptyKindsMessage();
+    void reportThenPanelOnHistoryRevisit();
+};
+
+void ReportsPagesTest::catalogueSelectionRules()
+{
+    WidgetFixture f;
+    auto* page = openCatalogue(f);
+    QVERIFY(page);
+    auto* panel = child(page, "new_record");
+    auto* caption = child<QLabel>(page, "Label3");
+    auto* accounts = child<QComboBox>(page, "Combo3");
+    auto* currency = child<QComboBox>(page, "Combo4");
+    auto* kinds = child<QListWidget>(page, "List1");
+    QCOMPARE(caption->text(), QStringLiteral("Мои финансы"));
+    QVERIFY(panel->isHidden());
+
+    // Income: the full panel, all accounts first, income kinds all ticked.
+    page->selectReport(1);
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(accounts->itemText(0), QStringLiteral("* (Все счета)"));
+    QCOMPARE(accounts->count(), 3);
+    QVERIFY(kinds->count() > 0);
+    QCOMPARE(kinds->findItems(QStringLiteral("Зарплата"), Qt::MatchExactly).size(), 1);
+    // An account in dollars switches the currency to dollars; the user may change it again.
+    const int card = accounts->findText(QStringLiteral("Карта"));
+    accounts->setCurrentIndex(card);
+    Q_EMIT accounts->activated(card);
+    QCOMPARE(currency->currentText(), QStringLiteral("Доллар"));
+
+    // Expense keeps the account and currency, refills the kinds with expense kinds.
+    page->selectReport(2);
+    QCOMPARE(accounts->currentText(), QStringLiteral("Карта"));
+    QCOMPARE(currency->currentText(), QStringLiteral("Доллар"));
+    QCOMPARE(kinds->findItems(QStringLiteral("Продукты"), Qt::MatchExactly).size(), 1);
+    for (int i = 0; i < kinds->count(); ++i)
+        QCOMPARE(kinds->item(i)->checkState(), Qt::Checked);
+    QCOMPARE(page->params().currency, QStringLiteral("Доллар"));
+    QCOMPARE(page->params().account, QStringLiteral("Карта"));
+
+    // Balance: accounts only, no currency.
+    page->selectReport(3);
+    QCOMPARE(accounts->count(), 2);
+    QVERIFY(child(page, "Combo4")->isHidden());
+    QVERIFY(child(page, "Frame1")->isHidden());
+
+    // The period kind rule.
+    auto* kind = child<QComboBox>(page, "Combo1");
+    kind->setCurrentIndex(1);
+    QVERIFY(!child(page, "Combo2")->isEnabled());
+    kind->setCurrentIndex(0);
+    QVERIFY(child(page, "Combo2")->isEnabled());
+
+    // The year check.
+    auto* year = child<QLineEdit>(page, "Text1");
+    year->setText(QStringLiteral("2005"));
+    page->checkYear();
+    QCOMPARE(year->text(), QStringLiteral("2005"));
+    year->setText(QStringLiteral("abc"));
+    page->checkYear();
+    QCOMPARE(year->text(), QString::number(test::kTestToday.year()));
+
+    // Keys on the list: Up on the first and Down on the last do nothing.
+    auto* list = child(page, "Picture3");
+    page->selectReport(0);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(page->selectedReport(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->selectedReport(), 1);
+    page->selectReport(8);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->selectedReport(), 8);
+    QCOMPARE(caption->text(), QStringLiteral("Динамика остатков"));
+    page->selectReport(4);
+    QVERIFY(panel->isHidden());
+    QVERIFY(f.prompter.allUsed());
+}
+
+void ReportsPagesTest::emptyKindsMessage()
+{
+    WidgetFixture f;
+    auto* page = openCatalogue(f);
+    page->selectReport(1);
+    child<QRadioButton>(page, "Option2")->click();
+    QVERIFY(!child(page, "Frame1")->isHidden());
+    QVERIFY(child(page, "Check1")->isHidden());
+    QTest::mouseClick(child(page, "Button2"), Qt::LeftButton); // untick all
+    QTest::mouseClick(child(page, "Command5"), Qt::LeftButton);
+    QCOMPARE(f.prompter.messages, QStringList({QStringLiteral("Внимание!|Необходимо отметить хотя бы один вид")}));
+    QCOMPARE(f.window().currentPage(), page);
+
+    QTest::mouseClick(child(page, "Button3"), Qt::LeftButton); // inversion ticks them all
+    QVERIFY(page->params().kinds->size() > 3);
+    QTest::mouseClick(child(page, "Command5"), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(f.window().currentPage()->objectName(), QStringLiteral("report_show"));
+}
+
+void ReportsPagesTest::reportThenPanelOnHistoryRevisit()
+{
+    WidgetFixture f;
+    auto* page = openCatalogue(f);
+    auto& w = f.window();
+    page->selectReport(1); // this month's income over all accounts
+    QTest::keyClick(child(page, "Picture3"), Qt::Key_Return);
+    f.settle();
+    auto* report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+    QVERIFY(report);
+    QVERIFY(!report->showsPanel());
+    QVERIFY(report->report().has_value());
+    QVERIFY(child<QTextBrowser>(report, "WebBrowser1")->toPlainText().contains(QStringLiteral("100.00 руб.")));
+    QCOMPARE(child<QLabel>(&w, "Label2")->text(), QStringLiteral("Мои доходы"));
+    QVERIFY(child<QRadioButton>(report, "Option3")->isEnabled());
+    report->showChartView();
+    QVERIFY(report->showsChart());
+    QVERIFY(!w.action(frame::Command::SaveHtml)->isEnabled());
+
+    // Save as HTML writes the Windows-1251 document under the chosen name.
+    report->showDocumentView();
+    f.prompter.saveFiles.push_back(f.pathOf(QStringLiteral("saved.htm")));
+    report->saveAsHtml();
+    QFile saved(f.pathOf(QStringLiteral("saved.htm")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), report->report()->bytes());
+
+    // Back: the catalogue as it was left.
+    w.goBack();
+    f.settle();
+    QCOMPARE(w.currentPage(), page);
+    QCOMPARE(page->selectedReport(), 1);
+    // Forward: the panel, not the report.
+    w.goForward();
+    f.settle();
+    report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+    QVERIFY(report);
+    QVERIFY(report->showsPanel());
+    QVERIFY(!child<QRadioButton>(report, "Option2")->isEnabled());
+    QVERIFY(!child<QRadioButton>(report, "Option3")->isEnabled());
+
+    // A report with nothing in its period shows the panel too.
+    w.goBack();
+    f.settle();
+    page->selectReport(2); // no expense at all
+    page->showReport();
+    f.settle();
+    report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+    QVERIFY(report && report->showsPanel());
+    QVERIFY(f.prompter.allUsed());
+}
+
+QTEST_MAIN(ReportsPagesTest)
+#include "reports_test.moc"

@@ -1,0 +1,90 @@
+// Kills a writer process at random moments (SIGKILL) and checks the file after each kill: it
+// opens (its own journal played back), passes integrity_check, and every transfer half has its
+// partner. VEXALOR_CRASH_KILLS sets the number of kills (default 30).
+#include "store/accounts.h"
+#include "store/database.h"
+#include "store/error.h"
+#include "store/journal.h"
+#include "support/store_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <random>
+
+using namespace vx::store;
+using vx::test::StoreFixture;
+
+using Crashes = StoreFixture;
+
+namespace {
+int killCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VEXALOR_CRASH_KILLS", &ok);
+    return ok && n > 0 ? n : 30;
+}
+
+// Transfer halves without a partner: per account, day and other account, the paying halves on
+// one side must match the receiving halves on the other.
+int unpairedHalves(SQLite::Database& db)
+{
+    return db
+        .execAndGet(R"(
+        WITH halves AS (
+            SELECT "Счет" AS account, "Дата" AS day, substr("Описание", 18) AS other, 1 AS paying
+            FROM money WHERE "Описание" LIKE 'Перевод на счет: %'
+            UNION ALL
+            SELECT substr("Описание", 19), "Дата", "Счет", 0
+            FROM money WHERE "Описание" LIKE 'Перевод со счета: %'),
+        counts AS (SELECT account, day, other, sum(paying) AS out, sum(1 - paying) AS got
+                   FROM halves GROUP BY account, day, other)
+        SELECT IFNULL(sum(abs(out - got)), 0) FROM counts)")
+        .getInt();
+}
+} // namespace
+
+TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(100000));
+    addAccount(QStringLiteral("Сейф"), Money());
+    addAccount(QStringLiteral("Доллары"), Money(), addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 28.65));
+    m_db.reset();
+    const QString path = pathOf(QStringLiteral("h.vxl"));
+
+    const int kills = killCount();
+    std::mt19937 rng(2024);
+    QElapsedTimer clock;
+    clock.start();
+    int verdicts[4] = {};
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE(k);
+        QProcess writer;
+        writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(rng())});
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(5 + rng() % 150);
+        writer.kill(); // SIGKILL
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+        // What the writer left is its own: played back, or harmless, never refused.
+        const JournalVerdict verdict = judgeJournal(path);
+        ASSERT_NE(verdict, JournalVerdict::Foreign);
+        ++verdicts[int(verdict)];
+
+        auto db = Database::open(path);
+        ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+        ASSERT_EQ(unpairedHalves(db->sql()), 0);
+        EXPECT_NO_THROW(accountBalances(*db));
+    }
+    auto db = Database::open(path);
+    const int rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt();
+    std::printf(
+        "[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end\n",
+        kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
+        verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows);
+    EXPECT_GT(rows, 0);
+}

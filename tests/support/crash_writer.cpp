@@ -1,0 +1,68 @@
+// A writer to be killed: opens a household and writes transfers, changes and deletions in a loop
+// until it is stopped. The crash test kills it at random moments and checks what is left.
+// Usage: vexalor_crash_writer FILE SEED
+#include "store/database.h"
+#include "store/entries.h"
+#include "store/transaction.h"
+
+#include <QDate>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cstdio>
+#include <random>
+
+using namespace vx::store;
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    auto db = Database::open(QString::fromLocal8Bit(argv[1]));
+    std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));
+    const QString accounts[] = {QStringLiteral("Кошелек"), QStringLiteral("Сейф"), QStringLiteral("Доллары")};
+    // A small cache spills pages to the file before the commit, as a large change does.
+    db->sql().exec("PRAGMA cache_size = 10");
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) {
+        const int what = int(rng() % 10);
+        if (what < 6) {
+            Entry e;
+            e.type = EntryType::Transfer;
+            e.date = QDate(2024, 1, 1).addDays(int(rng() % 30));
+            e.source = accounts[rng() % 3];
+            do
+                e.target = accounts[rng() % 3];
+            while (e.target == e.source);
+            e.amount = Money::fromKopecks(1000 + std::int64_t(rng() % 100000));
+            if (what == 5) {
+                // Several transfers as one user action.
+                WriteTransaction tx(db->sql());
+                for (int i = 0; i < 3; ++i)
+                    createEntry(*db, e.source, e);
+                tx.commit();
+            } else {
+                createEntry(*db, e.source, e);
+            }
+            continue;
+        }
+        SQLite::Statement pick(db->sql(), "SELECT ID FROM money ORDER BY random() LIMIT 1");
+        if (!pick.executeStep())
+            continue;
+        const qint64 id = pick.getColumn(0).getInt64();
+        if (what == 9 && id % 2 == 0) {
+            // Rows changed in place throughout the file, as renaming an account does.
+            WriteTransaction tx(db->sql());
+            SQLite::Statement q(db->sql(), R"(UPDATE money SET "Комментарий" = ?)");
+            q.bind(1, std::string(200 + rng() % 800, char('a' + rng() % 26)));
+            q.exec();
+            tx.commit();
+        } else if (what < 8) {
+            deleteEntry(*db, id);
+        } else if (const auto e = loadEntryForEdit(*db, id)) {
+            Entry changed = *e;
+            changed.amount = Money::fromKopecks(1000 + std::int64_t(rng() % 100000));
+            changeEntry(*db, id, changed);
+        }
+    }
+}
