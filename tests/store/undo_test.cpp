@@ -3,6 +3,7 @@
 #include "store/entries.h"
 #include "store/error.h"
 #include "store/kinds.h"
+#include "store/loans.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 #include "support/store_fixture.h"
@@ -37,6 +38,18 @@ Entry transfer(const QString& source, const QString& target, Money amount)
     e.source = source;
     e.target = target;
     return e;
+}
+
+// Lent from the card, with its money posting.
+Debt debtOnCard()
+{
+    Debt d;
+    d.lent = kDay;
+    d.returnDate = kDay.addDays(30);
+    d.account = kCard;
+    d.description = QStringLiteral("Иванов");
+    d.amount = rub(200);
+    return d;
 }
 
 using Snapshot = std::map<QString, QStringList>;
@@ -94,7 +107,11 @@ protected:
 TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
 {
     qint64 transferId = 0;
+    qint64 debtId = 0;
     const struct { QString name; std::function<void()> action; } steps[] = {
+        {QStringLiteral("создание долга"), [&] { debtId = createDebt(*m_db, debtOnCard()); }},
+        {QStringLiteral("создание возврата"), [&] { createRepayment(*m_db, debtId, kDay.addDays(5), rub(50)); }},
+        {QStringLiteral("удаление долга"), [&] { ASSERT_TRUE(deleteDebt(*m_db, debtId)); }},
         {QStringLiteral("создание записи"), [&] { createEntry(*m_db, kWallet, income(QStringLiteral("Премия"), rub(70))); }},
         {QStringLiteral("создание перевода"),
          [&] { transferId = createEntry(*m_db, kWallet, transfer(kWallet, kCard, rub(30))); }},
