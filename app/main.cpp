@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     vx::frame::MainWindow window;
     vx::pages::registerPages(window);
     QObject::connect(&window, &vx::frame::MainWindow::homeShown, &splash, &QWidget::close);
-    window.showMaximized();
+    window.showAsLastTime();
     window.activateWindow(); // keyboard shortcuts work from the first moment
     window.start(files.isEmpty() ? QString() : files.first());
     splash.close();

@@ -56,6 +56,8 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     const QDate first = last.addYears(-std::max(1, o.years)).addDays(1);
     const std::int64_t span = first.daysTo(last);
 
+    const bool demoShape = o.demo && o.accounts >= 5;
+
     store::WriteTransaction tx(sql);
     // Indexes are built once at the end: far cheaper than keeping them up to date row by row.
     sql.exec("DROP INDEX IF EXISTS money_account; DROP INDEX IF EXISTS money_date");
@@ -72,11 +74,13 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     std::vector<Account> accounts;
     {
         SQLite::Statement acc(sql, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES (?, ?, ?))");
+        // The demo's opening balances: a little cash, a card, savings, a dollar account.
+        const std::int64_t demoStart[] = {3000, 25000, 40000, 120000, 500};
         for (int i = 0; i < std::max(1, o.accounts); ++i) {
-            const int currency = i == 1 ? 1 : (i == 4 ? 2 : 0);
+            const int currency = demoShape ? (i == 4 ? 1 : 0) : (i == 1 ? 1 : (i == 4 ? 2 : 0));
             accounts.push_back({accountName(i), currency});
             acc.bind(1, accounts.back().name);
-            acc.bind(2, static_cast<std::int64_t>(uniform(0, 5000) * 100));
+            acc.bind(2, demoShape && i < 5 ? demoStart[i] * 100 : static_cast<std::int64_t>(uniform(0, 5000) * 100));
             acc.bind(3, currency + 1);
             acc.exec();
             acc.reset();
@@ -113,7 +117,63 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     // Entries in date order, so ids follow dates as they do for a household typing them in.
     const std::int64_t total = std::max<std::int64_t>(o.entries, 0);
     std::int64_t written = 0;
-    for (std::int64_t n = 0; written < total; ++n) {
+    auto transfer = [&](const Account& from, const Account& to, const QDate& date, std::int64_t roubleKopecks) {
+        const store::Money paid = store::Money::fromKopecks(std::max<std::int64_t>(1, local(from, roubleKopecks)));
+        const store::Money received =
+            store::convert(paid, kCurrencies[from.currency].rate, kCurrencies[to.currency].rate);
+        addMoney(from.name, date, "Перевод на счет: " + to.name, 0, paid.kopecks(), "");
+        addMoney(to.name, date, "Перевод со счета: " + from.name, received.kopecks(), 0, "");
+        written += 2;
+    };
+    if (demoShape) {
+        // Кошелек, Банковская карта, Сейф, Счет в банке, Валютный счет ($).
+        const Account &wallet = accounts[0], &card = accounts[1], &safe = accounts[2], &bank = accounts[3],
+                      &dollars = accounts[4];
+        auto income = [&](const Account& a, const QDate& d, const char* what, std::int64_t rub, const char* c) {
+            addMoney(a.name, d, what, local(a, rub), 0, c);
+            ++written;
+        };
+        auto expense = [&](const Account& a, const QDate& d, const char* what, std::int64_t rub, const char* c) {
+            addMoney(a.name, d, what, 0, std::max<std::int64_t>(1, local(a, rub)), c);
+            ++written;
+        };
+        for (QDate d = first; d <= last && written + 8 <= total; d = d.addDays(1)) {
+            const int day = d.day();
+            if (day == 5)
+                income(card, d, "Зарплата", uniform(58000, 62000) * 100, "за прошлый месяц");
+            if (day == 20)
+                income(card, d, "Зарплата", 35000 * 100, "аванс");
+            if (day == 6) {
+                transfer(card, wallet, d, 15000 * 100);
+                transfer(card, bank, d, 10000 * 100); // savings
+            }
+            if (day == 21)
+                transfer(card, wallet, d, 15000 * 100);
+            if (day == 10)
+                expense(card, d, "Квартплата", uniform(25000, 27000) * 100, "аренда и коммунальные");
+            if (day == 12)
+                expense(card, d, "Связь", 900 * 100, "");
+            if (day == 28)
+                income(bank, d, "Проценты по вкладу", uniform(600, 900) * 100, "");
+            if (day == 15 && d.month() % 3 == 0)
+                transfer(card, dollars, d, 100 * 2865 + uniform(0, 99)); // about a hundred dollars
+            if (day == 25 && d.month() % 4 == 1)
+                transfer(wallet, safe, d, 3000 * 100);
+            // Everyday spending, mostly cash; now and then a larger purchase by card.
+            if (uniform(0, 99) < 85)
+                expense(wallet, d, kExpense[uniform(0, 2) == 0 ? 2 : 0], uniform(300, 1800) * 100 + uniform(0, 99),
+                        kComments[uniform(0, 3)]);
+            if (uniform(0, 99) < 8)
+                expense(card, d, kExpense[uniform(4, 6)], uniform(1000, 9000) * 100, "по карте");
+            if (uniform(0, 99) < 2)
+                expense(dollars, d, "Прочие расходы", uniform(300, 1500) * 100, "");
+            if (progress && written % 100 == 0)
+                progress(written, total);
+        }
+        if (progress)
+            progress(written, total);
+    }
+    for (std::int64_t n = 0; !demoShape && written < total; ++n) {
         const QDate date = first.addDays(total > 1 ? span * written / (total - 1) : 0);
         const size_t a = size_t(uniform(0, std::int64_t(accounts.size()) - 1));
         const int kind = int(uniform(0, 99));

@@ -13,6 +13,10 @@ struct GeneratorOptions {
     int accounts = 4;
     QDate lastDate;               // entries end here; today when invalid
     int years = 1;                // entries spread over this many years before lastDate
+    // Shaped like a real household rather than at random: a monthly salary and rent, cash taken
+    // from the card, savings and currency bought by transfer, everyday spending; the accounts stay
+    // mostly above zero. Needs five accounts; entries is then an upper bound.
+    bool demo = false;
 };
 
 // Writes a complete household file: currencies with rates, accounts, income, expense,

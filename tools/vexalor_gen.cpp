@@ -1,11 +1,14 @@
 // vexalor-gen: writes a household file.
-//   vexalor-gen --demo FILE                 the demonstration household
+//   vexalor-gen --demo FILE                 the demonstration household, and beside it
+//                                           demo-statement.ofx and demo-statement.csv
 //   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE
 // The same options and end date (today by default) give the same file.
 #include "generator.h"
+#include "statements.h"
 
 #include "store/error.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@ int main(int argc, char** argv)
 {
     vx::tools::GeneratorOptions o;
     QString path;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -22,6 +26,8 @@ int main(int argc, char** argv)
             o = {};
             o.entries = 600;
             o.accounts = 5;
+            o.demo = true;
+            demo = true;
         } else if (a == "--entries") {
             o.entries = std::stoll(next());
         } else if (a == "--seed") {
@@ -53,6 +59,9 @@ int main(int argc, char** argv)
             if (loud)
                 std::fprintf(stderr, "\r%lld / %lld entries", static_cast<long long>(done), static_cast<long long>(total));
         });
+        if (demo)
+            vx::tools::writeDemoStatements(path, QFileInfo(path).absolutePath(),
+                                           o.lastDate.isValid() ? o.lastDate : QDate::currentDate());
     } catch (const vx::store::StoreError& e) {
         std::fprintf(stderr, "vexalor-gen: %s\n", e.message().toUtf8().constData());
         return 1;

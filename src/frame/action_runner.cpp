@@ -11,7 +11,17 @@
 
 namespace vx::frame {
 
-bool ActionRunner::guarded(const std::function<void()>& action)
+namespace {
+const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
+
+// The engine's own words go on a line of their own, after the Russian sentence.
+QString withDetail(const QString& sentence, const char* detail)
+{
+    return sentence + QStringLiteral("\n\nПодробности: ") + QString::fromUtf8(detail);
+}
+} // namespace
+
+bool ActionRunner::guarded(const std::function<void()>& action, const QString& engineFailure)
 {
     try {
         action();
@@ -23,16 +33,27 @@ bool ActionRunner::guarded(const std::function<void()>& action)
             m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
             return false;
         }
-        m_prompter.message(QStringLiteral("Vexalor"),
-                           QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.\n\n%1")
-                               .arg(QString::fromUtf8(e.what())),
-                           Prompter::Icon::Critical);
+        m_prompter.message(
+            QStringLiteral("Vexalor"),
+            withDetail(engineFailure, e.what()),
+            Prompter::Icon::Critical);
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Vexalor"),
-                           QStringLiteral("Действие не выполнено: %1").arg(QString::fromUtf8(e.what())),
+        m_prompter.message(QStringLiteral("Vexalor"), withDetail(QStringLiteral("Действие не выполнено."), e.what()),
                            Prompter::Icon::Critical);
     }
     return false;
+}
+
+std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action)
+{
+    try {
+        action();
+        return std::nullopt;
+    } catch (const store::StoreError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
@@ -43,7 +64,7 @@ bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 bool ActionRunner::run(store::Database* db, const QString& name, const std::function<void()>& action)
 {
     if (!db)
-        return guarded(action);
+        return guarded(action, QStringLiteral("Не удалось прочитать данные из базы данных."));
     bool kept = false;
     const bool done = guarded([&] {
         store::UndoHistory::Recording recording(*db);
@@ -51,7 +72,7 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
         action();
         tx.commit();
         kept = recording.keep(name);
-    });
+    }, kWriteFailure);
     if (kept)
         historyChanged();
     return done;
@@ -59,14 +80,14 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
 
 bool ActionRunner::runFileCommand(const std::function<void()>& action)
 {
-    return guarded(action);
+    return guarded(action, QStringLiteral("Не удалось открыть или записать файл базы данных."));
 }
 
 bool ActionRunner::undo(store::Database* db)
 {
     if (!db)
         return false;
-    const bool done = guarded([&] { db->undoHistory().undo(*db); });
+    const bool done = guarded([&] { db->undoHistory().undo(*db); }, kWriteFailure);
     historyChanged(); // a refused step may have been dropped
     return done;
 }
@@ -75,7 +96,7 @@ bool ActionRunner::redo(store::Database* db)
 {
     if (!db)
         return false;
-    const bool done = guarded([&] { db->undoHistory().redo(*db); });
+    const bool done = guarded([&] { db->undoHistory().redo(*db); }, kWriteFailure);
     historyChanged();
     return done;
 }

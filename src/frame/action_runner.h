@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace vx::store { class Database; }
 
@@ -17,9 +18,14 @@ class ActionRunner {
 public:
     explicit ActionRunner(Prompter& prompter) : m_prompter(prompter) {}
 
-    // Returns true when the action completed. Without a name the step is called "изменение".
+    // Returns true when the action completed. Without a database the action only reads, and a
+    // failure says that reading failed. A write is kept in the file's undo history under name;
+    // without one the step is called "изменение".
     bool run(store::Database* db, const std::function<void()>& action);
     bool run(store::Database* db, const QString& name, const std::function<void()>& action);
+    // A read whose failure the caller gathers with others into one message: the failure's text
+    // (the store's Russian message, or the database engine's own words), nothing when it worked.
+    static std::optional<QString> tryRead(const std::function<void()>& action);
     // For actions that change which file is open: no transaction, the same error handling.
     bool runFileCommand(const std::function<void()>& action);
 
@@ -30,7 +36,7 @@ public:
     void setHistoryListener(std::function<void()> listener) { m_historyChanged = std::move(listener); }
 
 private:
-    bool guarded(const std::function<void()>& action);
+    bool guarded(const std::function<void()>& action, const QString& engineFailure);
     void historyChanged();
     Prompter& m_prompter;
     std::function<void()> m_historyChanged;

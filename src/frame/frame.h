@@ -17,7 +17,7 @@ struct HistoryEntry;
 
 // Menu items and bar links whose state the pages set.
 enum class Command {
-    NewFile, OpenFile, CloseFile, Password, SaveAs, Backups, SaveHtml, SaveBmp, Print, Exit,
+    NewFile, OpenFile, CloseFile, Password, SaveAs, Backups, Import, SaveHtml, SaveBmp, Print, Exit,
     SavePdf, SaveCsv, // follow SaveHtml; CSV only on a page that has a table for it
     GoHome, GoMoney, GoLoans, GoPlan, GoReports,
     Currencies, IncomeKinds, ExpenseKinds,

@@ -1,9 +1,11 @@
 #include "frame/hint.h"
 
 #include "controls/button.h"
+#include "frame/focus_return.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -92,7 +94,9 @@ HintWindow* HintWindow::showHint(QWidget* parent, const QString& title, const QS
 {
     HintWindow* w = g_open.data();
     if (!w) {
+        auto focusReturn = std::make_unique<FocusReturn>();
         w = new HintWindow(parent);
+        w->m_focusReturn = std::move(focusReturn);
         g_open = w;
     }
     w->setHint(title, text);
@@ -116,12 +120,28 @@ void HintWindow::setHint(const QString& title, const QString& text)
 QString HintWindow::title() const { return m_title->text(); }
 QString HintWindow::text() const { return m_text->toPlainText(); }
 
+HintWindow::~HintWindow() = default;
+
 bool HintWindow::event(QEvent* event)
 {
-    // Another window of this or another program became active: the hint has been read.
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
+    // Another window of this or another program became active: the hint has been read, and the
+    // focus stays where the user took it.
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        // Another of this program's windows took the focus: it stays there. (Closing itself,
+        // the hint is deactivated with no window active yet, and gives the field its focus back.)
+        if (m_focusReturn && QApplication::activeWindow())
+            m_focusReturn->forget();
         close();
+    }
     return QDialog::event(event);
+}
+
+void HintWindow::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Closed by "Закрыть" or Esc: back to the field, once this window is gone.
+    if (m_focusReturn)
+        m_focusReturn->restoreLater();
 }
 
 HintPicture::HintPicture(const QString& title, const QString& text, QWidget* parent)

@@ -2,12 +2,15 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <memory>
 
 class QPlainTextEdit;
 
 namespace vx::controls { class Button; }
 
 namespace vx::frame {
+
+class FocusReturn;
 
 // helper: the hint window of the editors, a title and a text. Modal; closes on "Закрыть", Esc and
 // as soon as another window becomes active. There is one at a time: a second hint replaces the
@@ -22,8 +25,11 @@ public:
     QString title() const;
     QString text() const;
 
+    ~HintWindow() override;
+
 protected:
     bool event(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     explicit HintWindow(QWidget* parent);
@@ -31,6 +37,7 @@ private:
     QLabel* m_title;
     QPlainTextEdit* m_text;
     controls::Button* m_close;
+    std::unique_ptr<FocusReturn> m_focusReturn; // the field the hint was asked from
 };
 
 // The "?" picture beside an editor field's label: a click shows its hint.

@@ -7,6 +7,7 @@ namespace vx::frame {
 LinkLabel::LinkLabel(const QString& text, QColor normal, QColor hover, bool underlineOnHover, QWidget* parent)
     : QLabel(text, parent), m_normal(normal), m_hover(hover), m_underline(underlineOnHover)
 {
+    setTextFormat(Qt::PlainText); // links carry account names: shown literally
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyLook();
 }

@@ -1,10 +1,13 @@
 #include "frame/main_window.h"
 
+#include "controls/date_picker.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
+#include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -13,6 +16,8 @@
 #include "store/undo.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -62,10 +67,14 @@ MainWindow::MainWindow(Options options)
     buildMenu();
     m_runner.setHistoryListener([this] { updateEditMenu(); });
     resize(1024, 720);
+    // The date fields of every editor refuse an impossible date through this window's prompter.
+    controls::DatePicker::setMessageHandler(
+        [this](QWidget*, const QString& title, const QString& text) { m_prompter->message(title, text); });
 }
 
 MainWindow::~MainWindow()
 {
+    controls::DatePicker::setMessageHandler({});
     delete m_page.data();
 }
 
@@ -101,6 +110,10 @@ void MainWindow::buildMenu()
             &MainWindow::saveAs);
     connect(addCommand(file, Command::Backups, QStringLiteral("Резервные копии...")), &QAction::triggered, this,
             &MainWindow::showBackups);
+    // Enabled while a household with an account is open; judged each time the menu opens.
+    connect(addCommand(file, Command::Import, QStringLiteral("Импорт...")), &QAction::triggered, this,
+            [this] { openDialog(QStringLiteral("import")); });
+    connect(file, &QMenu::aboutToShow, this, [this] { refreshCommand(Command::Import); });
     file->addSeparator();
     auto onPage = [this](Command command) {
         return [this, command] {
@@ -231,7 +244,19 @@ bool MainWindow::isAvailable(Command command) const
     case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
     case Command::SaveBmp: return hasDialog(QStringLiteral("export.bmp"));
     case Command::SaveCsv: return m_page && m_page->hasCsv();
+    case Command::Import: return hasDialog(QStringLiteral("import")) && hasAccounts();
     default: return true;
+    }
+}
+
+bool MainWindow::hasAccounts() const
+{
+    if (!m_db)
+        return false;
+    try {
+        return !store::accountNames(*m_db).isEmpty();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -282,8 +307,10 @@ void MainWindow::registerDialog(const QString& key, DialogRunner runner)
 
 void MainWindow::openDialog(const QString& key)
 {
-    if (auto it = m_dialogs.find(key); it != m_dialogs.end())
+    if (auto it = m_dialogs.find(key); it != m_dialogs.end()) {
+        const FocusReturn focusBack;
         (*it)(*this, this);
+    }
 }
 
 void MainWindow::showAbout()
@@ -358,8 +385,24 @@ void MainWindow::switchTo(std::unique_ptr<store::Database> db)
     loadSequence(false);
 }
 
+void MainWindow::showAsLastTime()
+{
+    const QByteArray saved =
+        QByteArray::fromBase64(readSetting(QStringLiteral("Window"), QStringLiteral("Geometry")).toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        show();
+        return;
+    }
+    showMaximized();
+}
+
 void MainWindow::start(const QString& commandLineFile)
 {
+    // Whatever comes first (a password prompt), the window behind it is drawn whole.
+    if (isVisible() && !m_page) {
+        showEntry({QStringLiteral("main"), QString()});
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (commandLineFile.isEmpty()) {
         loadSequence(true);
         return;
@@ -401,7 +444,10 @@ void MainWindow::loadSequence(bool readRemembered)
 
 void MainWindow::newFile()
 {
-    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, QString());
+    // Next to the open household, else in the user's documents, never in the program's folder.
+    const QString folder = m_db ? QFileInfo(m_db->path()).absolutePath()
+                                : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, folder);
     if (path.isEmpty())
         return;
     std::unique_ptr<store::Database> db;
@@ -520,6 +566,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
     m_export.closePreview();
+    writeSetting(QStringLiteral("Window"), QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     unloadAllPages();
     event->accept();
 }

@@ -47,7 +47,10 @@ public:
     void keepPageBehind(const QString& front, const QString& behind);
     void registerDialog(const QString& key, DialogRunner runner);
 
+    // Shows the window where and as large as it was left (maximized the first time).
+    void showAsLastTime();
     // The load sequence at start-up: the file named on the command line, else the remembered one.
+    // A password prompt comes up over the whole window, drawn with the welcome page.
     void start(const QString& commandLineFile = QString());
 
     // The File menu.
@@ -124,6 +127,7 @@ private:
     void updateEditMenu();
     QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});
     bool isAvailable(Command command) const;
+    bool hasAccounts() const; // an import needs an account to write into
     void refreshCommand(Command command);
     void loadSequence(bool readRemembered);
     std::unique_ptr<store::Database> openWithPassword(const QString& path);

@@ -168,6 +168,7 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
 
     m_title = new QLabel(QStringLiteral("Главная"), this);
     m_title->setObjectName(QStringLiteral("Label2"));
+    m_title->setTextFormat(Qt::PlainText); // an account's name, shown literally
     QFont tf(QStringLiteral("Arial"));
     tf.setPointSizeF(13.5);
     m_title->setFont(tf);

@@ -1,9 +1,10 @@
 #include "frame/prompter.h"
 
+#include "frame/focus_return.h"
 #include "frame/password_dialogs.h"
 #include "frame/program_files.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -11,19 +12,40 @@
 
 namespace vx::frame {
 
+QString defaultSuffixOf(const QString& filter)
+{
+    const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const auto match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QWidget* WidgetPrompter::owner() const
+{
+    // Centred over the dialog that asks (a book, an editor), and focus goes back there afterwards.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
+
 void WidgetPrompter::message(const QString& title, const QString& text, Icon icon)
 {
+    const FocusReturn focusBack;
     const QMessageBox::Icon i = icon == Icon::Critical ? QMessageBox::Critical
         : icon == Icon::Warning                        ? QMessageBox::Warning
         : icon == Icon::None                           ? QMessageBox::NoIcon
                                                        : QMessageBox::Information;
-    QMessageBox box(i, title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(i, title, text, QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // messages quote names and paths
     box.exec();
 }
 
 bool WidgetPrompter::question(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    const FocusReturn focusBack;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner());
+    box.setTextFormat(Qt::PlainText);
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Да"));
     box.setButtonText(QMessageBox::No, QStringLiteral("Нет"));
     return box.exec() == QMessageBox::Yes;
@@ -31,7 +53,8 @@ bool WidgetPrompter::question(const QString& title, const QString& text)
 
 std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 {
-    PasswordDialog dlg(m_parent);
+    const FocusReturn focusBack;
+    PasswordDialog dlg(owner());
     dlg.setPassword(typedBefore);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -40,7 +63,8 @@ std::optional<QString> WidgetPrompter::askPassword(const QString& typedBefore)
 
 std::optional<QString> WidgetPrompter::askNewPassword()
 {
-    NewPasswordDialog dlg(*this, m_parent);
+    const FocusReturn focusBack;
+    NewPasswordDialog dlg(*this, owner());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.password();
@@ -48,21 +72,30 @@ std::optional<QString> WidgetPrompter::askNewPassword()
 
 QString WidgetPrompter::openFileName(const QString& title, const QString& filter)
 {
+    const FocusReturn focusBack;
     // The program's files first: the demonstration household lies there.
-    return QFileDialog::getOpenFileName(m_parent, title, programFilesDir(), filter);
+    return QFileDialog::getOpenFileName(owner(), title, programFilesDir(), filter);
 }
 
 QString WidgetPrompter::saveFileName(const QString& title, const QString& filter, const QString& preset)
 {
-    QString chosenFilter;
-    QString path = QFileDialog::getSaveFileName(m_parent, title, preset, filter, &chosenFilter);
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
-        // A name typed without an extension takes the one of the chosen filter ("*.bmp").
-        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-        const auto match = pattern.match(chosenFilter.isEmpty() ? filter : chosenFilter);
-        path += QLatin1Char('.') + (match.hasMatch() ? match.captured(1) : QStringLiteral("vxl"));
-    }
-    return path;
+    const FocusReturn focusBack;
+    QFileDialog dlg(owner(), title, preset, filter);
+    dlg.setObjectName(QStringLiteral("saveFileDialog"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    // The suffix is added inside the dialog, before it checks for an existing file, so the
+    // overwrite question concerns the file that will really be replaced ("budget" over
+    // "budget.vxl"). Qt's own dialog does this; a desktop's native one may ask about the bare name.
+    dlg.setDefaultSuffix(defaultSuffixOf(filter));
+    // With several filters ("*.htm", "*.bmp"), the one chosen gives the suffix.
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg](const QString& chosen) { dlg.setDefaultSuffix(defaultSuffixOf(chosen)); });
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dlg.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 } // namespace vx::frame

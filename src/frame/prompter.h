@@ -24,11 +24,16 @@ public:
     virtual std::optional<QString> askNewPassword() = 0;
     // Empty when cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
-    // Asks before replacing an existing file. Empty when cancelled.
+    // Adds the filter's suffix to a name typed without one and asks before replacing an existing
+    // file. preset is a file to propose or the folder to start in. Empty when cancelled.
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& preset) = 0;
 };
 
-// The real dialogs.
+// "vxl" of "База данных Vexalor (*.vxl)": what a save dialog adds to a name typed without one.
+QString defaultSuffixOf(const QString& filter);
+
+// The real dialogs, owned by the window that is active when they are asked for (the main window
+// when none is).
 class WidgetPrompter : public Prompter {
 public:
     explicit WidgetPrompter(QWidget* parent) : m_parent(parent) {}
@@ -42,6 +47,7 @@ public:
     QString saveFileName(const QString& title, const QString& filter, const QString& preset) override;
 
 private:
+    QWidget* owner() const;
     QWidget* m_parent;
 };
 

@@ -7,6 +7,7 @@
 #include "pages/debts/loans_page.h"
 #include "pages/debts/loans_show_page.h"
 #include "pages/home/main_page.h"
+#include "pages/import/import_dialog.h"
 #include "pages/planning/plan_show_page.h"
 #include "pages/reports/report_show_page.h"
 #include "pages/reports/reports_page.h"
@@ -34,6 +35,7 @@ void registerPages(frame::MainWindow& window)
     window.registerPage(QStringLiteral("reportsshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportShowPage(f); });
     window.keepPageBehind(QStringLiteral("reportsshow"), QStringLiteral("reports"));
+    window.registerDialog(QStringLiteral("import"), &ImportDialog::run);
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
                               [book](frame::Frame& f, QWidget* parent) { refbooks::runBooks(f, parent, book); });

@@ -37,6 +37,7 @@ const QColor kLineColor(0, 101, 134);
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);

@@ -15,6 +15,7 @@ QLabel* caption(const QString& text, const char* name, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 } // namespace

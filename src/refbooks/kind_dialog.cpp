@@ -5,10 +5,13 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <algorithm>
 
 namespace vx::refbooks {
 
 namespace {
+constexpr int kKindLength = 25;
+
 BookDialog::Texts textsFor(store::KindBook kinds)
 {
     const bool income = kinds == store::KindBook::Income;
@@ -33,7 +36,7 @@ KindDialog::KindDialog(frame::Frame& frame, store::KindBook kinds, QWidget* pare
     caption->setObjectName(QStringLiteral("Label2"));
     m_name = new controls::TextLine(panel);
     m_name->setObjectName(QStringLiteral("TextLine1"));
-    m_name->setMaxLength(25);
+    m_name->setMaxLength(kKindLength);
     fieldGrid()->addWidget(caption, 0, 0);
     fieldGrid()->addWidget(m_name, 0, 1);
     load();
@@ -51,7 +54,10 @@ std::vector<BookRow> KindDialog::readRows(store::Database& db)
 
 QWidget* KindDialog::fillEditor(int row)
 {
-    m_name->setText(row < 0 ? QString() : m_rows.at(size_t(row)).name);
+    const QString name = row < 0 ? QString() : m_rows.at(size_t(row)).name;
+    // A longer kind typed in an entry editor is shown and saved whole; only typing is held to 25.
+    m_name->setMaxLength(std::max(kKindLength, int(name.size())));
+    m_name->setText(name);
     return m_name;
 }
 

@@ -17,11 +17,14 @@ int kindIndex(const std::string& kind)
 }
 } // namespace
 
-HomeSummary loadHomeSummary(Database& db, const QDate& today)
+std::vector<AccountBalance> homeAccounts(Database& db)
 {
-    HomeSummary s;
-    s.accounts = accountBalances(db, kHomeAccountRows);
+    return accountBalances(db, kHomeAccountRows);
+}
 
+std::array<QString, 2> homeDebtTotals(Database& db)
+{
+    std::array<QString, 2> debtTotals;
     // Open debts per kind and currency; amounts in different currencies are never added up.
     SQLite::Statement totals(db.sql(), R"(
         SELECT l."Тип", v."Обозначение", SUM(l."Долг")
@@ -42,16 +45,21 @@ HomeSummary loadHomeSummary(Database& db, const QDate& today)
         const int i = kindIndex(totals.getColumn(0).getString());
         if (i < 0)
             continue;
-        QString& text = s.debtTotals[i];
+        QString& text = debtTotals[i];
         if (!text.isEmpty())
             text += QStringLiteral(", ");
         text += Money::fromKopecks(totals.getColumn(2).getInt64())
                     .withSign(QString::fromStdString(totals.getColumn(1).getString()));
     }
-    for (QString& t : s.debtTotals)
+    for (QString& t : debtTotals)
         if (t.isEmpty())
             t = Money().text();
+    return debtTotals;
+}
 
+std::array<bool, 2> homeDebtsDue(Database& db, const QDate& today)
+{
+    std::array<bool, 2> debtDue{};
     // A debt is due from its return date on; one without a term (2001-01-01) or marked repaid never is.
     const std::string todayIso = isoDate(today).toStdString();
     SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans
@@ -61,11 +69,24 @@ HomeSummary loadHomeSummary(Database& db, const QDate& today)
     due.bind(3, isoDate(noReturnDate()).toStdString());
     while (due.executeStep())
         if (const int i = kindIndex(due.getColumn(0).getString()); i >= 0)
-            s.debtDue[i] = true;
+            debtDue[i] = true;
+    return debtDue;
+}
 
+bool homePlanDue(Database& db, const QDate& today)
+{
     SQLite::Statement plan(db.sql(), R"(SELECT EXISTS (SELECT 1 FROM plan WHERE "Дата по плану" <= ?))");
-    plan.bind(1, todayIso);
-    s.planDue = plan.executeStep() && plan.getColumn(0).getInt() != 0;
+    plan.bind(1, isoDate(today).toStdString());
+    return plan.executeStep() && plan.getColumn(0).getInt() != 0;
+}
+
+HomeSummary loadHomeSummary(Database& db, const QDate& today)
+{
+    HomeSummary s;
+    s.accounts = homeAccounts(db);
+    s.debtTotals = homeDebtTotals(db);
+    s.debtDue = homeDebtsDue(db, today);
+    s.planDue = homePlanDue(db, today);
     return s;
 }
 

@@ -24,7 +24,14 @@ struct HomeSummary {
     bool planDue = false;                 // some planned entry is due by today
 };
 
-// A fixed number of statements, whatever the number of accounts, debts or entries.
+// The home page reads each section on its own, so a failing one leaves the others standing.
+// Each is one statement, whatever the number of accounts, debts or entries.
+std::vector<AccountBalance> homeAccounts(Database& db);
+std::array<QString, 2> homeDebtTotals(Database& db);
+std::array<bool, 2> homeDebtsDue(Database& db, const QDate& today);
+bool homePlanDue(Database& db, const QDate& today);
+
+// All four at once.
 HomeSummary loadHomeSummary(Database& db, const QDate& today);
 
 } // namespace vx::store

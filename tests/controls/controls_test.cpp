@@ -1,10 +1,12 @@
 #include "controls/button.h"
+#include "controls/date_picker.h"
 #include "controls/grid.h"
 #include "controls/number_filter.h"
 #include "controls/text_line.h"
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -56,6 +58,9 @@ private Q_SLOTS:
     void wheelMovesARowPerNotchAndAPageOtherwise();
     void fieldDestroyedWhileFocused();
     void clickingIntoAFieldSelectsEverything();
+    void typedDates_data();
+    void typedDates();
+    void enterTakesTheTypedDateBeforeTheShortcut();
 };
 
 void ControlsTest::keystrokes_data()
@@ -406,6 +411,107 @@ void ControlsTest::clickingIntoAFieldSelectsEverything()
     // Once inside, a click places the caret as usual.
     QTest::mouseClick(field->textBox(), Qt::LeftButton, {}, QPoint(2, field->textBox()->height() / 2));
     QCOMPARE(field->selLength(), 0);
+}
+
+namespace {
+// A date field set to 13.12.2026 with a field after it; refusals are collected.
+struct DateForm {
+    QWidget window;
+    DatePicker* date;
+    QLineEdit* next;
+    QStringList refusals;
+    DateForm()
+    {
+        auto* column = new QVBoxLayout(&window);
+        date = new DatePicker(&window);
+        date->setDate(QDate(2026, 12, 13));
+        column->addWidget(date);
+        next = new QLineEdit(&window);
+        column->addWidget(next);
+        DatePicker::setMessageHandler([this](QWidget*, const QString& title, const QString& text) {
+            refusals << title + QLatin1Char('|') + text;
+        });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        date->setFocus();
+    }
+    ~DateForm() { DatePicker::setMessageHandler({}); }
+};
+} // namespace
+
+void ControlsTest::typedDates_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected"); // invalid: refused, the field keeps the focus
+    const QDate refused;
+    QTest::newRow("leap day with dots") << "29.02.2024" << QDate(2024, 2, 29);
+    QTest::newRow("leap day without separators") << "29022024" << QDate(2024, 2, 29);
+    QTest::newRow("29.02 of a common year") << "29.02.2025" << refused;
+    QTest::newRow("29.02 of a common year, digits only") << "29022025" << refused;
+    QTest::newRow("31.04") << "31.04.2025" << refused;
+    QTest::newRow("31.04, digits only") << "31042025" << refused;
+    QTest::newRow("month 13") << "01.13.2025" << refused;
+    QTest::newRow("single digits") << "1.3.2025" << QDate(2025, 3, 1);
+    QTest::newRow("two-digit year") << "01.03.25" << QDate(2025, 3, 1);
+    QTest::newRow("six digits") << "010325" << QDate(2025, 3, 1);
+    QTest::newRow("other separators") << "7/3-2025" << QDate(2025, 3, 7);
+    QTest::newRow("day and month") << "5.3" << QDate(2026, 3, 5);
+    QTest::newRow("day alone") << "5" << QDate(2026, 12, 5);
+    QTest::newRow("seven digits") << "2902202" << refused;
+    QTest::newRow("nothing typed") << "" << QDate(2026, 12, 13);
+}
+
+void ControlsTest::typedDates()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    DateForm form;
+    QTest::keyClicks(form.date, typed);
+    QTest::keyClick(form.date, Qt::Key_Tab);
+    if (expected.isValid()) {
+        QCOMPARE(form.date->date(), expected);
+        QVERIFY(form.refusals.isEmpty());
+        QVERIFY(form.next->hasFocus()); // Tab still leaves the field
+        QCOMPARE(form.next->text(), QString());
+        QCOMPARE(form.date->text(), expected.toString(QStringLiteral("dd.MM.yyyy")));
+        return;
+    }
+    QCOMPARE(form.date->date(), QDate(2026, 12, 13));
+    QCOMPARE(form.refusals.size(), 1);
+    QVERIFY2(form.refusals[0].startsWith(QStringLiteral("Внимание!|Такой даты нет: ") + typed), qPrintable(form.refusals[0]));
+    QVERIFY(form.date->hasFocus());
+    QCOMPARE(form.next->text(), QString());
+    // Mended in place, the date is taken.
+    for (qsizetype i = 0; i < typed.size(); ++i)
+        QTest::keyClick(form.date, Qt::Key_Backspace);
+    QTest::keyClicks(form.date, QStringLiteral("28022024"));
+    QTest::keyClick(form.date, Qt::Key_Tab);
+    QVERIFY(form.next->hasFocus());
+    QCOMPARE(form.date->date(), QDate(2024, 2, 28));
+    QCOMPARE(form.refusals.size(), 1);
+}
+
+// An editor's Enter shortcut sees the typed date; an impossible one stops it.
+void ControlsTest::enterTakesTheTypedDateBeforeTheShortcut()
+{
+    DateForm form;
+    QList<QDate> saved;
+    auto* ok = new QShortcut(QKeySequence(Qt::Key_Return), &form.window);
+    QObject::connect(ok, &QShortcut::activated, &form.window, [&] { saved << form.date->date(); });
+    QTest::keyClicks(form.date, QStringLiteral("31.04.2025"));
+    QTest::keyClick(form.date, Qt::Key_Return);
+    QCOMPARE(form.date->text(), QStringLiteral("31.04.2025")); // shown as typed, to mend
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(form.refusals.size(), 1);
+    QVERIFY(form.date->hasFocus());
+    QTest::keyClick(form.date, Qt::Key_Escape);
+    QCOMPARE(form.date->text(), QStringLiteral("13.12.2026"));
+    QTest::keyClicks(form.date, QStringLiteral("30042025"));
+    QTest::keyClick(form.date, Qt::Key_Return);
+    QCOMPARE(saved, QList<QDate>{QDate(2025, 4, 30)});
+    QTest::keyClick(form.date, Qt::Key_Down); // the arrows still step the day
+    QCOMPARE(form.date->date(), QDate(2025, 4, 29));
 }
 
 QTEST_MAIN(ControlsTest)

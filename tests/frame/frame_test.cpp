@@ -4,6 +4,7 @@
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
 #include "frame/password_dialogs.h"
+#include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -13,6 +14,12 @@
 #include "support/widget_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +71,10 @@ private Q_SLOTS:
     void openingTakesADailyBackup();
     void backupRestoredOverTheOpenFileOnlyWhenAgreed();
     void backupsDialogListsTheOpenHouseholdsCopies();
+    void saveDialogAsksAboutTheFileWithItsSuffix_data();
+    void saveDialogAsksAboutTheFileWithItsSuffix();
+    void newAndSaveAsStartBesideTheOpenFile();
+    void windowComesBackWhereItWasLeft();
 };
 
 namespace {
@@ -324,7 +335,14 @@ void FrameTest::startUpReopensTheRememberedFile()
     setPassword(path, QStringLiteral("p"));
     frame::writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), path);
     f.prompter.passwords = {QStringLiteral("q"), QStringLiteral("p")};
+    // Behind the prompt the window is drawn whole, with its welcome page.
+    bool drawnBehind = false;
+    f.prompter.beforePassword = [&] {
+        const frame::Page* page = f.window().currentPage();
+        drawnBehind = page && page->isVisible() && f.window().findChild<QWidget*>(QStringLiteral("welcome"))->isVisible();
+    };
     auto& w = f.start();
+    QVERIFY(drawnBehind);
     QCOMPARE(w.currentPath(), path);
     QCOMPARE(f.prompter.messages, QStringList{kWrong});
     QCOMPARE(w.history().size(), 1);
@@ -404,6 +422,111 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
     }));
     QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|") + store::busyMessage()});
     other.exec("ROLLBACK");
+}
+
+namespace {
+// Runs the real save dialog of the prompter: types the name into it and presses Enter, answers
+// the overwrite question if one comes (its text into asked) and gives up if the dialog stays.
+QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool replace, QString& asked)
+{
+    frame::WidgetPrompter prompter(nullptr);
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(typed);
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+    return prompter.saveFileName(QStringLiteral("Создать новую базу данных"),
+                                 QStringLiteral("База данных Vexalor (*.vxl)"), folder);
+}
+} // namespace
+
+void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("expected"); // relative to the folder; empty = cancelled
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("bare name over budget.vxl, No") << "budget" << false << "" << true;
+    QTest::newRow("bare name over budget.vxl, Yes") << "budget" << true << "budget.vxl" << true;
+    QTest::newRow("full name over budget.vxl, No") << "budget.vxl" << false << "" << true;
+    QTest::newRow("new bare name") << "fresh" << false << "fresh.vxl" << false;
+    QTest::newRow("dot in the folder") << "my.files/budget" << false << "my.files/budget.vxl" << false;
+}
+
+void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, replace);
+    QFETCH(QString, expected);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my.files")));
+    const QString existing = dir.filePath(QStringLiteral("budget.vxl"));
+    store::createHousehold(existing);
+    const QByteArray before = bytesOf(existing);
+
+    QString asked;
+    const QString chosen = typeIntoSaveDialog(dir.path(), dir.filePath(typed), replace, asked);
+    QCOMPARE(chosen, expected.isEmpty() ? QString() : dir.filePath(expected));
+    QCOMPARE(!asked.isEmpty(), asks);
+    if (asks)
+        QVERIFY2(asked.contains(QStringLiteral("budget.vxl")), qPrintable(asked));
+    QCOMPARE(bytesOf(existing), before);
+    QCOMPARE(frame::defaultSuffixOf(QStringLiteral("Страница HTML (*.htm *.html)")), QStringLiteral("htm"));
+}
+
+void FrameTest::newAndSaveAsStartBesideTheOpenFile()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    f.prompter.saveFiles = {QString()};
+    w.newFile();
+    QCOMPARE(f.prompter.savePresets.last(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    w.openPath(path);
+    f.settle();
+    f.prompter.saveFiles = {QString(), QString()};
+    w.newFile();
+    QCOMPARE(f.prompter.savePresets.last(), QFileInfo(path).absolutePath());
+    w.saveAs();
+    QCOMPARE(f.prompter.savePresets.last(), path);
+    QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::windowComesBackWhereItWasLeft()
+{
+    WidgetFixture f;
+    {
+        frame::MainWindow first; // never shown before: maximized
+        first.showAsLastTime();
+        QVERIFY(first.isMaximized());
+        first.showNormal();
+        first.setGeometry(40, 50, 640, 480);
+        first.close();
+    }
+    {
+        frame::MainWindow second;
+        second.showAsLastTime();
+        QVERIFY(!second.isMaximized());
+        QCOMPARE(second.geometry().size(), QSize(640, 480));
+        second.showMaximized();
+        second.close();
+    }
+    frame::MainWindow third;
+    third.showAsLastTime();
+    QVERIFY(third.isMaximized());
 }
 
 QTEST_MAIN(FrameTest)

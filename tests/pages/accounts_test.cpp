@@ -19,8 +19,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <functional>
 
 using namespace vx;
@@ -207,6 +209,8 @@ private Q_SLOTS:
     void keysAndClicksOpenTheSelectedAccount();
     void deletingTheOnlyAccountLocksTheSections();
     void homePageLinkCreatesTheFirstAccount();
+    void enterOnAFocusedCancelWritesNothing();
+    void realMessageSitsOverTheDialogAndFocusGoesToTheField();
 };
 
 void AccountsTest::createRefusesBadInputAndSelectsTheNewAccount()
@@ -556,6 +560,64 @@ void AccountsTest::homePageLinkCreatesTheFirstAccount()
     QCOMPARE(w.currentPage()->findChild<QLabel*>(QStringLiteral("balance(0)"))->text(), QStringLiteral("12.50 $"));
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible());
     QVERIFY(f.prompter.messages.isEmpty());
+}
+
+// Enter goes to the button that has the focus, as in the other dialogs.
+void AccountsTest::enterOnAFocusedCancelWritesNothing()
+{
+    WidgetFixture f;
+    auto& w = f.start(household(f, {{"Банк", "0"}}));
+    auto* page = openAccountsPage(f, w);
+    bool checked = false;
+    whenDialogOpens([&checked](pages::AccountDialog& d) {
+        retype(d, "Text1", QStringLiteral("Лишний"));
+        chooseCurrency(d, 1);
+        QWidget* cancel = child(&d, "Button2");
+        cancel->setFocus();
+        QCOMPARE(d.focusWidget(), cancel);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        checked = true;
+    });
+    QTest::keyClick(grid(page), Qt::Key_Insert);
+    QVERIFY(checked);
+    QCOMPARE(names(page), QStringList{QStringLiteral("Банк")});
+    QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
+    QVERIFY(f.prompter.messages.isEmpty());
+}
+
+// With the window's own message boxes: the box belongs to the account dialog (centred over it),
+// and once it is closed the keyboard is on the field at fault.
+void AccountsTest::realMessageSitsOverTheDialogAndFocusGoesToTheField()
+{
+    WidgetFixture f;
+    f.realDialogs = true;
+    auto& w = f.start(household(f, {{"Банк", "0"}}));
+    auto* page = openAccountsPage(f, w);
+    QWidget* owner = nullptr;
+    QString shown;
+    bool focusBack = false;
+    whenDialogOpens([&](pages::AccountDialog& d) {
+        std::function<void(int)> answer = [&](int tries) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    shown = box->text();
+                    owner = box->parentWidget();
+                    box->button(QMessageBox::Ok)->click();
+                    return;
+                }
+            if (tries > 0)
+                QTimer::singleShot(10, [&answer, tries] { answer(tries - 1); });
+        };
+        answer(100);
+        QTest::keyClick(field(d, "Text1"), Qt::Key_Return); // no name
+        QVERIFY(owner == &d);
+        focusBack = QTest::qWaitFor([&] { return field(d, "Text1")->hasFocus(); });
+    });
+    QTest::keyClick(grid(page), Qt::Key_Insert);
+    QCOMPARE(shown, QStringLiteral("Введите название счета"));
+    QVERIFY(focusBack);
 }
 
 QTEST_MAIN(AccountsTest)

@@ -1,10 +1,14 @@
 #include "frame/main_window.h"
+#include "frame/navigation_bar.h"
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/home.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -34,6 +38,37 @@ QLabel* label(frame::MainWindow& w, const QString& name)
     return l;
 }
 
+// Labels under root that would draw a text with "<" as markup.
+QStringList richLabels(QWidget* root, const QString& where)
+{
+    QList<QLabel*> labels = root->findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(root))
+        labels << self;
+    QStringList out;
+    for (QLabel* l : labels)
+        if (l->text().contains(u'<') && l->textFormat() != Qt::PlainText)
+            out << where + QLatin1Char(' ') + l->objectName() + QLatin1Char('=') + l->text();
+    return out;
+}
+
+// Opens a modal dialog of the frame, checks its labels while it is up and closes it.
+QStringList richLabelsOfDialog(frame::MainWindow& w, const QString& key)
+{
+    QStringList out;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            out = richLabels(dlg, key);
+            dlg->reject();
+        }
+    });
+    w.openDialog(key);
+    if (!seen)
+        out << key + QStringLiteral(" not shown");
+    return out;
+}
+
 bool isRed(QLabel* l)
 {
     return l->palette().color(QPalette::WindowText).red() > 150 && l->palette().color(QPalette::WindowText).green() < 50;
@@ -47,6 +82,9 @@ private Q_SLOTS:
     void emptyFileAsksForAnAccount();
     void sectionsFromASmallHousehold();
     void onlyThePlanReminderStandsOnTheTopLine();
+    void namesLookingLikeHtmlAreShownLiterally();
+    void aFailingSectionLeavesTheOthers_data();
+    void aFailingSectionLeavesTheOthers();
 };
 
 void HomeTest::welcomePanelWithoutAFile()
@@ -137,6 +175,99 @@ void HomeTest::onlyThePlanReminderStandsOnTheTopLine()
     QVERIFY(!label(w, QStringLiteral("remind(0)"))->isVisible());
     // Stacked from the top: the plan reminder takes the place of the hidden ones.
     QCOMPARE(plan->y(), label(w, QStringLiteral("messageIcon"))->y());
+}
+
+// Names, kinds and signs are the user's text: "<b>" in them is shown, never obeyed, on every page
+// and dialog there is.
+void HomeTest::namesLookingLikeHtmlAreShownLiterally()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    const QString bold = QStringLiteral("<b>Жирный</b>");
+    const QString italic = QStringLiteral("<i>Курсив</i>");
+    exec(path, R"(UPDATE valutes SET "Наименование" = ?, "Обозначение" = ? WHERE ID = 1)", {"<u>Рубль</u>", "<s>р</s>"});
+    addAccount(path, bold, 10000);
+    addAccount(path, QStringLiteral("Карта"), -500);
+    exec(path, R"(INSERT INTO spr_prih ("Вид") VALUES (?))", {italic.toStdString()});
+    exec(path, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES (?, '2026-12-01', ?, 5, 0))",
+         {bold.toStdString(), italic.toStdString()});
+    exec(path, R"(INSERT INTO loans ("Тип", "Счет", "Описание", "Долг", "Осталось", "Дата займа", "Дата возврата") VALUES ('Вам должны', ?, ?, 10, '3 д.', '2026-12-01', '2026-12-16'))",
+         {bold.toStdString(), italic.toStdString()});
+    auto& w = f.start(path);
+    QCOMPARE(label(w, QStringLiteral("account(0)"))->text(), bold);
+
+    QStringList bad = richLabels(&w, QStringLiteral("main"));
+    const struct { const char* key; QString title; } pages[] = {
+        {"money", {}}, {"moneyshow", bold}, {"loans", {}}, {"loansshow", QStringLiteral("Вам должны")},
+        {"plan", {}}, {"reports", {}},
+    };
+    int shown = 0;
+    for (const auto& p : pages) {
+        const QString key = QString::fromLatin1(p.key);
+        if (!w.hasPage(key))
+            continue; // a page the program does not have yet
+        w.navigate(key, p.title);
+        f.settle();
+        ++shown;
+        bad << richLabels(&w, key);
+        if (key == QLatin1String("moneyshow")) {
+            QCOMPARE(w.bar()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), bold); // the page title
+            auto* grid = w.currentPage()->findChild<QWidget*>(QStringLiteral("Grid"));
+            QTest::keyClick(grid, Qt::Key_Insert); // the editor with the account's sign
+            bad << richLabels(&w, QStringLiteral("moneyshow editor"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    }
+    QVERIFY(shown >= 2);
+    for (const QString& dialog : {QStringLiteral("valut"), QStringLiteral("sprdoh"), QStringLiteral("sprrash")})
+        if (w.hasDialog(dialog))
+            bad << richLabelsOfDialog(w, dialog);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QStringLiteral("\n"))));
+}
+
+void HomeTest::aFailingSectionLeavesTheOthers_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("sections"); // the sections named as unreadable
+    QTest::addColumn<bool>("accountsShown");
+    QTest::addColumn<bool>("debtsShown");
+    QTest::newRow("plan") << "plan" << "«Сообщения»" << true << true;
+    QTest::newRow("loans") << "loans" << "«Долги», «Сообщения»" << true << false;
+    QTest::newRow("valutes") << "valutes" << "«Долги», «Счета»" << false << false;
+}
+
+// A table gone while the file is open: the page shows what it can read, says in Russian which
+// part it could not, and never calls it a failed write or an empty file.
+void HomeTest::aFailingSectionLeavesTheOthers()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, sections);
+    QFETCH(bool, accountsShown);
+    QFETCH(bool, debtsShown);
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    for (const char* name : {"Кошелек", "Карта", "Сейф", "Банк", "Копилка"})
+        addAccount(path, QString::fromUtf8(name), 1000);
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вы должны', '2026-01-01', '2027-12-13', 'Карта', 'x', 700, 700, ''))");
+    auto& w = f.start(path);
+    QVERIFY(f.prompter.messages.isEmpty());
+    exec(path, qPrintable(QStringLiteral("DROP TABLE %1").arg(dropped)));
+    w.reloadPage();
+    f.settle();
+
+    QCOMPARE(f.prompter.messages.size(), 1);
+    const QString message = f.prompter.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("Vexalor|Не удалось прочитать из базы данных раздел ") + sections +
+                                QStringLiteral(" главной страницы; остальные разделы показаны.\n\nПодробности: ")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("no such table")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("записать")));
+
+    QCOMPARE(label(w, QStringLiteral("account(4)"))->isVisible(), accountsShown);
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible()); // the accounts are there
+    QCOMPARE(label(w, QStringLiteral("lbalance(1)"))->text(), debtsShown ? QStringLiteral("7.00 руб.") : QString());
+    QVERIFY(!label(w, QStringLiteral("remind(2)"))->isVisible());
 }
 
 QTEST_MAIN(HomeTest)

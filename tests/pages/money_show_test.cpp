@@ -24,10 +24,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QtTest>
+#include <functional>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -258,6 +261,10 @@ private Q_SLOTS:
     void editorRefusesHugeAmountsAndReservedKinds();
     void hintsExplainTheFields();
     void keyboardWalksTheEditor();
+    void secondTransferClickKeepsWhatWasTyped();
+    void typedDatesInTheEditor();
+    void focusComesBackAfterRealMessagesAndHints();
+    void descriptionKeepsAReadableWidth();
     void largeAmountsAreShownWhole();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
@@ -952,6 +959,119 @@ void MoneyShowTest::keyboardWalksTheEditor()
     press(page, Qt::Key_Escape);
     QVERIFY(!page->editor()->isVisible());
     QVERIFY(f.prompter.allUsed());
+}
+
+void MoneyShowTest::secondTransferClickKeepsWhatWasTyped()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    auto* option = child<QPushButton>(page, "Option3");
+    QTest::mouseClick(option, Qt::LeftButton);
+    child<QDateEdit>(page, "DTPicker3")->setDate(kDay);
+    choose(child<QComboBox>(page, "Combo4"), kCard);
+    choose(child<QComboBox>(page, "Combo3"), kWallet);
+    typeAmount(page, "TextLineDecimal3", QStringLiteral("125.50"));
+    QTest::mouseClick(option, Qt::LeftButton);
+    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
+    QCOMPARE(amount(page, "TextLineDecimal3")->text(), QStringLiteral("125.50"));
+    QCOMPARE(child<QDateEdit>(page, "DTPicker3")->date(), kDay);
+    QCOMPARE(child<QComboBox>(page, "Combo4")->currentText(), kCard);
+    QCOMPARE(child<QComboBox>(page, "Combo3")->currentText(), kWallet);
+    // Switching type still carries the amount over, as before.
+    QTest::mouseClick(child<QPushButton>(page, "Option2"), Qt::LeftButton);
+    QCOMPARE(amount(page, "TextLineDecimal1")->text(), QStringLiteral("125.50"));
+}
+
+// Typed into the editor's date field with and without separators; an impossible date is
+// refused through the window's prompter and the field keeps the focus.
+void MoneyShowTest::typedDatesInTheEditor()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    auto* date = child<QDateEdit>(page, "DTPicker1");
+    QVERIFY(date->hasFocus());
+    QTest::keyClicks(date, QStringLiteral("29.02.2024"));
+    press(page, Qt::Key_Tab);
+    QCOMPARE(date->date(), QDate(2024, 2, 29));
+    QVERIFY(child<QComboBox>(page, "Combo2")->hasFocus()); // nothing spilled into the next field
+    QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QString());
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("31042025"));
+    press(page, Qt::Key_Tab);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.messages[0].startsWith(QStringLiteral("Внимание!|Такой даты нет: 31042025.")));
+    QVERIFY(date->hasFocus());
+    QCOMPARE(date->date(), QDate(2024, 2, 29));
+    // Enter with a typed date saves that date.
+    for (int i = 0; i < 8; ++i)
+        press(page, Qt::Key_Backspace);
+    QTest::keyClicks(date, QStringLiteral("30042025"));
+    typeAmount(page, "TextLineDecimal1", QStringLiteral("10"));
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("01052025"));
+    press(page, Qt::Key_Return);
+    QVERIFY(!page->editor()->isVisible());
+    const QStringList rows = Book(path).rows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].contains(QStringLiteral("|2025-05-01|")), qPrintable(rows[0]));
+}
+
+// With the window's real message boxes and hint: each is centred over the window that asked,
+// and afterwards the keyboard focus is on the field at fault or back where it was.
+void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
+{
+    WidgetFixture f;
+    f.realDialogs = true;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    QString shown;
+    QWidget* owner = nullptr;
+    std::function<void(int)> answer = [&](int tries) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                shown = box->text();
+                owner = box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        if (tries > 0)
+            QTimer::singleShot(10, [&answer, tries] { answer(tries - 1); });
+    };
+    answer(100);
+    press(page, Qt::Key_Return); // amount 0
+    QCOMPARE(shown, QStringLiteral("Сумма не может быть нулевой."));
+    QCOMPARE(owner, page->window());
+    QTRY_VERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
+
+    // A hint closed with Esc gives the focus back to the field it was asked from.
+    QTest::mouseClick(child<QWidget>(page, "Picture13"), Qt::LeftButton);
+    QVERIFY(frame::HintWindow::current());
+    QTRY_VERIFY(frame::HintWindow::current()->isActiveWindow());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame::HintWindow::current());
+    QTRY_VERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
+    press(page, Qt::Key_Escape); // Esc reaches the editor without a click
+    QVERIFY(!page->editor()->isVisible());
+}
+
+// However narrow the window, the description stays readable, and the amount titles stand over
+// their right-aligned values.
+void MoneyShowTest::descriptionKeepsAReadableWidth()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    f.window().resize(400, 500);
+    f.settle();
+    QVERIFY(page->grid()->columnWidth(RegisterModel::Description) >= 140);
+    for (const auto c : {RegisterModel::Income, RegisterModel::Expense, RegisterModel::Balance})
+        QCOMPARE(page->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
 }
 
 // A balance in the tens of millions fits its column, as do the largest income and expense.

@@ -186,6 +186,7 @@ private Q_SLOTS:
     void emptyBookShowsNorec();
     void kindsStaySortedWithTheNewKindSelected();
     void openedFromMenuAndLinksAndSwitched();
+    void longKindSurvivesAnEditInTheBook();
 };
 
 void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
@@ -644,6 +645,42 @@ void RefbooksTest::openedFromMenuAndLinksAndSwitched()
     }
     QVERIFY(f.prompter.messages.isEmpty());
     QVERIFY(f.prompter.allUsed());
+}
+
+// A kind typed in the entry editor may be longer than the book's 25 characters: editing it in
+// the book neither cuts it nor lets it grow, and new kinds are still held to 25.
+void RefbooksTest::longKindSurvivesAnEditInTheBook()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    const QString longKind = QStringLiteral("Аренда квартиры на Садовой, 12, кв. 3456");
+    QCOMPARE(longKind.size(), 40);
+    exec(path, R"(INSERT INTO spr_rash ("Вид") VALUES (?))", {longKind.toStdString()});
+    auto& w = f.start(path);
+    auto d = openBook(w, Book::ExpenseKinds);
+    const int row = int(column(d.get(), 1).indexOf(longKind));
+    QVERIFY(row >= 0);
+    doubleClickRow(d.get(), row);
+    QCOMPARE(text(d.get(), "TextLine1"), longKind);
+    press(Qt::Key_End);
+    type(QStringLiteral("абв"));
+    QCOMPARE(text(d.get(), "TextLine1"), longKind);
+    press(Qt::Key_Return);
+    QVERIFY(column(d.get(), 1).contains(longKind));
+
+    // Renamed by backspacing a word: saved whole, shorter.
+    doubleClickRow(d.get(), int(column(d.get(), 1).indexOf(longKind)));
+    press(Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Backspace);
+    press(Qt::Key_Return);
+    QVERIFY(column(d.get(), 1).contains(longKind.left(36)));
+
+    press(Qt::Key_Insert);
+    type(QStringLiteral("Очень длинный новый вид расхода"));
+    QCOMPARE(text(d.get(), "TextLine1"), QStringLiteral("Очень длинный новый вид р"));
+    press(Qt::Key_Escape);
+    QVERIFY(f.prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(RefbooksTest)

@@ -85,3 +85,32 @@ TEST_F(Generator, TheDemoShowsEveryStateOfADebt)
     EXPECT_EQ(count(R"("Осталось" <> 'Погашен' AND "Долг" <> "Сумма" - "Возвращено")"), 0);
     EXPECT_GT(db->sql().execAndGet("SELECT count(*) FROM money WHERE \"Описание\" LIKE 'Долг потрачен, %'").getInt(), 0);
 }
+
+// The demonstration household looks like a real one: salary, rent, savings and a dollar account,
+// with the accounts above zero most of the time and now and then below.
+TEST_F(Generator, DemoHouseholdStaysMostlyPositive)
+{
+    vx::tools::GeneratorOptions o;
+    o.entries = 600;
+    o.accounts = 5;
+    o.demo = true;
+    o.lastDate = QDate(2026, 12, 13);
+    vx::tools::generateHousehold(pathOf(QStringLiteral("demo.vxl")), o);
+    auto db = Database::open(pathOf(QStringLiteral("demo.vxl")));
+    auto count = [&](const char* sql) { return db->sql().execAndGet(sql).getInt(); };
+    EXPECT_GT(count(R"(SELECT count(*) FROM money WHERE "Описание" = 'Зарплата')"), 12);
+    EXPECT_GE(count(R"(SELECT count(*) FROM money WHERE "Описание" = 'Квартплата')"), 12);
+    EXPECT_GE(count(R"(SELECT count(*) FROM money WHERE "Описание" = 'Перевод на счет: Счет в банке')"), 12);
+    EXPECT_GT(count(R"(SELECT count(*) FROM money m JOIN accounts a ON m."Счет" = a."Название" WHERE a."Валюта_ID" <> 1)"), 0);
+    const int rows = count("SELECT count(*) FROM money");
+    EXPECT_LE(rows, 600 + 20);
+    // Running balances: below zero on under a tenth of the rows.
+    const int red = count(R"(
+        WITH m AS (SELECT a."Название" n, a."Начальный баланс" s, x."Дата" d, x.ID id, x."Приход" - x."Расход" v
+                   FROM accounts a JOIN money x ON x."Счет" = a."Название"),
+             r AS (SELECT s + SUM(v) OVER (PARTITION BY n ORDER BY d, id) b FROM m)
+        SELECT count(*) FROM r WHERE b < 0)");
+    EXPECT_LT(red * 10, rows);
+    EXPECT_EQ(count(R"(SELECT count(*) FROM accounts WHERE "Начальный баланс" + (SELECT ifnull(sum("Приход" - "Расход"), 0)
+        FROM money WHERE "Счет" = accounts."Название") < 0)"), 0);
+}

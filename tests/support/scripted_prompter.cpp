@@ -30,6 +30,8 @@ bool ScriptedPrompter::question(const QString& title, const QString& text)
 std::optional<QString> ScriptedPrompter::askPassword(const QString& typedBefore)
 {
     passwordsShownAgain << typedBefore;
+    if (beforePassword)
+        beforePassword();
     return take(passwords, unexpected, QStringLiteral("password"), std::optional<QString>());
 }
 
@@ -43,8 +45,9 @@ QString ScriptedPrompter::openFileName(const QString& title, const QString&)
     return take(openFiles, unexpected, QStringLiteral("open: ") + title, QString());
 }
 
-QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString&)
+QString ScriptedPrompter::saveFileName(const QString& title, const QString&, const QString& preset)
 {
+    savePresets << preset;
     return take(saveFiles, unexpected, QStringLiteral("save: ") + title, QString());
 }
 

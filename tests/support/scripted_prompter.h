@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 namespace vx::test {
 
@@ -20,6 +21,8 @@ public:
     QStringList questions;
     QStringList passwordsShownAgain; // what enterpassword showed as already typed
     QStringList unexpected;
+    QStringList savePresets; // what each save chooser was told to propose
+    std::function<void()> beforePassword; // runs as enterpassword comes up
 
     void message(const QString& title, const QString& text, Icon icon) override;
     bool question(const QString& title, const QString& text) override;

@@ -48,7 +48,7 @@ QString WidgetFixture::makeHousehold(const QString& name, bool demo)
 frame::MainWindow& WidgetFixture::start(const QString& commandLineFile)
 {
     frame::MainWindow::Options o;
-    o.prompter = &prompter;
+    o.prompter = realDialogs ? nullptr : &prompter;
     o.today = [] { return kTestToday; };
     o.launcher = &launcher;
     o.programDir = m_dir.path();

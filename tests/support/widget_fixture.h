@@ -34,6 +34,7 @@ public:
     void settle();  // lets queued work and deferred deletes run
 
     ScriptedPrompter prompter;
+    bool realDialogs = false;   // the window's own message boxes instead of the scripted answers
     RecordingLauncher launcher; // the program folder (help page, licence) is the temporary folder
 
 private:

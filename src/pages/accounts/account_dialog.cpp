@@ -12,7 +12,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -187,6 +189,18 @@ void AccountDialog::accept()
         return;
     m_savedName = input.name.trimmed();
     QDialog::accept();
+}
+
+void AccountDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A button that has the focus takes Enter itself: Enter on "Отмена" cancels.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier))
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused && focused->isVisible()) {
+            focused->click();
+            return;
+        }
+    QDialog::keyPressEvent(event);
 }
 
 void AccountDialog::runCreate(frame::Frame& frame, QWidget* parent)

@@ -40,6 +40,9 @@ public:
     // The registered "add_acc": a new account from the home page or the no-accounts panel.
     static void runCreate(frame::Frame& frame, QWidget* parent);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     qint64 chosenCurrency() const;
     void focusField(store::AccountField field);

@@ -56,6 +56,7 @@ QLabel* boldLabel(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);

@@ -32,6 +32,7 @@ const char* const kDateHint = "Укажите дату создаваемой з
 QLabel* caption(const QString& text, const QString& name, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     return l;
 }
@@ -362,6 +363,11 @@ void MoneyEditor::chooseType(EntryType type)
     m_type = type;
     (type == EntryType::Income ? m_income : type == EntryType::Expense ? m_expense : m_transfer)->setChecked(true);
     if (type == EntryType::Transfer) {
+        // Only a switch of type fills the fields: a second click keeps what was typed and chosen.
+        if (before == EntryType::Transfer && !m_transferFields->isHidden()) {
+            updateTitle();
+            return;
+        }
         m_transferDate->setDate(m_date->date());
         m_sourceAmount->setText(m_amount->text());
         if (!m_changing) {

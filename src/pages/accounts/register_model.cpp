@@ -93,7 +93,8 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
                                             "Приход", "Расход", "Остаток", "Комментарий"};
         return QString::fromUtf8(names[section]);
     }
-    if (role == Qt::TextAlignmentRole && section == Balance)
+    // Amount titles stand over their right-aligned values.
+    if (role == Qt::TextAlignmentRole && section >= Income && section <= Balance)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

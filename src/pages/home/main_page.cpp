@@ -5,6 +5,7 @@
 #include "frame/left_menu.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
+#include "frame/prompter.h"
 #include "pages/page_layout.h"
 #include "store/amounts.h"
 #include "store/home.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <functional>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -181,6 +183,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         m_account[i] = link(QString(), QStringLiteral("account(%1)").arg(i), m_content);
         m_account[i]->setFixedHeight(18); // rows 270 twips apart
         m_balance[i] = new QLabel(m_content);
+        m_balance[i]->setTextFormat(Qt::PlainText);
         m_balance[i]->setObjectName(QStringLiteral("balance(%1)").arg(i));
         m_balance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_balance[i]->setFixedHeight(18);
@@ -227,6 +230,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
         m_loanDesc[i] = link(kind, QStringLiteral("loan_desc(%1)").arg(i), m_content);
         m_lbalance[i] = new QLabel(m_content);
+        m_lbalance[i]->setTextFormat(Qt::PlainText);
         m_lbalance[i]->setObjectName(QStringLiteral("lbalance(%1)").arg(i));
         m_lbalance[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         debts->addWidget(m_loanDesc[i], i, 0);
@@ -333,34 +337,80 @@ void MainPage::refr()
     m_go[6]->setEnabled(m_frame.hasDialog(QStringLiteral("sprrash")));
     m_createAccount->setEnabled(m_frame.hasDialog(QStringLiteral("add_acc")));
 
-    store::HomeSummary s;
-    m_frame.actions().run(nullptr, [&] { s = store::loadHomeSummary(*db, m_frame.today()); });
+    // Each section reads on its own: one that fails stays empty and the others are shown.
+    QStringList failed;
+    QString detail;
+    auto section = [&](const QString& name, const std::function<void()>& read) {
+        if (const auto problem = frame::ActionRunner::tryRead(read)) {
+            failed << name;
+            if (detail.isEmpty())
+                detail = *problem;
+        }
+    };
+    section(QStringLiteral("«Долги»"), [&] { showDebts(*db); });
+    section(QStringLiteral("«Сообщения»"), [&] { showReminders(*db); });
+    section(QStringLiteral("«Счета»"), [&] { showAccounts(*db); });
+    if (!failed.isEmpty())
+        m_frame.prompter().message(
+            QStringLiteral("Vexalor"),
+            QStringLiteral("Не удалось прочитать из базы данных раздел %1 главной страницы; остальные разделы показаны.\n\n"
+                           "Подробности: %2")
+                .arg(failed.join(QStringLiteral(", ")), detail),
+            frame::Prompter::Icon::Warning);
+}
 
+void MainPage::showDebts(store::Database& db)
+{
     for (int i = 0; i < 2; ++i) {
-        m_lbalance[i]->setText(s.debtTotals[i]);
-        setRed(m_lbalance[i], s.debtDue[i]);
+        m_lbalance[i]->clear();
+        setRed(m_lbalance[i], false);
     }
-    const bool reminders[3] = {s.debtDue[0], s.debtDue[1], s.planDue};
+    const auto totals = store::homeDebtTotals(db);
+    const auto due = store::homeDebtsDue(db, m_frame.today());
+    for (int i = 0; i < 2; ++i) {
+        m_lbalance[i]->setText(totals[i]);
+        setRed(m_lbalance[i], due[i]);
+    }
+}
+
+void MainPage::showReminders(store::Database& db)
+{
+    for (auto* r : m_remind)
+        r->hide();
+    const auto debtsDue = store::homeDebtsDue(db, m_frame.today());
+    const bool planDue = store::homePlanDue(db, m_frame.today());
+    const bool reminders[3] = {debtsDue[0], debtsDue[1], planDue};
     for (int i = 0; i < 3; ++i) {
         m_remind[i]->setVisible(reminders[i]);
         if (reminders[i])
             m_noMessages->hide();
     }
+}
 
+void MainPage::showAccounts(store::Database& db)
+{
+    for (int i = 0; i < store::kHomeAccountRows; ++i) {
+        m_account[i]->hide();
+        m_balance[i]->hide();
+    }
+    // Until the accounts are read, neither the list nor "Нет счетов:" is shown: a file whose
+    // accounts cannot be read is not a file without accounts.
+    m_noAccounts->hide();
+    const std::vector<store::AccountBalance> accounts = store::homeAccounts(db);
     setAccountsFound(false);
     for (int i = 0; i < store::kHomeAccountRows; ++i) {
-        const bool shown = i < int(s.accounts.size());
+        const bool shown = i < int(accounts.size());
         m_account[i]->setVisible(shown);
         m_balance[i]->setVisible(shown);
         if (!shown)
             continue;
-        const store::AccountBalance& a = s.accounts[size_t(i)];
+        const store::AccountBalance& a = accounts[size_t(i)];
         m_account[i]->setText(a.name);
         m_account[i]->setEnabled(m_frame.hasPage(QStringLiteral("moneyshow")));
         m_balance[i]->setText(a.balance.withSign(a.sign));
         setRed(m_balance[i], a.balance.isNegative());
     }
-    if (!s.accounts.empty())
+    if (!accounts.empty())
         setAccountsFound(true);
 }
 

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace vx::frame { class LinkLabel; }
 namespace vx::controls { class Button; }
+namespace vx::store { class Database; }
 
 namespace vx::pages {
 
@@ -24,6 +25,10 @@ private:
     frame::LinkLabel* link(const QString& text, const QString& name, QWidget* parent);
     void setNoFileState();
     void setAccountsFound(bool found);
+    // The sections, each read on its own.
+    void showDebts(store::Database& db);
+    void showReminders(store::Database& db);
+    void showAccounts(store::Database& db);
 
     QLabel* m_date = nullptr;
     QWidget* m_welcome = nullptr;

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
@@ -143,6 +144,7 @@ QLabel* RegisterPage::addLineAbove(const QString& name)
 {
     auto* line = new QLabel(m_grid->parentWidget());
     line->setObjectName(name);
+    line->setTextFormat(Qt::PlainText);
     line->setFrameShape(QFrame::Panel);
     line->setFrameShadow(QFrame::Sunken);
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -183,6 +185,26 @@ void RegisterPage::setColumnWidths(const std::vector<int>& twips)
             header->resizeSection(c, int(pixels(w) * scale + 0.5));
         }
     }
+    keepFillingColumnReadable();
+}
+
+void RegisterPage::keepFillingColumnReadable()
+{
+    constexpr int kFillingMinimum = 2250; // twips: about twenty characters
+    QHeaderView* header = m_grid->horizontalHeader();
+    int fixed = 0;
+    bool filling = false;
+    for (int c = 0; c < header->count(); ++c) {
+        if (m_grid->isColumnHidden(c))
+            continue;
+        if (header->sectionResizeMode(c) == QHeaderView::Stretch)
+            filling = true;
+        else
+            fixed += header->sectionSize(c);
+    }
+    if (filling)
+        m_grid->setMinimumWidth(fixed + int(pixels(kFillingMinimum) * fontScale(m_grid) + 0.5) +
+                                2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width());
 }
 
 void RegisterPage::widenColumnToFit(int column, const QString& text)
@@ -195,6 +217,7 @@ void RegisterPage::widenColumnToFit(int column, const QString& text)
     const int needed = m_grid->fontMetrics().horizontalAdvance(text) + 12; // the cell's padding
     if (header->sectionSize(column) < needed)
         header->resizeSection(column, needed);
+    keepFillingColumnReadable();
 }
 
 void RegisterPage::showNoRecords(bool shown)

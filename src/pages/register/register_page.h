@@ -108,6 +108,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The grid never gets so narrow that the filling column (the description) is unreadable.
+    void keepFillingColumnReadable();
     void menuTriggered(int index);
     void chooseOrder(store::SortOrder order);
     void setRecordCommandsEnabled(bool enabled);

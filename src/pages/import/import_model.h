@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/import/statement_import.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+namespace vx::pages {
+
+// The preview grid of a statement: a tick, the line, date, amount, the bank's text, the kind the
+// entry will get (editable) and the duplicate mark. Cells are plain text.
+class ImportModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Tick, Line, Date, Amount, Text, Kind, Mark, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(std::vector<store::ImportRow> rows);
+    const std::vector<store::ImportRow>& rows() const { return m_rows; }
+    // New rules give new kinds, except where the user typed one.
+    void applyRules(const std::vector<store::KindRule>& rules);
+
+    int tickedCount() const;
+    int duplicateCount() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void ticksChanged();
+
+private:
+    std::vector<store::ImportRow> m_rows;
+    std::vector<bool> m_kindTyped;
+};
+
+} // namespace vx::pages
