@@ -2,6 +2,7 @@
 #include "store/currencies.h"
 #include "store/entries.h"
 #include "store/error.h"
+#include "store/import/statement_import.h"
 #include "store/kinds.h"
 #include "store/loans.h"
 #include "store/transaction.h"
@@ -50,6 +51,13 @@ Debt debtOnCard()
     d.description = QStringLiteral("Иванов");
     d.amount = rub(200);
     return d;
+}
+
+// Two bank statement lines, one of them with a kind the books lack.
+std::vector<ImportRow> statementRows()
+{
+    return {{{kDay, rub(-40), QStringLiteral("МАГАЗИН 24"), QString(), 1}, QStringLiteral("Продукты")},
+            {{kDay, rub(900), QStringLiteral("АВАНС"), QString(), 2}, QStringLiteral("Аванс")}};
 }
 
 using Snapshot = std::map<QString, QStringList>;
@@ -109,6 +117,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
     qint64 transferId = 0;
     qint64 debtId = 0;
     const struct { QString name; std::function<void()> action; } steps[] = {
+        {QStringLiteral("импорт выписки"), [&] { ASSERT_EQ(importRows(*m_db, kCard, statementRows()), 2); }},
         {QStringLiteral("создание долга"), [&] { debtId = createDebt(*m_db, debtOnCard()); }},
         {QStringLiteral("создание возврата"), [&] { createRepayment(*m_db, debtId, kDay.addDays(5), rub(50)); }},
         {QStringLiteral("удаление долга"), [&] { ASSERT_TRUE(deleteDebt(*m_db, debtId)); }},
