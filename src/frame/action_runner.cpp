@@ -4,6 +4,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/transaction.h"
+#include "store/undo.h"
 
 #include <QString>
 #include <SQLiteCpp/Exception.h>
@@ -11,6 +12,8 @@
 namespace vx::frame {
 
 namespace {
+const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
+
 // The engine's own words go on a line of their own, after the Russian sentence.
 QString withDetail(const QString& sentence, const char* detail)
 {
@@ -55,18 +58,53 @@ std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action
 
 bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 {
+    return run(db, QString(), action);
+}
+
+bool ActionRunner::run(store::Database* db, const QString& name, const std::function<void()>& action)
+{
     if (!db)
         return guarded(action, QStringLiteral("Не удалось прочитать данные из базы данных."));
-    return guarded([&] {
+    bool kept = false;
+    const bool done = guarded([&] {
+        store::UndoHistory::Recording recording(*db);
         store::WriteTransaction tx(db->sql());
         action();
         tx.commit();
-    }, QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними."));
+        kept = recording.keep(name);
+    }, kWriteFailure);
+    if (kept)
+        historyChanged();
+    return done;
 }
 
 bool ActionRunner::runFileCommand(const std::function<void()>& action)
 {
     return guarded(action, QStringLiteral("Не удалось открыть или записать файл базы данных."));
+}
+
+bool ActionRunner::undo(store::Database* db)
+{
+    if (!db)
+        return false;
+    const bool done = guarded([&] { db->undoHistory().undo(*db); }, kWriteFailure);
+    historyChanged(); // a refused step may have been dropped
+    return done;
+}
+
+bool ActionRunner::redo(store::Database* db)
+{
+    if (!db)
+        return false;
+    const bool done = guarded([&] { db->undoHistory().redo(*db); }, kWriteFailure);
+    historyChanged();
+    return done;
+}
+
+void ActionRunner::historyChanged()
+{
+    if (m_historyChanged)
+        m_historyChanged();
 }
 
 } // namespace vx::frame

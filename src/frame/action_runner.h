@@ -12,23 +12,34 @@ class Prompter;
 
 // Runs every user action. An action that writes runs in one transaction on the open file; if
 // it fails, everything it wrote is rolled back and the error's message is shown. No slot needs
-// a try/catch of its own.
+// a try/catch of its own. What a completed action wrote is kept in the file's undo history
+// under the action's name ("создание записи"), shown in the "Правка" menu.
 class ActionRunner {
 public:
     explicit ActionRunner(Prompter& prompter) : m_prompter(prompter) {}
 
     // Returns true when the action completed. Without a database the action only reads, and a
-    // failure says that reading failed.
+    // failure says that reading failed. A write is kept in the file's undo history under name;
+    // without one the step is called "изменение".
     bool run(store::Database* db, const std::function<void()>& action);
+    bool run(store::Database* db, const QString& name, const std::function<void()>& action);
     // A read whose failure the caller gathers with others into one message: the failure's text
     // (the store's Russian message, or the database engine's own words), nothing when it worked.
     static std::optional<QString> tryRead(const std::function<void()>& action);
     // For actions that change which file is open: no transaction, the same error handling.
     bool runFileCommand(const std::function<void()>& action);
 
+    // Take back or do again the last step of db's undo history; a refusal is said. True when applied.
+    bool undo(store::Database* db);
+    bool redo(store::Database* db);
+    // Called whenever an undo history gained or lost a step.
+    void setHistoryListener(std::function<void()> listener) { m_historyChanged = std::move(listener); }
+
 private:
     bool guarded(const std::function<void()>& action, const QString& engineFailure);
+    void historyChanged();
     Prompter& m_prompter;
+    std::function<void()> m_historyChanged;
 };
 
 } // namespace vx::frame

@@ -13,6 +13,7 @@
 #include "store/error.h"
 #include "store/household.h"
 #include "store/password.h"
+#include "store/undo.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::homeClicked, this, &MainWindow::goHome);
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
+    m_runner.setHistoryListener([this] { updateEditMenu(); });
     resize(1024, 720);
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
@@ -133,6 +135,8 @@ void MainWindow::buildMenu()
     file->addSeparator();
     connect(addCommand(file, Command::Exit, QStringLiteral("Выход")), &QAction::triggered, this, &QWidget::close);
 
+    buildEditMenu();
+
     QMenu* go = menuBar()->addMenu(QStringLiteral("Переход"));
     connect(addCommand(go, Command::GoHome, QStringLiteral("Главная"), QKeySequence(Qt::Key_F2)), &QAction::triggered,
             this, &MainWindow::goHome);
@@ -184,6 +188,47 @@ void MainWindow::buildMenu()
 
     for (auto& [command, action] : m_actions)
         refreshCommand(command);
+}
+
+void MainWindow::buildEditMenu()
+{
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
+    m_undoAction = edit->addAction(QString());
+    m_undoAction->setObjectName(QStringLiteral("mnuUndo"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
+    m_redoAction = edit->addAction(QString());
+    m_redoAction->setObjectName(QStringLiteral("mnuRedo"));
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
+    updateEditMenu();
+}
+
+void MainWindow::updateEditMenu()
+{
+    const store::UndoHistory* h = m_db ? &m_db->undoHistory() : nullptr;
+    const bool canUndo = h && h->canUndo();
+    const bool canRedo = h && h->canRedo();
+    m_undoAction->setText(canUndo ? QStringLiteral("Отменить: ") + h->undoName() : QStringLiteral("Отменить"));
+    m_undoAction->setEnabled(canUndo);
+    m_redoAction->setText(canRedo ? QStringLiteral("Повторить: ") + h->redoName() : QStringLiteral("Повторить"));
+    m_redoAction->setEnabled(canRedo);
+}
+
+void MainWindow::undo()
+{
+    if (m_db && m_db->undoHistory().canUndo()) {
+        m_runner.undo(m_db.get());
+        reloadPage();
+    }
+}
+
+void MainWindow::redo()
+{
+    if (m_db && m_db->undoHistory().canRedo()) {
+        m_runner.redo(m_db.get());
+        reloadPage();
+    }
 }
 
 // A command stays disabled until the page, dialog or service behind it is part of the program.
@@ -392,6 +437,7 @@ void MainWindow::loadSequence(bool readRemembered)
         m_db.reset();
     m_history.push({QStringLiteral("main"), QString()});
     updateTitle();
+    updateEditMenu(); // a file opened anew starts with an empty history
     showEntry(*m_history.current());
     updateHistoryButtons();
 }

@@ -65,6 +65,13 @@ public:
     void restoreBackup(const store::Backup& backup);
     const QString& backupFolder() const { return m_backupFolder; }
 
+    // The "Правка" menu: the last action on the open file taken back or done again, then the
+    // page rebuilt from the file.
+    void undo();
+    void redo();
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
+
     // Navigation.
     void goBack();
     void goForward();
@@ -116,6 +123,8 @@ private:
         PageFactory factory;
     };
     void buildMenu();
+    void buildEditMenu();
+    void updateEditMenu();
     QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});
     bool isAvailable(Command command) const;
     bool hasAccounts() const; // an import needs an account to write into
@@ -153,6 +162,8 @@ private:
     QHash<QString, PageDef> m_pages;
     QHash<QString, DialogRunner> m_dialogs;
     std::map<Command, QAction*> m_actions;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     std::map<Command, bool> m_wanted;
     bool m_homeShownOnce = false;
     PageExport m_export;

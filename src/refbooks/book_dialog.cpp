@@ -302,6 +302,16 @@ void BookDialog::closeEditor()
     focusGrid();
 }
 
+QString BookDialog::actionName(const QString& doing) const
+{
+    switch (m_book) {
+    case Book::Currencies: return doing + QStringLiteral(" валюты");
+    case Book::IncomeKinds: return doing + QStringLiteral(" вида прихода");
+    case Book::ExpenseKinds: return doing + QStringLiteral(" вида расхода");
+    }
+    return doing;
+}
+
 void BookDialog::ok()
 {
     store::Database* db = m_frame.database();
@@ -318,7 +328,8 @@ void BookDialog::ok()
         return;
     }
     qint64 saved = 0;
-    if (!m_frame.actions().run(db, [&] { saved = write(*db, editingId); }))
+    if (!m_frame.actions().run(db, actionName(editingId == 0 ? QStringLiteral("добавление") : QStringLiteral("изменение")),
+                                [&] { saved = write(*db, editingId); }))
         return; // the editor stays open with what was typed
     refr();
     closeEditor();
@@ -338,7 +349,7 @@ void BookDialog::remove()
         const qint64 id = m_model->idAt(row);
         if (m_frame.actions().run(db, [&] { checkDeletable(*db, id); }) &&
             m_frame.prompter().question(QStringLiteral("Подтверждение"), QStringLiteral("Желаете удалить запись?")) &&
-            m_frame.actions().run(db, [&] { deleteRow(*db, id); })) {
+            m_frame.actions().run(db, actionName(QStringLiteral("удаление")), [&] { deleteRow(*db, id); })) {
             refr();
             selectRow(std::min(row, m_model->rowCount() - 1));
         }

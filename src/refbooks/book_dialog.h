@@ -105,6 +105,8 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     void focusGrid();
+    // The step's name in the undo history: doing ("удаление") and what of which book.
+    QString actionName(const QString& doing) const;
 
     frame::Frame& m_frame;
     const Book m_book;

@@ -7,6 +7,7 @@
 #include "store/password.h"
 #include "store/schema.h"
 #include "store/transaction.h"
+#include "store/undo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +67,10 @@ QString foreignSchemaMessage()
                           "Такой файл мог быть изменен другой программой; он не открыт и оставлен без изменений.");
 }
 
-Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db) : m_path(path), m_db(std::move(db)) {}
+Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db)
+    : m_path(path), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
+{
+}
 
 Database::~Database() = default;
 

@@ -7,6 +7,8 @@ namespace SQLite { class Database; }
 
 namespace vx::store {
 
+class UndoHistory;
+
 // The message for a file that is not a household file of this program.
 QString notOursMessage();
 // Refusals on opening; the file is left as it was.
@@ -37,10 +39,14 @@ public:
     // An empty password stores "-".
     void setPassword(const QString& password);
 
+    // The user's actions on this file since it was opened, for undo and redo.
+    UndoHistory& undoHistory() { return *m_undo; }
+
 private:
     Database(const QString& path, std::unique_ptr<SQLite::Database> db);
     QString m_path;
     std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<UndoHistory> m_undo;
 };
 
 } // namespace vx::store

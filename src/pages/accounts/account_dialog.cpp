@@ -178,7 +178,8 @@ void AccountDialog::accept()
         focusField(problem->field);
         return;
     }
-    const bool saved = m_frame.actions().run(db, [&] {
+    const QString actionName = m_accountId != 0 ? QStringLiteral("изменение счета") : QStringLiteral("создание счета");
+    const bool saved = m_frame.actions().run(db, actionName, [&] {
         if (m_accountId != 0)
             store::changeAccount(*db, m_accountId, input);
         else

@@ -326,7 +326,7 @@ void AccountsPage::deleteAccount()
         m_grid->setFocus();
         return;
     }
-    m_frame.actions().run(db, [&] { store::deleteAccount(*db, account.id); });
+    m_frame.actions().run(db, QStringLiteral("удаление счета"), [&] { store::deleteAccount(*db, account.id); });
     if (build())
         selectRow(std::min(row, m_model->rowCount() - 1));
 }

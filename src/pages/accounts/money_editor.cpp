@@ -515,7 +515,10 @@ void MoneyEditor::ok()
     }
     const bool addKind = wantsNewKind(e);
     qint64 id = 0;
-    const bool written = m_frame.actions().run(db, [&] {
+    const bool isTransfer = e.type == EntryType::Transfer;
+    const QString actionName = m_changing ? (isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"))
+                                          : (isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи"));
+    const bool written = m_frame.actions().run(db, actionName, [&] {
         if (addKind)
             store::spradd(*db, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense,
                           e.kind);

@@ -263,7 +263,7 @@ void MoneyShowPage::deleteRecord()
         return;
     }
     if (question)
-        m_frame.actions().run(db, [&] { store::deleteEntry(*db, *id); });
+        m_frame.actions().run(db, QStringLiteral("удаление записи"), [&] { store::deleteEntry(*db, *id); });
     refr();
     selectRow(row);
     grid()->setFocus();

@@ -263,7 +263,8 @@ void DebtEditor::ok()
         return;
     }
     qint64 id = m_editingId;
-    const bool written = m_frame.actions().run(db, [&] {
+    const QString actionName = m_changing ? QStringLiteral("изменение долга") : QStringLiteral("создание долга");
+    const bool written = m_frame.actions().run(db, actionName, [&] {
         if (m_changing)
             store::changeDebt(*db, m_editingId, d);
         else

@@ -285,7 +285,7 @@ void LoansShowPage::deleteRecord()
         QStringLiteral("Подтверждение"),
         QStringLiteral(
             "При удалении этой записи, также удалятся все возвраты по этому долгу.\n\nЖелаете удалить запись?"));
-    if (yes && m_frame.actions().run(db, [&] { store::deleteDebt(*db, *id); })) {
+    if (yes && m_frame.actions().run(db, QStringLiteral("удаление долга"), [&] { store::deleteDebt(*db, *id); })) {
         refr();
         selectRow(row);
     }

@@ -233,7 +233,8 @@ void RepaymentsPanel::ok()
         return;
     }
     qint64 id = m_editingId;
-    const bool written = m_frame.actions().run(db, [&] {
+    const QString actionName = m_changing ? QStringLiteral("изменение возврата") : QStringLiteral("создание возврата");
+    const bool written = m_frame.actions().run(db, actionName, [&] {
         if (m_changing)
             store::changeRepayment(*db, m_editingId, date, amount);
         else
@@ -265,7 +266,7 @@ void RepaymentsPanel::remove()
     }
     const qint64 id = m_model->list().rows[size_t(row)].id;
     if (m_frame.prompter().question(QStringLiteral("Подтверждение"), QStringLiteral("Желаете удалить запись?")) &&
-        m_frame.actions().run(db, [&] { store::deleteRepayment(*db, id); })) {
+        m_frame.actions().run(db, QStringLiteral("удаление возврата"), [&] { store::deleteRepayment(*db, id); })) {
         refresh();
         showEditor(false);
         selectRow(row);

@@ -447,7 +447,8 @@ bool ImportDialog::importTicked()
         return false;
     const QString target = account();
     int written = 0;
-    if (!m_frame.actions().run(db, [&] { written = store::importRows(*db, target, m_model->rows()); }))
+    if (!m_frame.actions().run(db, QStringLiteral("импорт выписки"),
+                               [&] { written = store::importRows(*db, target, m_model->rows()); }))
         return false;
     frame::writeSetting(kSection, kAccountKey, target);
     if (store::formatOfPath(m_path) == store::StatementFormat::Csv)

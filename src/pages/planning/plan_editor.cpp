@@ -373,7 +373,8 @@ void PlanEditor::ok()
     }
     const bool addKind = wantsNewKind(e);
     qint64 id = m_editingId;
-    const bool written = m_frame.actions().run(db, [&] {
+    const QString actionName = m_changing ? QStringLiteral("изменение плановой записи") : QStringLiteral("создание плановой записи");
+    const bool written = m_frame.actions().run(db, actionName, [&] {
         if (addKind)
             store::spradd(*db, bookOf(e.type), e.kind);
         if (m_changing)

@@ -229,7 +229,7 @@ void PlanShowPage::deleteRecord()
     if (!db || !id)
         return;
     if (m_frame.prompter().question(kConfirmTitle, kDeleteQuestion)) {
-        m_frame.actions().run(db, [&] { store::deletePlan(*db, *id); });
+        m_frame.actions().run(db, QStringLiteral("удаление плановой записи"), [&] { store::deletePlan(*db, *id); });
         refr();
         selectRow(row);
     }
@@ -261,7 +261,7 @@ void PlanShowPage::post()
         if (info->onceOnly)
             deleteOnce = m_frame.prompter().question(kConfirmTitle, kDeleteQuestion);
     }
-    m_frame.actions().run(db, [&] { store::postPlan(*db, *id, today, deleteOnce); });
+    m_frame.actions().run(db, QStringLiteral("занесение плановой записи"), [&] { store::postPlan(*db, *id, today, deleteOnce); });
     refr();
     selectRow(row);
     grid()->setFocus();

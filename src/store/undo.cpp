@@ -1,0 +1,199 @@
+// The session extension's declarations are behind these switches; Debian's library has them built in.
+#ifndef SQLITE_ENABLE_SESSION
+#define SQLITE_ENABLE_SESSION
+#endif
+#ifndef SQLITE_ENABLE_PREUPDATE_HOOK
+#define SQLITE_ENABLE_PREUPDATE_HOOK
+#endif
+#include <sqlite3.h>
+
+#include "store/undo.h"
+
+#include "store/database.h"
+#include "store/error.h"
+#include "store/transaction.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <cstring>
+#include <new>
+
+namespace vx::store {
+
+namespace {
+
+// Tables no user action should take back: the password, and the reports' scratch table. Were
+// totals ever kept by triggers, their table would belong here too, so that applying a changeset
+// lets the triggers set the totals again instead of writing them twice.
+int recordedTable(void*, const char* table)
+{
+    return std::strcmp(table, "pass") != 0 && std::strcmp(table, "temp") != 0;
+}
+
+int abortOnConflict(void* conflicted, int, sqlite3_changeset_iter*)
+{
+    *static_cast<bool*>(conflicted) = true;
+    return SQLITE_CHANGESET_ABORT;
+}
+
+QByteArray takeSqliteBuffer(void* data, int size)
+{
+    QByteArray bytes(static_cast<const char*>(data), size);
+    sqlite3_free(data);
+    return bytes;
+}
+
+QByteArray inverted(const QByteArray& changeset)
+{
+    int size = 0;
+    void* data = nullptr;
+    const int rc = sqlite3changeset_invert(int(changeset.size()), changeset.constData(), &size, &data);
+    if (rc == SQLITE_NOMEM)
+        throw std::bad_alloc();
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(sqlite3_errstr(rc), rc);
+    return takeSqliteBuffer(data, size);
+}
+
+// Applies a changeset in one transaction. False, with nothing applied, when a row it touches is
+// no longer as the changeset expects.
+bool apply(Database& db, const QByteArray& changeset)
+{
+    sqlite3* handle = db.sql().getHandle();
+    bool conflicted = false;
+    WriteTransaction tx(db.sql());
+    const int rc = sqlite3changeset_apply(handle, int(changeset.size()), const_cast<char*>(changeset.constData()),
+                                          nullptr, abortOnConflict, &conflicted);
+    if (conflicted)
+        return false;
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(handle, rc);
+    tx.commit();
+    return true;
+}
+
+QString changedSinceMessage(const QString& verb, const QString& name, const QString& consequence)
+{
+    return QStringLiteral("Действие «%1» %2 нельзя: затронутые им записи с тех пор изменены, возможно в другой "
+                          "копии Vexalor. Данные остались прежними; %3.")
+        .arg(name, verb, consequence);
+}
+
+} // namespace
+
+QString genericActionName()
+{
+    return QStringLiteral("изменение");
+}
+
+UndoHistory::Recording::Recording(Database& db) : m_history(db.undoHistory())
+{
+    if (m_history.m_recording)
+        return;
+    sqlite3* handle = db.sql().getHandle();
+    int rc = sqlite3session_create(handle, "main", &m_session);
+    if (rc == SQLITE_OK) {
+        sqlite3session_table_filter(m_session, recordedTable, nullptr);
+        rc = sqlite3session_attach(m_session, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3session_delete(m_session); // accepts null
+        m_session = nullptr;
+        throw SQLite::Exception(handle, rc);
+    }
+    m_history.m_recording = true;
+}
+
+UndoHistory::Recording::~Recording()
+{
+    if (!m_session)
+        return;
+    sqlite3session_delete(m_session);
+    m_history.m_recording = false;
+}
+
+bool UndoHistory::Recording::keep(const QString& name)
+{
+    if (!m_session || sqlite3session_isempty(m_session))
+        return false;
+    int size = 0;
+    void* data = nullptr;
+    if (sqlite3session_changeset(m_session, &size, &data) != SQLITE_OK) {
+        // The action is written but cannot be taken back; older steps would skip over it.
+        sqlite3_free(data);
+        m_history.clear();
+        return false;
+    }
+    QByteArray changeset = takeSqliteBuffer(data, size);
+    if (changeset.isEmpty()) // rows changed and changed back
+        return false;
+    m_history.m_redo.clear();
+    m_history.push({name.isEmpty() ? genericActionName() : name, std::move(changeset)});
+    return true;
+}
+
+QString UndoHistory::undoName() const
+{
+    return m_undo.empty() ? QString() : m_undo.back().name;
+}
+
+QString UndoHistory::redoName() const
+{
+    return m_redo.empty() ? QString() : m_redo.back().name;
+}
+
+void UndoHistory::undo(Database& db)
+{
+    if (m_undo.empty())
+        return;
+    if (!apply(db, inverted(m_undo.back().changeset))) {
+        const QString name = m_undo.back().name;
+        m_undo.pop_back();
+        throw StoreError(changedSinceMessage(QStringLiteral("отменить"), name,
+                                             QStringLiteral("это действие убрано из списка отмены")),
+                         kAttentionTitle);
+    }
+    m_redo.push_back(std::move(m_undo.back()));
+    m_undo.pop_back();
+}
+
+void UndoHistory::redo(Database& db)
+{
+    if (m_redo.empty())
+        return;
+    if (!apply(db, m_redo.back().changeset)) {
+        // The steps above it were recorded on top of it.
+        const QString name = m_redo.back().name;
+        m_redo.clear();
+        throw StoreError(changedSinceMessage(QStringLiteral("повторить"), name,
+                                             QStringLiteral("список повтора очищен")),
+                         kAttentionTitle);
+    }
+    m_undo.push_back(std::move(m_redo.back()));
+    m_redo.pop_back();
+}
+
+void UndoHistory::clear()
+{
+    m_undo.clear();
+    m_redo.clear();
+}
+
+void UndoHistory::push(Step step)
+{
+    m_undo.push_back(std::move(step));
+    trim();
+}
+
+void UndoHistory::trim()
+{
+    std::size_t total = 0;
+    for (const Step& s : m_undo)
+        total += std::size_t(s.changeset.size());
+    std::size_t drop = 0;
+    while (total > kMaxBytes && drop + 1 < m_undo.size())
+        total -= std::size_t(m_undo[drop++].changeset.size());
+    m_undo.erase(m_undo.begin(), m_undo.begin() + std::ptrdiff_t(drop));
+}
+
+} // namespace vx::store

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+struct sqlite3_session;
+
+namespace vx::store {
+
+class Database;
+
+// The name an action is kept under when its caller gave none.
+QString genericActionName();
+
+// The user's actions on the open file, newest last, each kept as the SQLite changeset it wrote:
+// undo applies the inverted changeset, redo the changeset itself, each in one transaction.
+// A change made since by someone else (another copy of the program) to the same rows is a
+// conflict: the step is refused and nothing is applied. The history lives as long as the
+// connection (Database owns it), so closing or switching the file forgets it.
+class UndoHistory {
+public:
+    UndoHistory() = default;
+    UndoHistory(const UndoHistory&) = delete;
+    UndoHistory& operator=(const UndoHistory&) = delete;
+
+    // Records the changes the connection makes while it lives. A recording started while
+    // another one runs records nothing of its own: the outer one sees the same changes.
+    class Recording {
+    public:
+        explicit Recording(Database& db);
+        ~Recording();
+        Recording(const Recording&) = delete;
+        Recording& operator=(const Recording&) = delete;
+        // Keeps what was recorded as one step named name (genericActionName() when empty), after
+        // the action's transaction committed. Nothing is kept when nothing changed; otherwise
+        // the redo list is cleared. Returns true when a step was kept.
+        bool keep(const QString& name);
+
+    private:
+        UndoHistory& m_history;
+        sqlite3_session* m_session = nullptr;
+    };
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    // The name of the step undo() or redo() would take; empty when there is none.
+    QString undoName() const;
+    QString redoName() const;
+
+    // Both throw StoreError when the rows changed since (the refused step is forgotten, as it
+    // can no longer be taken) and pass on SQLite's errors (the step stays). Nothing is applied
+    // in either case. Without a step they do nothing.
+    void undo(Database& db);
+    void redo(Database& db);
+    void clear();
+
+    // Past this many bytes of kept changesets the oldest steps are forgotten.
+    static constexpr std::size_t kMaxBytes = 256u * 1024 * 1024;
+
+private:
+    struct Step {
+        QString name;
+        QByteArray changeset;
+    };
+    void push(Step step);
+    void trim();
+
+    std::vector<Step> m_undo;
+    std::vector<Step> m_redo;
+    bool m_recording = false;
+};
+
+} // namespace vx::store

@@ -1,0 +1,246 @@
+#include "store/accounts.h"
+#include "store/currencies.h"
+#include "store/entries.h"
+#include "store/error.h"
+#include "store/import/statement_import.h"
+#include "store/kinds.h"
+#include "store/loans.h"
+#include "store/transaction.h"
+#include "store/undo.h"
+#include "support/store_fixture.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <functional>
+#include <stdexcept>
+
+using namespace vx::store;
+using vx::test::rub;
+using vx::test::StoreFixture;
+
+namespace {
+const QDate kDay(2024, 3, 5);
+const QString kWallet = QStringLiteral("Кошелек");
+const QString kCard = QStringLiteral("Карта");
+
+Entry income(const QString& kind, Money amount)
+{
+    Entry e;
+    e.date = kDay;
+    e.kind = kind;
+    e.amount = amount;
+    return e;
+}
+
+Entry transfer(const QString& source, const QString& target, Money amount)
+{
+    Entry e = income(QString(), amount);
+    e.type = EntryType::Transfer;
+    e.source = source;
+    e.target = target;
+    return e;
+}
+
+// Lent from the card, with its money posting.
+Debt debtOnCard()
+{
+    Debt d;
+    d.lent = kDay;
+    d.returnDate = kDay.addDays(30);
+    d.account = kCard;
+    d.description = QStringLiteral("Иванов");
+    d.amount = rub(200);
+    return d;
+}
+
+// Two bank statement lines, one of them with a kind the books lack.
+std::vector<ImportRow> statementRows()
+{
+    return {{{kDay, rub(-40), QStringLiteral("МАГАЗИН 24"), QString(), 1}, QStringLiteral("Продукты")},
+            {{kDay, rub(900), QStringLiteral("АВАНС"), QString(), 2}, QStringLiteral("Аванс")}};
+}
+
+using Snapshot = std::map<QString, QStringList>;
+
+class UndoTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        fill(QStringLiteral("h.vxl"));
+    }
+
+    // Two accounts with an entry, a debt with a repayment, a plan, a second currency and a kind.
+    void fill(const QString& name)
+    {
+        makeHousehold(name);
+        addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 92.345678);
+        addAccount(kWallet, rub(1000));
+        addAccount(kCard, rub(50));
+        addMoney(kWallet, kDay.addDays(-3), QStringLiteral("Продукты"), rub(0), rub(12.5));
+        const qint64 loan = addLoan(QStringLiteral("Вам должны"), kWallet, rub(300), kDay.addDays(20));
+        addRepayment(loan, kDay, rub(100));
+        addPlan(kWallet, kDay.addDays(10), QStringLiteral("Аренда"), rub(0), rub(400));
+        createKind(*m_db, KindBook::Income, QStringLiteral("Зарплата"));
+    }
+
+    // As the frame's action runner does it: recorded, in one transaction, kept when committed.
+    bool act(const QString& name, const std::function<void()>& action)
+    {
+        UndoHistory::Recording recording(*m_db);
+        WriteTransaction tx(m_db->sql());
+        action();
+        tx.commit();
+        return recording.keep(name);
+    }
+
+    UndoHistory& history() { return m_db->undoHistory(); }
+    qint64 accountId(const QString& name)
+    {
+        for (const AccountBalance& a : accountBalances(*m_db))
+            if (a.name == name)
+                return a.id;
+        throw std::logic_error("no such account");
+    }
+    // A second connection to the file, as another copy of the program has.
+    void execElsewhere(const char* sql)
+    {
+        SQLite::Database other(m_db->path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec(sql);
+    }
+};
+
+// Every kind of writing action, done one after another, is taken back step by step to the very
+// rows before it and done again to the very rows after it.
+TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
+{
+    qint64 transferId = 0;
+    qint64 debtId = 0;
+    const struct { QString name; std::function<void()> action; } steps[] = {
+        {QStringLiteral("импорт выписки"), [&] { ASSERT_EQ(importRows(*m_db, kCard, statementRows()), 2); }},
+        {QStringLiteral("создание долга"), [&] { debtId = createDebt(*m_db, debtOnCard()); }},
+        {QStringLiteral("создание возврата"), [&] { createRepayment(*m_db, debtId, kDay.addDays(5), rub(50)); }},
+        {QStringLiteral("удаление долга"), [&] { ASSERT_TRUE(deleteDebt(*m_db, debtId)); }},
+        {QStringLiteral("создание записи"), [&] { createEntry(*m_db, kWallet, income(QStringLiteral("Премия"), rub(70))); }},
+        {QStringLiteral("создание перевода"),
+         [&] { transferId = createEntry(*m_db, kWallet, transfer(kWallet, kCard, rub(30))); }},
+        {QStringLiteral("изменение записи"),
+         [&] { transferId = changeEntry(*m_db, transferId, transfer(kWallet, kCard, rub(45))); }},
+        {QStringLiteral("изменение счета"), // renames through money, loans, plan and transfer texts
+         [&] { changeAccount(*m_db, accountId(kWallet), {QStringLiteral("Наличные"), QStringLiteral("900.00"), 1}); }},
+        {QStringLiteral("изменение валюты"),
+         [&] { changeCurrency(*m_db, 2, {QStringLiteral("Доллар США"), QStringLiteral("$"), QStringLiteral("95.5")}); }},
+        {QStringLiteral("добавление вида расхода"), [&] { createKind(*m_db, KindBook::Expense, QStringLiteral("Связь")); }},
+        {QStringLiteral("удаление вида прихода"), [&] { deleteKind(*m_db, KindBook::Income, 1); }},
+        {QStringLiteral("удаление записи"), [&] { deleteEntry(*m_db, transferId); }},
+        {QStringLiteral("удаление счета"), // entries, debts with repayments, plans
+         [&] { deleteAccount(*m_db, accountId(QStringLiteral("Наличные"))); }},
+    };
+    std::vector<Snapshot> states{snapshot()};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name.toStdString());
+        ASSERT_TRUE(act(s.name, s.action));
+        states.push_back(snapshot());
+        ASSERT_NE(states.back(), states[states.size() - 2]);
+        EXPECT_EQ(history().undoName(), s.name);
+        EXPECT_FALSE(history().canRedo());
+    }
+    EXPECT_TRUE(states.back().at(QStringLiteral("loans")).isEmpty()); // the cascade reached them
+    for (std::size_t i = std::size(steps); i-- > 0;) {
+        SCOPED_TRACE(steps[i].name.toStdString());
+        EXPECT_EQ(history().undoName(), steps[i].name);
+        history().undo(*m_db);
+        EXPECT_EQ(snapshot(), states[i]);
+        EXPECT_EQ(history().redoName(), steps[i].name);
+    }
+    EXPECT_FALSE(history().canUndo());
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name.toStdString());
+        history().redo(*m_db);
+        EXPECT_EQ(snapshot(), states[i + 1]);
+    }
+    EXPECT_FALSE(history().canRedo());
+    EXPECT_EQ(history().undoName(), steps[std::size(steps) - 1].name);
+}
+
+TEST_F(UndoTest, ANewActionClearsRedoAndWritesWithoutChangesKeepNothing)
+{
+    ASSERT_TRUE(act(QStringLiteral("создание записи"), [&] { createEntry(*m_db, kWallet, income(QString(), rub(1))); }));
+    ASSERT_TRUE(act(QString(), [&] { createKind(*m_db, KindBook::Expense, QStringLiteral("Связь")); }));
+    EXPECT_EQ(history().undoName(), genericActionName()); // a caller that gave no name
+    history().undo(*m_db);
+    ASSERT_TRUE(history().canRedo());
+
+    // Reading, the password and a change undone within the action leave the history as it was.
+    EXPECT_FALSE(act(QStringLiteral("чтение"), [&] { accountBalances(*m_db); }));
+    EXPECT_FALSE(act(QStringLiteral("пароль"), [&] { m_db->setPassword(QStringLiteral("секрет")); }));
+    EXPECT_FALSE(act(QStringLiteral("туда и обратно"), [&] {
+        const qint64 id = createEntry(*m_db, kWallet, income(QString(), rub(2)));
+        deleteEntry(*m_db, id);
+    }));
+    EXPECT_TRUE(history().canRedo());
+    EXPECT_EQ(history().undoName(), QStringLiteral("создание записи"));
+
+    // A failed action keeps nothing either.
+    EXPECT_THROW(act(QStringLiteral("сбой"), [&] {
+        createEntry(*m_db, kWallet, income(QString(), rub(3)));
+        throw StoreError(QStringLiteral("сбой"));
+    }), StoreError);
+    EXPECT_TRUE(history().canRedo());
+
+    // A recording inside another one adds to it.
+    ASSERT_TRUE(act(QStringLiteral("снаружи"), [&] {
+        UndoHistory::Recording inner(*m_db);
+        createEntry(*m_db, kWallet, income(QString(), rub(4)));
+        EXPECT_FALSE(inner.keep(QStringLiteral("внутри")));
+    }));
+    EXPECT_EQ(history().undoName(), QStringLiteral("снаружи"));
+    EXPECT_FALSE(history().canRedo());
+    history().undo(*m_db);
+    history().undo(*m_db);
+    EXPECT_FALSE(history().canUndo());
+}
+
+// Rows the step touches were changed since by another copy of the program: the step is refused
+// whole (none of its rows applied) and leaves the list.
+TEST_F(UndoTest, AConflictingStepIsRefusedWithNothingApplied)
+{
+    const struct { const char* what; const char* elsewhere; bool undo; } cases[] = {
+        {"the receiving half changed", "UPDATE money SET \"Приход\" = 99 WHERE \"Счет\" = 'Карта'", true},
+        {"the receiving half deleted", "DELETE FROM money WHERE \"Счет\" = 'Карта'", true},
+        {"a changed balance changed again", "UPDATE accounts SET \"Начальный баланс\" = 7 WHERE ID = 2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(QString::fromLatin1(c.what) + QStringLiteral(".vxl"));
+        ASSERT_TRUE(act(QStringLiteral("счет"), [&] {
+            changeAccount(*m_db, 2, {QStringLiteral("Карта"), QStringLiteral("55.00"), 1});
+        }));
+        ASSERT_TRUE(act(QStringLiteral("создание перевода"),
+                        [&] { createEntry(*m_db, kWallet, transfer(kWallet, kCard, rub(30))); }));
+        if (!c.undo) {
+            history().undo(*m_db);
+            history().undo(*m_db);
+        }
+        execElsewhere(c.elsewhere);
+        const Snapshot before = snapshot();
+        try {
+            c.undo ? history().undo(*m_db) : history().redo(*m_db);
+            ADD_FAILURE() << "not refused";
+        } catch (const StoreError& e) {
+            EXPECT_TRUE(e.message().contains(c.undo ? QStringLiteral("«создание перевода» отменить нельзя")
+                                                    : QStringLiteral("«счет» повторить нельзя")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(snapshot(), before);
+        if (c.undo) {
+            EXPECT_EQ(history().undoName(), QStringLiteral("счет")); // the refused step is gone
+            history().undo(*m_db);                                   // the one below it still works
+            EXPECT_EQ(tableRows("accounts").at(1), QStringLiteral("2|Карта|5000|1"));
+        } else {
+            EXPECT_FALSE(history().canRedo());
+        }
+    }
+}
+
+} // namespace
