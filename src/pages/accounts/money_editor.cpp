@@ -515,11 +515,13 @@ void MoneyEditor::ok()
     }
     const bool addKind = wantsNewKind(e);
     qint64 id = 0;
+    m_written.clear();
     const bool written = m_frame.actions().run(db, [&] {
         if (addKind)
             store::spradd(*db, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense,
                           e.kind);
-        id = m_changing ? store::changeEntry(*db, m_editingId, e) : store::createEntry(*db, m_account, e);
+        id = m_changing ? store::changeEntry(*db, m_editingId, e, &m_written)
+                        : store::createEntry(*db, m_account, e, &m_written);
     });
     if (written)
         Q_EMIT saved(id);
