@@ -1,15 +1,16 @@
 // The register held by a page, kept up to date in memory after each write and switched between
 // orders and currencies without reading: always what a fresh read of the account gives.
 #include "store/entries.h"
+#include "support/statement_counter.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <random>
-#include <sqlite3.h>
 
 using namespace vx::store;
 using vx::test::rub;
+using vx::test::StatementCounter;
 using vx::test::StoreFixture;
 
 namespace {
@@ -30,26 +31,6 @@ QStringList shown(const Register& r)
                      .arg(r.negative(i));
     return lines;
 }
-
-// Counts the statements run on a connection while it lives.
-class StatementCounter {
-public:
-    explicit StatementCounter(SQLite::Database& sql) : m_handle(sql.getHandle())
-    {
-        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementCounter::count, this);
-    }
-    ~StatementCounter() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
-    int statements() const { return m_statements; }
-
-private:
-    static int count(unsigned, void* self, void*, void*)
-    {
-        ++static_cast<StatementCounter*>(self)->m_statements;
-        return 0;
-    }
-    sqlite3* m_handle;
-    int m_statements = 0;
-};
 } // namespace
 
 class RegisterUpdate : public StoreFixture {
