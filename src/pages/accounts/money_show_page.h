@@ -33,6 +33,9 @@ public:
     const QString& account() const { return m_account; }
     RegisterModel* model() const { return m_model; }
     MoneyEditor* editor() const { return m_editor; }
+    // A write (the IDs the store reports) applied to the rows held, or the account read again
+    // when it cannot be.
+    void applyWritten(const std::vector<qint64>& ids);
 
 protected:
     void createRecord() override;
@@ -55,8 +58,6 @@ private:
     std::optional<store::ShownCurrency> shownCurrency() const;
     // The start and end lines, column widths and the empty notice after the rows changed.
     void showRegisterState();
-    // A write applied to the rows held, or the account read again when it cannot be.
-    void applyWritten(const std::vector<qint64>& ids);
 
     QString m_account;
     QComboBox* m_accounts;   // Combo5
