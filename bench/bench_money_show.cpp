@@ -1,6 +1,9 @@
 // The account register page of the largest account: opened, switched to another currency and to
 // the other order, each next to the store call it cannot do without (the register read alone).
 // A ratio near 1 says the page does no work per row of its own: no widget, no text made up front.
+// The switches themselves read nothing now: their bare side is the read they used to need. Write:
+// an expense written ten years back and deleted again in turns, the page updating the rows it holds,
+// next to the same store writes alone.
 #include "frame/main_window.h"
 #include "frame/prompter.h"
 #include "households.h"
@@ -74,7 +77,17 @@ struct OpenWindow {
     }
 };
 
-enum class Step { Open, Currency, Order };
+enum class Step { Open, Currency, Order, Write };
+
+store::Entry tenYearsBack()
+{
+    store::Entry e;
+    e.type = store::EntryType::Expense;
+    e.date = QDate::currentDate().addYears(-10);
+    e.kind = QStringLiteral("Продукты");
+    e.amount = store::Money::fromKopecks(1234);
+    return e;
+}
 
 void runPage(benchmark::State& state, Step step)
 {
@@ -83,10 +96,23 @@ void runPage(benchmark::State& state, Step step)
     auto* currency = page->findChild<QComboBox*>(QStringLiteral("Combo1"));
     QRadioButton* orders[] = {page->findChild<QRadioButton*>(QStringLiteral("Option4")),
                               page->findChild<QRadioButton*>(QStringLiteral("Option5"))};
+    store::Database& db = *w.window->database();
+    const store::Entry expense = tenYearsBack();
+    qint64 written = 0;
     int turn = 0;
     for (auto _ : state) {
         ++turn;
         switch (step) {
+        case Step::Write:
+            if (written) {
+                page->applyWritten(store::deleteEntry(db, written));
+                written = 0;
+            } else {
+                std::vector<qint64> ids;
+                written = store::createEntry(db, w.largest.account, expense, &ids);
+                page->applyWritten(ids);
+            }
+            break;
         case Step::Open:
             page = w.open();
             break;
@@ -100,6 +126,8 @@ void runPage(benchmark::State& state, Step step)
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(page->model()->rowCount());
     }
+    if (written) // the household is kept for the next run as it was
+        store::deleteEntry(db, written);
     state.counters["rows"] = double(page->model()->rowCount());
 }
 
@@ -108,6 +136,21 @@ void runPageBare(benchmark::State& state, Step step)
 {
     auto db = store::Database::open(bench::household(state.range(0)));
     const bench::Largest largest = bench::largestAccount(*db);
+    if (step == Step::Write) {
+        const store::Entry expense = tenYearsBack();
+        qint64 written = 0;
+        for (auto _ : state) {
+            if (written) {
+                benchmark::DoNotOptimize(store::deleteEntry(*db, written));
+                written = 0;
+            } else {
+                written = store::createEntry(*db, largest.account, expense);
+            }
+        }
+        if (written)
+            store::deleteEntry(*db, written);
+        return;
+    }
     int turn = 0;
     for (auto _ : state) {
         ++turn;
@@ -126,7 +169,10 @@ const bool registered = [] {
         const char* name;
         Step step;
     } steps[] = {
-        {"BM_MoneyShowOpen", Step::Open}, {"BM_MoneyShowCurrency", Step::Currency}, {"BM_MoneyShowOrder", Step::Order}};
+        {"BM_MoneyShowOpen", Step::Open},
+        {"BM_MoneyShowCurrency", Step::Currency},
+        {"BM_MoneyShowOrder", Step::Order},
+        {"BM_MoneyShowWrite", Step::Write}};
     for (const auto& s : steps) {
         const Step step = s.step;
         benchmark::RegisterBenchmark(s.name, [=](benchmark::State& st) {

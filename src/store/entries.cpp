@@ -254,7 +254,7 @@ Money expenseOf(const Entry& e)
 }
 
 // Both halves, the paying one first. Returns the ID of the half on account, 0 when neither is.
-qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& account)
+qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& account, std::vector<qint64>* written)
 {
     const AccountInfo source = accountInfo(sql, e.source);
     const AccountInfo target = accountInfo(sql, e.target);
@@ -262,6 +262,8 @@ qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& accou
     const qint64 paidId = insertRow(sql, e.source, e.date, kTransferToPrefix + e.target, Money(), e.amount, QString());
     const qint64 receivedId =
         insertRow(sql, e.target, e.date, kTransferFromPrefix + e.source, received, Money(), QString());
+    if (written)
+        written->insert(written->end(), {paidId, receivedId});
     return e.source == account ? paidId : (e.target == account ? receivedId : 0);
 }
 
@@ -426,6 +428,7 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
     r.m_found = true;
     r.m_accountSign = r.m_sign = a.sign;
     r.m_ownStart = r.m_start = a.start;
+    r.m_accountRate = a.rate;
     if (currencyId && a.rate != 0.0) {
         SQLite::Statement cur(sql, R"(SELECT "Обозначение", "Курс" FROM valutes WHERE ID = ?)");
         cur.bind(1, static_cast<std::int64_t>(*currencyId));
@@ -477,6 +480,8 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
             row.day = lastDay;
         } else {
             row.day = julianDay(d, n);
+            if (row.day == 0)
+                r.m_undatedRows = true;
             if (n == 10) {
                 std::memcpy(lastDate, d, 10);
                 lastDay = row.day;
@@ -494,6 +499,98 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
         r.m_rows.push_back(row);
     }
     return r;
+}
+
+void Register::showIn(const std::optional<ShownCurrency>& currency)
+{
+    m_converted = false;
+    m_rateFrom = m_rateTo = 1.0;
+    m_sign = m_accountSign;
+    m_start = m_ownStart;
+    if (!m_found || !currency || m_accountRate == 0.0 || currency->rate == 0.0)
+        return;
+    m_converted = true;
+    m_rateFrom = m_accountRate;
+    m_rateTo = currency->rate;
+    m_sign = currency->sign;
+    m_start = convert(m_ownStart, m_rateFrom, m_rateTo);
+}
+
+bool Register::walkBalances(std::size_t from)
+{
+    qint64 balance = from == 0 ? m_ownStart.kopecks() : m_rows[from - 1].balance;
+    for (std::size_t i = from; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        if (__builtin_add_overflow(balance, row.income, &balance) || __builtin_sub_overflow(balance, row.expense, &balance))
+            return false;
+        row.balance = balance;
+    }
+    return true;
+}
+
+bool Register::applyWritten(Database& db, const std::vector<qint64>& ids)
+{
+    // Rows placed by the text of an unreadable date cannot be placed by day here.
+    if (!m_found || m_undatedRows)
+        return false;
+    std::vector<qint64> wanted;
+    for (const qint64 id : ids)
+        if (id > 0 && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
+            wanted.push_back(id);
+    if (wanted.empty())
+        return true;
+
+    // The rows as they stand now, those of this account only. The account is compared by
+    // SQLite, as loadRegister's WHERE compares it.
+    SQLite::Statement q(db.sql(), R"(SELECT "Счет" = ?, "Дата", "Описание", "Приход", "Расход", "Комментарий"
+                                     FROM money WHERE ID = ?)");
+    q.bind(1, utf8(m_account));
+    std::vector<Row> fresh;
+    std::vector<QString> texts;
+    const auto text = [&](const SQLite::Column& c) -> quint32 {
+        const QString t = columnText(c);
+        if (t.isEmpty())
+            return 0;
+        texts.push_back(t);
+        return static_cast<quint32>(m_texts.size() + texts.size() - 1);
+    };
+    for (const qint64 id : wanted) {
+        q.bind(2, static_cast<std::int64_t>(id));
+        if (q.executeStep() && q.getColumn(0).getInt() != 0) {
+            Row row{};
+            row.id = id;
+            const SQLite::Column date = q.getColumn(1);
+            row.day = julianDay(date.getText(), date.getBytes());
+            if (row.day == 0)
+                return false;
+            row.description = text(q.getColumn(2));
+            row.income = q.getColumn(3).getInt64();
+            row.expense = q.getColumn(4).getInt64();
+            row.comment = text(q.getColumn(5));
+            fresh.push_back(row);
+        }
+        q.reset();
+    }
+
+    // Nothing has changed yet: from here the rows are edited in place.
+    std::size_t from = m_rows.size();
+    for (std::size_t pos = 0; pos < m_rows.size();) {
+        if (std::find(wanted.begin(), wanted.end(), m_rows[pos].id) != wanted.end()) {
+            from = std::min(from, pos);
+            m_rows.erase(m_rows.begin() + std::ptrdiff_t(pos));
+        } else {
+            ++pos;
+        }
+    }
+    for (QString& t : texts)
+        m_texts.push_back(std::move(t));
+    const auto before = [](const Row& a, const Row& b) { return a.day != b.day ? a.day < b.day : a.id < b.id; };
+    for (const Row& row : fresh) {
+        const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row, before);
+        from = std::min(from, std::size_t(at - m_rows.begin()));
+        m_rows.insert(at, row);
+    }
+    return from >= m_rows.size() || walkBalances(from);
 }
 
 // ---- Writing entries ----------------------------------------------------------------------
@@ -552,21 +649,29 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changi
     return std::nullopt;
 }
 
-qint64 createEntry(Database& db, const QString& account, const Entry& e)
+qint64 createEntry(Database& db, const QString& account, const Entry& e, std::vector<qint64>* written)
 {
     SQLite::Database& sql = db.sql();
     WriteTransaction tx(sql);
     throwIfRefused(db, e, false);
-    const qint64 id = e.type == EntryType::Transfer
-                          ? writeTransfer(sql, e, account)
-                          : insertRow(sql, account, e.date, e.kind, incomeOf(e), expenseOf(e), e.comment);
+    std::vector<qint64> ids;
+    qint64 id = 0;
+    if (e.type == EntryType::Transfer) {
+        id = writeTransfer(sql, e, account, &ids);
+    } else {
+        id = insertRow(sql, account, e.date, e.kind, incomeOf(e), expenseOf(e), e.comment);
+        ids.push_back(id);
+    }
     tx.commit();
+    if (written)
+        *written = std::move(ids);
     return id;
 }
 
-qint64 changeEntry(Database& db, qint64 id, const Entry& e)
+qint64 changeEntry(Database& db, qint64 id, const Entry& e, std::vector<qint64>* written)
 {
     SQLite::Database& sql = db.sql();
+    std::vector<qint64> ids{id};
     WriteTransaction tx(sql);
     const std::optional<StoredEntry> old = readEntry(sql, id);
     if (!old)
@@ -576,12 +681,14 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e)
 
     // An entry that stops being a transfer takes its other half with it.
     const std::optional<qint64> other = otherHalf(sql, *old, Fallback::Last);
-    if (other)
+    if (other) {
         deleteRow(sql, *other);
+        ids.push_back(*other);
+    }
     qint64 result = id;
     if (e.type == EntryType::Transfer) {
         deleteRow(sql, id);
-        result = writeTransfer(sql, e, old->account);
+        result = writeTransfer(sql, e, old->account, &ids);
     } else {
         SQLite::Statement q(sql, R"(UPDATE money SET "Дата" = ?, "Описание" = ?, "Приход" = ?, "Расход" = ?,
                                     "Комментарий" = ? WHERE ID = ?)");
@@ -594,6 +701,8 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e)
         q.exec();
     }
     tx.commit();
+    if (written)
+        *written = std::move(ids);
     return result;
 }
 

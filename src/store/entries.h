@@ -35,6 +35,11 @@ QString transferCounterpart(QStringView description);
 enum class SortOrder { Ascending, Descending }; // by date, then by ID
 
 class Register;
+// A currency the register can be shown in, as listCurrencies gives it.
+struct ShownCurrency {
+    QString sign;
+    double rate = 0.0;
+};
 // Reads the register in at most four statements whatever the number of entries. currencyId: show the
 // amounts in that currency (rates at full precision); nothing, or a currency or rate that cannot
 // be found, shows the account's own currency.
@@ -68,6 +73,19 @@ public:
     SortOrder order() const { return m_order; }
     // Turns the rows round without reading them again; balances stay those of the oldest-first walk.
     void setOrder(SortOrder order) { m_order = order; }
+    // Shows the amounts in that currency, or in the account's own with nothing, reading nothing:
+    // the same view loadRegister gives for that currency. A rate of 0, or an account whose own
+    // rate was not found, shows the account's own currency.
+    void showIn(const std::optional<ShownCurrency>& currency);
+
+    // Brings the rows up to date after a write that touched the rows with these IDs (what
+    // createEntry, changeEntry and deleteEntry report): each is read again by ID, so the cost
+    // follows the rows written, not the account. Rows gone or now on another account leave, new
+    // and changed rows of this account take their place in date and ID order, and the balances
+    // are walked again from the first place changed. The result is what loadRegister would read.
+    // False when that cannot be done here (the account was not found, a row without a readable
+    // date, a sum out of range): the rows are then unreliable and the account must be read again.
+    bool applyWritten(Database& db, const std::vector<qint64>& ids);
 
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
@@ -117,8 +135,12 @@ private:
     Money shown(qint64 kopecks) const;
     QString cellText(Money amount) const;
 
+    bool walkBalances(std::size_t from);
+
     QString m_account;
     bool m_found = false;
+    bool m_undatedRows = false; // rows whose date is no yyyy-MM-dd: their place follows the stored text
+    double m_accountRate = 0.0; // 0 when the account's currency was not found
     bool m_converted = false;
     double m_rateFrom = 1.0;
     double m_rateTo = 1.0;
@@ -170,13 +192,16 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& entry, bool ch
 // Writes a new entry on account (one row, or the two halves of a transfer in one transaction).
 // Returns the ID of the row that stands on account; 0 when a transfer touches neither half of it.
 // Throws StoreError with the message of checkEntry when the entry is refused.
-qint64 createEntry(Database& db, const QString& account, const Entry& entry);
+// written, when given, receives the IDs of every row written (both halves of a transfer).
+qint64 createEntry(Database& db, const QString& account, const Entry& entry,
+                   std::vector<qint64>* written = nullptr);
 
 // Changes the entry with that ID, in one transaction. Income and expense are edited in place
 // (same ID); a transfer, and an entry that becomes or stops being one, has its old rows removed
 // with the other half and the new rows written. Returns as createEntry, the account being the
 // changed row's. Debt rows are refused (StoreError, title "Долги").
-qint64 changeEntry(Database& db, qint64 id, const Entry& entry);
+// written, when given, receives the IDs of every row changed, removed or written.
+qint64 changeEntry(Database& db, qint64 id, const Entry& entry, std::vector<qint64>* written = nullptr);
 
 // The entry as the editor panel opens it. Nothing when the row is gone or carries no amount.
 // Debt rows are refused with StoreError (title "Долги").

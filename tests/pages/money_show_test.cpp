@@ -14,6 +14,7 @@
 #include "store/household.h"
 #include "store/kinds.h"
 #include "store/limits.h"
+#include "support/statement_counter.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -268,6 +269,7 @@ private Q_SLOTS:
     void largeAmountsAreShownWhole();
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
+    void switchesReadNothingAndWritesMatchAFreshRead();
 };
 
 void MoneyShowTest::registerLinesRedRowsAndEmptyCells()
@@ -1169,6 +1171,77 @@ void MoneyShowTest::largeRegisterBuildsNothingPerRow()
     QCOMPARE(selectedRow(page), 0);
     QCOMPARE(page->findChildren<QWidget*>().size(), widgetsOnPage);
     QVERIFY(widgetsOnPage < 200);
+}
+
+void MoneyShowTest::switchesReadNothingAndWritesMatchAFreshRead()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    qint64 paid = 0;
+    {
+        Book b(path);
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(100));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Еда"), rub(50), kDay.addDays(1));
+        paid = b.transfer(kWallet, kDollars, rub(30), kDay.addDays(-1));
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Кафе"), rub(7), kDay);
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    store::Database& db = *f.window().database();
+    qint64 usd = 0;
+    for (const store::Currency& c : store::listCurrencies(db))
+        if (c.sign == QStringLiteral("$"))
+            usd = c.id;
+    const auto shown = [&] {
+        QStringList rows{text(page, "Label1"), text(page, "Label2")};
+        for (int c = RegisterModel::Id; c <= RegisterModel::Comment; ++c)
+            rows << column(page->model(), c).join(u';');
+        return rows;
+    };
+    const auto fresh = [&](store::SortOrder order, std::optional<qint64> currency) {
+        RegisterModel model;
+        model.setRegister(store::loadRegister(db, kWallet, order, currency));
+        QStringList rows{model.reg().startLine(), model.reg().endLine()};
+        for (int c = RegisterModel::Id; c <= RegisterModel::Comment; ++c)
+            rows << column(&model, c).join(u';');
+        return rows;
+    };
+
+    auto* view = child<QComboBox>(page, "Combo1");
+    {
+        test::StatementCounter counter(db.sql());
+        choose(view, QStringLiteral("Доллар"));
+        QTest::mouseClick(child<QRadioButton>(page, "Option5"), Qt::LeftButton);
+        QCOMPARE(counter.statements(), 0);
+    }
+    QCOMPARE(shown(), fresh(store::SortOrder::Descending, usd));
+    {
+        test::StatementCounter counter(db.sql());
+        choose(view, QStringLiteral("По умолчанию"));
+        QCOMPARE(counter.statements(), 0);
+    }
+    QCOMPARE(shown(), fresh(store::SortOrder::Descending, std::nullopt));
+    choose(view, QStringLiteral("Доллар"));
+
+    // An older expense written in the panel: placed and the balances after it walked again.
+    page->grid()->setFocus();
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    QTest::mouseClick(child<QPushButton>(page, "Option2"), Qt::LeftButton);
+    child<QDateEdit>(page, "DTPicker1")->setDate(kDay.addDays(-1));
+    typeKind(page, QStringLiteral("Продукты"));
+    typeAmount(page, "TextLineDecimal1", QStringLiteral("12.34"));
+    press(page, Qt::Key_Return);
+    QVERIFY(!page->editor()->isVisible());
+    QCOMPARE(view->currentText(), QStringLiteral("Доллар"));
+    QCOMPARE(shown(), fresh(store::SortOrder::Descending, usd));
+    QCOMPARE(page->model()->rowCount(), 5);
+
+    // A transfer half deleted: the row here goes, the other account's half is not held.
+    selectId(page, paid);
+    f.prompter.answers = {true};
+    QTest::keyClick(page->grid(), Qt::Key_Delete);
+    QCOMPARE(page->model()->rowCount(), 4);
+    QCOMPARE(shown(), fresh(store::SortOrder::Descending, usd));
+    QVERIFY(f.prompter.allUsed());
 }
 
 QTEST_MAIN(MoneyShowTest)

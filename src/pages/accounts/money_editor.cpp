@@ -515,6 +515,7 @@ void MoneyEditor::ok()
     }
     const bool addKind = wantsNewKind(e);
     qint64 id = 0;
+    m_written.clear();
     const bool isTransfer = e.type == EntryType::Transfer;
     const QString actionName = m_changing ? (isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"))
                                           : (isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи"));
@@ -522,7 +523,8 @@ void MoneyEditor::ok()
         if (addKind)
             store::spradd(*db, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense,
                           e.kind);
-        id = m_changing ? store::changeEntry(*db, m_editingId, e) : store::createEntry(*db, m_account, e);
+        id = m_changing ? store::changeEntry(*db, m_editingId, e, &m_written)
+                        : store::createEntry(*db, m_account, e, &m_written);
     });
     if (written)
         Q_EMIT saved(id);

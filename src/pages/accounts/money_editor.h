@@ -40,6 +40,8 @@ public:
     void startChange(qint64 id, const store::Entry& entry);
 
     bool isChanging() const { return m_changing; }
+    // The IDs of every row the last save wrote, changed or removed (for the register to apply).
+    const std::vector<qint64>& written() const { return m_written; }
     store::EntryType type() const { return m_type; }
     QString title() const;
 
@@ -70,6 +72,7 @@ private:
     QString m_account;
     qint64 m_editingId = 0;
     bool m_changing = false;
+    std::vector<qint64> m_written;
     store::EntryType m_type = store::EntryType::Income;
     store::TransferCurrencies m_currencies;
     bool m_typingSource = false; // the "edit" tags of the two transfer amounts

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace vx::pages {
 
 using frame::Command;
@@ -93,10 +95,9 @@ void MoneyShowPage::load()
     m_accounts->setCurrentIndex(m_accounts->findText(m_account, Qt::MatchExactly));
 
     m_currencies->addItem(QStringLiteral("По умолчанию"));
-    for (const store::Currency& c : currencies) {
+    for (const store::Currency& c : currencies)
         m_currencies->addItem(c.name);
-        m_currencyIds.push_back(c.id);
-    }
+    m_currencyList = std::move(currencies);
     m_currencies->setCurrentIndex(0);
 }
 
@@ -106,26 +107,84 @@ void MoneyShowPage::refr()
     store::Database* db = m_frame.database();
     if (!db)
         return;
-    std::optional<qint64> currency;
-    const int view = m_currencies->currentIndex();
-    if (view > 0 && view <= int(m_currencyIds.size()))
-        currency = m_currencyIds[size_t(view - 1)];
-
+    // The rows held go before the new ones are read.
+    m_model->clear();
     store::Register reg;
-    m_frame.actions().run(nullptr, [&] { reg = store::loadRegister(*db, m_account, sortOrder(), currency); });
+    std::vector<store::Currency> currencies;
+    m_loaded = m_frame.actions().run(nullptr, [&] {
+        reg = store::loadRegister(*db, m_account, sortOrder());
+        currencies = store::listCurrencies(*db);
+    });
+    // The switch converts with the rates of the last read: a rate changed since comes in here.
+    const auto sameIds = [](const store::Currency& a, const store::Currency& b) { return a.id == b.id; };
+    if (std::equal(currencies.begin(), currencies.end(), m_currencyList.begin(), m_currencyList.end(), sameIds))
+        m_currencyList = std::move(currencies);
+    reg.showIn(shownCurrency());
     m_editor->setAccount(m_account, reg.accountSign());
-    const bool found = reg.accountFound();
-    m_startLine->setText(found ? reg.startLine() : QString());
-    m_endLine->setText(found ? reg.endLine() : QString());
-    const bool empty = reg.empty();
     m_model->setRegister(std::move(reg));
-    applyColumnWidths();
-    showNoRecords(found && empty);
+    showRegisterState();
     if (m_firstRefresh)
         selectNewest();
     m_firstRefresh = false;
     if (!isEditing())
         grid()->setFocus();
+}
+
+std::optional<store::ShownCurrency> MoneyShowPage::shownCurrency() const
+{
+    const int view = m_currencies->currentIndex();
+    if (view <= 0 || view > int(m_currencyList.size()))
+        return std::nullopt;
+    const store::Currency& c = m_currencyList[size_t(view - 1)];
+    return store::ShownCurrency{c.sign, c.rate};
+}
+
+void MoneyShowPage::showRegisterState()
+{
+    const store::Register& reg = m_model->reg();
+    const bool found = reg.accountFound();
+    m_startLine->setText(found ? reg.startLine() : QString());
+    m_endLine->setText(found ? reg.endLine() : QString());
+    applyColumnWidths();
+    showNoRecords(found && reg.empty());
+}
+
+void MoneyShowPage::currencyViewChanged()
+{
+    if (!m_loaded) {
+        RegisterPage::currencyViewChanged();
+        return;
+    }
+    const int row = currentRow();
+    m_model->showIn(shownCurrency());
+    showRegisterState();
+    if (row >= 0)
+        selectRow(row);
+}
+
+void MoneyShowPage::sortOrderChanged()
+{
+    if (!m_loaded) {
+        RegisterPage::sortOrderChanged();
+        return;
+    }
+    const std::optional<qint64> id = rowId(currentRow());
+    m_model->setOrder(sortOrder());
+    if (id)
+        if (const std::optional<int> row = rowOfId(*id))
+            selectRow(*row);
+}
+
+void MoneyShowPage::applyWritten(const std::vector<qint64>& ids)
+{
+    store::Database* db = m_frame.database();
+    bool applied = false;
+    if (db && m_loaded)
+        m_frame.actions().run(nullptr, [&] { applied = m_model->applyWritten(*db, ids); });
+    if (applied)
+        showRegisterState();
+    else
+        refr();
 }
 
 std::optional<qint64> MoneyShowPage::rowId(int row) const
@@ -262,9 +321,11 @@ void MoneyShowPage::deleteRecord()
         grid()->setFocus();
         return;
     }
-    if (question)
-        m_frame.actions().run(db, QStringLiteral("удаление записи"), [&] { store::deleteEntry(*db, *id); });
-    refr();
+    std::vector<qint64> removed;
+    if (question && m_frame.actions().run(db, QStringLiteral("удаление записи"), [&] { removed = store::deleteEntry(*db, *id); }))
+        applyWritten(removed);
+    else
+        refr();
     selectRow(row);
     grid()->setFocus();
 }
@@ -272,8 +333,8 @@ void MoneyShowPage::deleteRecord()
 void MoneyShowPage::editorSaved(qint64 id)
 {
     const int row = currentRow();
-    if (!closeEditor())
-        refr();
+    closeEditor(); // the currency view comes back in memory
+    applyWritten(m_editor->written());
     // A transfer between two other accounts leaves no row here: the selection stays where it was.
     if (const std::optional<int> saved = id ? rowOfId(id) : std::nullopt)
         selectRow(*saved);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/register/register_page.h"
+#include "store/currencies.h"
 
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     const QString& account() const { return m_account; }
     RegisterModel* model() const { return m_model; }
     MoneyEditor* editor() const { return m_editor; }
+    // A write (the IDs the store reports) applied to the rows held, or the account read again
+    // when it cannot be.
+    void applyWritten(const std::vector<qint64>& ids);
 
 protected:
     void createRecord() override;
@@ -39,6 +43,9 @@ protected:
     void deleteRecord() override;
     std::optional<qint64> rowId(int row) const override;
     std::optional<int> rowOfId(qint64 id) const override;
+    // Both switch the rows held, reading nothing.
+    void currencyViewChanged() override;
+    void sortOrderChanged() override;
 
 private:
     void load();
@@ -48,6 +55,9 @@ private:
     void applyColumnWidths();
     void selectNewest();
     void editorSaved(qint64 id);
+    std::optional<store::ShownCurrency> shownCurrency() const;
+    // The start and end lines, column widths and the empty notice after the rows changed.
+    void showRegisterState();
 
     QString m_account;
     QComboBox* m_accounts;   // Combo5
@@ -57,7 +67,8 @@ private:
     QLabel* m_endLine;       // Label2
     RegisterModel* m_model;
     MoneyEditor* m_editor;
-    std::vector<qint64> m_currencyIds; // of Combo1's items after "По умолчанию"
+    std::vector<store::Currency> m_currencyList; // of Combo1's items after "По умолчанию"
+    bool m_loaded = false; // the model holds the rows of m_account in the current order
     bool m_firstRefresh = true;        // the page opens on the newest entry
 };
 

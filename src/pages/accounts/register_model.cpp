@@ -17,6 +17,28 @@ void RegisterModel::setRegister(store::Register reg)
     endResetModel();
 }
 
+void RegisterModel::setOrder(store::SortOrder order)
+{
+    beginResetModel();
+    m_reg.setOrder(order);
+    endResetModel();
+}
+
+void RegisterModel::showIn(const std::optional<store::ShownCurrency>& currency)
+{
+    beginResetModel();
+    m_reg.showIn(currency);
+    endResetModel();
+}
+
+bool RegisterModel::applyWritten(store::Database& db, const std::vector<qint64>& ids)
+{
+    beginResetModel();
+    const bool applied = m_reg.applyWritten(db, ids);
+    endResetModel();
+    return applied;
+}
+
 int RegisterModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_reg.size());

@@ -19,6 +19,13 @@ public:
     // Takes the register's rows in place of the ones shown (a model reset).
     void setRegister(store::Register reg);
     const store::Register& reg() const { return m_reg; }
+    // Drops the rows held, so a new read never holds two registers at once.
+    void clear() { setRegister(store::Register()); }
+    // The order and the currency view switched in memory (a model reset, no read).
+    void setOrder(store::SortOrder order);
+    void showIn(const std::optional<store::ShownCurrency>& currency);
+    // A write applied to the rows held (store::Register::applyWritten); false: read the account again.
+    bool applyWritten(store::Database& db, const std::vector<qint64>& ids);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
