@@ -7,12 +7,12 @@
 #include "frame/hint.h"
 #include "frame/prompter.h"
 #include "pages/debts/editor_parts.h"
+#include "pages/register/editor_panel.h"
 #include "store/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,23 +120,10 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
                     3, 4, 1, 2);
     grid->setColumnStretch(5, 1);
 
-    auto* rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame4"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new controls::Button(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Command5"));
-    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("Command4"));
-    for (controls::Button* b : {m_ok, m_cancel}) {
-        b->setMinimumWidth(84);
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(4);
-    column->addLayout(buttons);
+    const auto buttons = editor_panel::addRuleAndButtons(
+        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     column->addStretch();
 
     connect(m_ok, &controls::Button::Click, this, &DebtEditor::ok);

@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "frame/hint.h"
 #include "frame/prompter.h"
+#include "pages/register/editor_panel.h"
 #include "store/error.h"
 #include "store/kinds.h"
 
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vx::pages {
@@ -173,46 +173,15 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     column->addLayout(fields);
     connect(m_account, &QComboBox::currentIndexChanged, this, &PlanEditor::accountChosen);
 
-    auto* rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame4"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new controls::Button(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Command5"));
-    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("Command4"));
-    for (controls::Button* b : {m_ok, m_cancel}) {
-        b->setMinimumWidth(84);
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(4);
-    column->addLayout(buttons);
+    const auto buttons = editor_panel::addRuleAndButtons(
+        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &controls::Button::Click, this, &PlanEditor::ok);
     connect(m_cancel, &controls::Button::Click, this, &PlanEditor::cancel);
-
     // Command7 and Command8: Enter and Esc anywhere in the panel.
-    const struct {
-        const char* name;
-        QKeySequence key;
-        bool accept;
-    } keys[] = {{"Command7", QKeySequence(Qt::Key_Return), true},
-                {"Command7", QKeySequence(Qt::Key_Enter), true},
-                {"Command8", QKeySequence(Qt::Key_Escape), false}};
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this);
-        shortcut->setObjectName(QString::fromLatin1(k.name));
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, accept = k.accept] {
-            // Enter on a focused Отмена presses it, as in any dialog.
-            if (accept && !m_cancel->hasFocus())
-                ok();
-            else
-                cancel();
-        });
-    }
+    editor_panel::installEnterEscape(this, QStringLiteral("Command7"), QStringLiteral("Command8"), m_cancel,
+                                     [this] { ok(); }, [this] { cancel(); });
 }
 
 void PlanEditor::setAccounts(const QStringList& names)
