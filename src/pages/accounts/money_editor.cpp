@@ -1,13 +1,12 @@
 #include "pages/accounts/money_editor.h"
 
 #include "controls/button.h"
-#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
 #include "pages/register/editor_panel.h"
+#include "pages/register/editor_parts.h"
 #include "store/error.h"
 #include "store/kinds.h"
 #include "store/limits.h"
@@ -25,48 +24,10 @@
 namespace vx::pages {
 
 using store::EntryType;
+using namespace editor_parts;
 
 namespace {
 const char* const kDateHint = "Укажите дату создаваемой записи.";
-
-QLabel* caption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(name);
-    return l;
-}
-
-// A field's caption with the "?" picture before it that shows the field's hint.
-struct Caption {
-    const char* picture;
-    const char* hintTitle;
-    const char* hintText;
-    const char* text;
-    const char* name;
-};
-
-void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
-{
-    auto* cell = new QWidget(grid->parentWidget());
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(c.hintTitle), QString::fromUtf8(c.hintText), cell);
-    hint->setObjectName(QString::fromLatin1(c.picture));
-    line->addWidget(hint);
-    line->addWidget(caption(QString::fromUtf8(c.text), QString::fromLatin1(c.name), cell));
-    line->addStretch();
-    grid->addWidget(cell, row, column);
-}
-
-QDateEdit* datePicker(const QString& name, QWidget* parent)
-{
-    auto* d = new controls::DatePicker(parent);
-    d->setObjectName(name);
-    d->setFixedWidth(100);
-    return d;
-}
 
 QComboBox* accountList(const QString& name, QWidget* parent)
 {
@@ -74,15 +35,6 @@ QComboBox* accountList(const QString& name, QWidget* parent)
     c->setObjectName(name);
     c->setMinimumWidth(130);
     return c;
-}
-
-controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
-{
-    auto* f = new controls::TextLineDecimal(parent);
-    f->setObjectName(name);
-    f->setText(QStringLiteral("0.00"));
-    f->setFixedWidth(100);
-    return f;
 }
 
 QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)

@@ -6,7 +6,7 @@
 #include "frame/frame.h"
 #include "frame/hint.h"
 #include "frame/prompter.h"
-#include "pages/debts/editor_parts.h"
+#include "pages/register/editor_parts.h"
 #include "pages/register/editor_panel.h"
 #include "store/error.h"
 

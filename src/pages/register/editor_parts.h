@@ -11,7 +11,7 @@ namespace vx::controls {
 class TextLineDecimal;
 }
 
-// Small builders the debt editor and the repayment editor share.
+// Small builders the money, debt and repayment editors share.
 namespace vx::pages::editor_parts {
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent);
@@ -20,6 +20,14 @@ QLabel* titleStrip(const QString& name, QWidget* parent);
 // A "?" picture with its hint, then the caption, in one cell of the grid.
 void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
                   const char* hintText, const char* text, const char* name);
+struct Caption {
+    const char* picture;
+    const char* hintTitle;
+    const char* hintText;
+    const char* text;
+    const char* name;
+};
+void placeCaption(QGridLayout* grid, int row, int column, const Caption& c);
 QDateEdit* datePicker(const QString& name, QWidget* parent);
 controls::TextLineDecimal* amountField(const QString& name, QWidget* parent);
 

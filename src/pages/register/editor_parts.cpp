@@ -1,4 +1,4 @@
-#include "pages/debts/editor_parts.h"
+#include "pages/register/editor_parts.h"
 
 #include "controls/date_picker.h"
 #include "controls/text_line.h"
@@ -42,6 +42,11 @@ void placeCaption(QGridLayout* grid, int row, int column, const char* picture, c
     line->addWidget(caption(QString::fromUtf8(text), QString::fromLatin1(name), cell));
     line->addStretch();
     grid->addWidget(cell, row, column);
+}
+
+void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
+{
+    placeCaption(grid, row, column, c.picture, c.hintTitle, c.hintText, c.text, c.name);
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent)
