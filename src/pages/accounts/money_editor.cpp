@@ -37,16 +37,6 @@ QComboBox* accountList(const QString& name, QWidget* parent)
     return c;
 }
 
-QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
-}
-
 const char* typeName(EntryType type)
 {
     switch (type) {

@@ -1,13 +1,13 @@
 #include "pages/planning/plan_editor.h"
 
 #include "controls/button.h"
-#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/hint.h"
 #include "frame/prompter.h"
 #include "pages/register/editor_panel.h"
+#include "pages/register/editor_parts.h"
 #include "store/error.h"
 #include "store/kinds.h"
 
@@ -27,14 +27,9 @@ namespace vx::pages {
 using store::Periodicity;
 using store::PlanType;
 
-namespace {
+using namespace editor_parts;
 
-QLabel* caption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+namespace {
 
 // The "?" picture with its hint, and the field's caption beside it.
 QWidget* hinted(const char* picture, const char* hintTitle, const char* hintText, const QString& text,
@@ -53,16 +48,6 @@ QWidget* hinted(const char* picture, const char* hintTitle, const char* hintText
     return cell;
 }
 
-QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
-}
-
 store::KindBook bookOf(PlanType type)
 {
     return type == PlanType::Income ? store::KindBook::Income : store::KindBook::Expense;
@@ -78,12 +63,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(0, 4, 0, 6);
     column->setSpacing(6);
 
-    m_title = caption(QString(), QStringLiteral("Label3"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setAutoFillBackground(true);
-    m_title->setStyleSheet(QStringLiteral("background-color: rgb(216, 209, 175); padding: 2px 6px;"));
+    m_title = titleStrip(QStringLiteral("Label3"), this);
     column->addWidget(m_title);
     column->addWidget(caption(QStringLiteral("Выберете периодичность занесения и введите необходимые данные:"),
                               QStringLiteral("Label5"), this));
@@ -126,9 +106,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     fields->addWidget(hinted("Picture3", "Дата", "Укажите дату занесения записи.", QStringLiteral("Дата занесения:"),
                              QStringLiteral("Label6"), this),
                       0, 0);
-    m_date = new controls::DatePicker(this);
-    m_date->setObjectName(QStringLiteral("DTPicker1"));
-    m_date->setFixedWidth(100);
+    m_date = datePicker(QStringLiteral("DTPicker1"), this);
     fields->addWidget(m_date, 0, 1);
     fields->addWidget(hinted("Picture9", "Счет", "Выберите счет на который необходимо заносить запись.",
                              QStringLiteral("Заносить на счет:"), QStringLiteral("Label7"), this),
@@ -159,10 +137,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
                              QStringLiteral("Label8"), this),
                       1, 2);
     auto* amountRow = new QHBoxLayout;
-    m_amount = new controls::TextLineDecimal(this);
-    m_amount->setObjectName(QStringLiteral("TextLineDecimal1"));
-    m_amount->setText(QStringLiteral("0.00"));
-    m_amount->setFixedWidth(100);
+    m_amount = amountField(QStringLiteral("TextLineDecimal1"), this);
     m_sign = caption(QString(), QStringLiteral("valuta1"), this);
     m_sign->setTextFormat(Qt::PlainText);
     amountRow->addWidget(m_amount);

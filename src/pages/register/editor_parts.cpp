@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace vx::pages::editor_parts {
 
@@ -64,6 +65,16 @@ controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
     f->setText(QStringLiteral("0.00"));
     f->setFixedWidth(100);
     return f;
+}
+
+QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(80);
+    return b;
 }
 
 } // namespace vx::pages::editor_parts

@@ -5,6 +5,7 @@
 class QDateEdit;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace vx::controls {
@@ -30,5 +31,7 @@ struct Caption {
 void placeCaption(QGridLayout* grid, int row, int column, const Caption& c);
 QDateEdit* datePicker(const QString& name, QWidget* parent);
 controls::TextLineDecimal* amountField(const QString& name, QWidget* parent);
+// One of the checkable buttons that choose an entry's type (Приход, Расход, Перевод).
+QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent);
 
 } // namespace vx::pages::editor_parts
