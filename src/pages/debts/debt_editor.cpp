@@ -4,7 +4,6 @@
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
 #include "pages/register/editor_parts.h"
 #include "pages/register/editor_panel.h"
@@ -28,18 +27,7 @@ namespace {
 QWidget* hintedCheck(QCheckBox* box, const char* picture, const char* hintTitle, const char* hintText, QWidget* parent,
                      QWidget** hintOut = nullptr)
 {
-    auto* cell = new QWidget(parent);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
-    hint->setObjectName(QString::fromLatin1(picture));
-    line->addWidget(hint);
-    line->addWidget(box);
-    line->addStretch();
-    if (hintOut)
-        *hintOut = hint;
-    return cell;
+    return hintedCell(picture, hintTitle, hintText, box, parent, hintOut);
 }
 } // namespace
 

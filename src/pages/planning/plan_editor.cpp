@@ -4,7 +4,6 @@
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
 #include "pages/register/editor_panel.h"
 #include "pages/register/editor_parts.h"
@@ -35,17 +34,7 @@ namespace {
 QWidget* hinted(const char* picture, const char* hintTitle, const char* hintText, const QString& text,
                 const QString& name, QWidget* parent)
 {
-    auto* cell = new QWidget(parent);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
-    hint->setObjectName(QString::fromLatin1(picture));
-    line->addWidget(hint);
-    if (!text.isEmpty())
-        line->addWidget(caption(text, name, cell));
-    line->addStretch();
-    return cell;
+    return hintedCell(picture, hintTitle, hintText, text.isEmpty() ? nullptr : caption(text, name, parent), parent);
 }
 
 store::KindBook bookOf(PlanType type)

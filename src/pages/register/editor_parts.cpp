@@ -30,19 +30,31 @@ QLabel* titleStrip(const QString& name, QWidget* parent)
     return title;
 }
 
-void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
-                  const char* hintText, const char* text, const char* name)
+QWidget* hintedCell(const char* picture, const char* hintTitle, const char* hintText, QWidget* content,
+                    QWidget* parent, QWidget** hintOut)
 {
-    auto* cell = new QWidget(grid->parentWidget());
+    auto* cell = new QWidget(parent);
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
     hint->setObjectName(QString::fromLatin1(picture));
     line->addWidget(hint);
-    line->addWidget(caption(QString::fromUtf8(text), QString::fromLatin1(name), cell));
+    if (content)
+        line->addWidget(content);
     line->addStretch();
-    grid->addWidget(cell, row, column);
+    if (hintOut)
+        *hintOut = hint;
+    return cell;
+}
+
+void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
+                  const char* hintText, const char* text, const char* name)
+{
+    QWidget* parent = grid->parentWidget();
+    grid->addWidget(hintedCell(picture, hintTitle, hintText,
+                               caption(QString::fromUtf8(text), QString::fromLatin1(name), parent), parent),
+                    row, column);
 }
 
 void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)

@@ -18,6 +18,9 @@ namespace vx::pages::editor_parts {
 QLabel* caption(const QString& text, const QString& name, QWidget* parent);
 // The bold title strip of an editor panel.
 QLabel* titleStrip(const QString& name, QWidget* parent);
+// A "?" picture with its hint, then content (if any), in a cell of its own; hintOut gets the picture.
+QWidget* hintedCell(const char* picture, const char* hintTitle, const char* hintText, QWidget* content,
+                    QWidget* parent, QWidget** hintOut = nullptr);
 // A "?" picture with its hint, then the caption, in one cell of the grid.
 void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
                   const char* hintText, const char* text, const char* name);
