@@ -1,12 +1,12 @@
 #include "pages/accounts/money_editor.h"
 
 #include "controls/button.h"
-#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
+#include "pages/register/editor_panel.h"
+#include "pages/register/editor_parts.h"
 #include "store/error.h"
 #include "store/kinds.h"
 #include "store/limits.h"
@@ -19,54 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vx::pages {
 
 using store::EntryType;
+using namespace editor_parts;
 
 namespace {
 const char* const kDateHint = "Укажите дату создаваемой записи.";
-
-QLabel* caption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setObjectName(name);
-    return l;
-}
-
-// A field's caption with the "?" picture before it that shows the field's hint.
-struct Caption {
-    const char* picture;
-    const char* hintTitle;
-    const char* hintText;
-    const char* text;
-    const char* name;
-};
-
-void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
-{
-    auto* cell = new QWidget(grid->parentWidget());
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(c.hintTitle), QString::fromUtf8(c.hintText), cell);
-    hint->setObjectName(QString::fromLatin1(c.picture));
-    line->addWidget(hint);
-    line->addWidget(caption(QString::fromUtf8(c.text), QString::fromLatin1(c.name), cell));
-    line->addStretch();
-    grid->addWidget(cell, row, column);
-}
-
-QDateEdit* datePicker(const QString& name, QWidget* parent)
-{
-    auto* d = new controls::DatePicker(parent);
-    d->setObjectName(name);
-    d->setFixedWidth(100);
-    return d;
-}
 
 QComboBox* accountList(const QString& name, QWidget* parent)
 {
@@ -74,25 +35,6 @@ QComboBox* accountList(const QString& name, QWidget* parent)
     c->setObjectName(name);
     c->setMinimumWidth(130);
     return c;
-}
-
-controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
-{
-    auto* f = new controls::TextLineDecimal(parent);
-    f->setObjectName(name);
-    f->setText(QStringLiteral("0.00"));
-    f->setFixedWidth(100);
-    return f;
-}
-
-QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
 }
 
 const char* typeName(EntryType type)
@@ -241,48 +183,15 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     connect(m_sourceAmount, &controls::TextLine::change, this, &MoneyEditor::sourceAmountTyped);
     connect(m_targetAmount, &controls::TextLine::change, this, &MoneyEditor::targetAmountTyped);
 
-    auto* rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame4"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new controls::Button(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Command5"));
-    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("Command4"));
-    for (controls::Button* b : {m_ok, m_cancel}) {
-        b->setMinimumWidth(84);
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(4);
-    column->addLayout(buttons);
+    const auto buttons = editor_panel::addRuleAndButtons(
+        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &controls::Button::Click, this, &MoneyEditor::ok);
     connect(m_cancel, &controls::Button::Click, this, &MoneyEditor::cancel);
-
     // Command6 and Command7: Enter and Esc anywhere in the panel.
-    const struct {
-        const char* name;
-        QKeySequence key;
-        bool accept;
-    } keys[] = {{"Command6", QKeySequence(Qt::Key_Return), true},
-                {"Command6", QKeySequence(Qt::Key_Enter), true},
-                {"Command7", QKeySequence(Qt::Key_Escape), false}};
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this);
-        shortcut->setObjectName(QString::fromLatin1(k.name));
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, accept = k.accept] {
-            // Enter on a focused button presses that button, as in any dialog.
-            if (accept && m_cancel->hasFocus())
-                cancel();
-            else if (accept)
-                ok();
-            else
-                cancel();
-        });
-    }
+    editor_panel::installEnterEscape(this, QStringLiteral("Command6"), QStringLiteral("Command7"), m_cancel,
+                                     [this] { ok(); }, [this] { cancel(); });
 }
 
 void MoneyEditor::setAccount(const QString& account, const QString& sign)

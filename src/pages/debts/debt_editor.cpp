@@ -4,15 +4,14 @@
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
-#include "pages/debts/editor_parts.h"
+#include "pages/register/editor_parts.h"
+#include "pages/register/editor_panel.h"
 #include "store/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,18 +27,7 @@ namespace {
 QWidget* hintedCheck(QCheckBox* box, const char* picture, const char* hintTitle, const char* hintText, QWidget* parent,
                      QWidget** hintOut = nullptr)
 {
-    auto* cell = new QWidget(parent);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
-    hint->setObjectName(QString::fromLatin1(picture));
-    line->addWidget(hint);
-    line->addWidget(box);
-    line->addStretch();
-    if (hintOut)
-        *hintOut = hint;
-    return cell;
+    return hintedCell(picture, hintTitle, hintText, box, parent, hintOut);
 }
 } // namespace
 
@@ -120,23 +108,10 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
                     3, 4, 1, 2);
     grid->setColumnStretch(5, 1);
 
-    auto* rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame4"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new controls::Button(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Command5"));
-    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("Command4"));
-    for (controls::Button* b : {m_ok, m_cancel}) {
-        b->setMinimumWidth(84);
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(4);
-    column->addLayout(buttons);
+    const auto buttons = editor_panel::addRuleAndButtons(
+        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     column->addStretch();
 
     connect(m_ok, &controls::Button::Click, this, &DebtEditor::ok);

@@ -8,7 +8,8 @@
 #include "frame/frame.h"
 #include "frame/prompter.h"
 #include "pages/debts/debt_model.h"
-#include "pages/debts/editor_parts.h"
+#include "pages/register/editor_parts.h"
+#include "pages/register/editor_panel.h"
 #include "store/error.h"
 
 #include <QDateEdit>
@@ -116,22 +117,11 @@ RepaymentsPanel::RepaymentsPanel(frame::Frame& frame, QWidget* parent)
     amountRow->addStretch();
     fields->addLayout(amountRow, 2, 1);
     fields->setColumnStretch(2, 1);
-    auto* rule = new QFrame(m_editor);
-    rule->setObjectName(QStringLiteral("Frame1"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    editorColumn->addWidget(rule);
-    auto* editorButtons = new QHBoxLayout;
-    editorButtons->addStretch();
-    auto* okButton = new controls::Button(QStringLiteral("OK"), m_editor);
-    okButton->setObjectName(QStringLiteral("Command11"));
-    auto* cancelButton = m_cancel = new controls::Button(QStringLiteral("Отмена"), m_editor);
-    cancelButton->setObjectName(QStringLiteral("Command12"));
-    for (controls::Button* b : {okButton, cancelButton}) {
-        b->setMinimumWidth(84);
-        editorButtons->addWidget(b);
-    }
-    editorColumn->addLayout(editorButtons);
+    const auto editorButtons = editor_panel::addRuleAndButtons(
+        editorColumn, m_editor, {QStringLiteral("Frame1"), QStringLiteral("Command11"), QStringLiteral("Command12")},
+        0);
+    auto* okButton = editorButtons.ok;
+    auto* cancelButton = m_cancel = editorButtons.cancel;
     editorColumn->addStretch();
     connect(okButton, &controls::Button::Click, this, &RepaymentsPanel::ok);
     connect(cancelButton, &controls::Button::Click, this, &RepaymentsPanel::cancel);

@@ -1,12 +1,12 @@
 #include "pages/planning/plan_editor.h"
 
 #include "controls/button.h"
-#include "controls/date_picker.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/hint.h"
 #include "frame/prompter.h"
+#include "pages/register/editor_panel.h"
+#include "pages/register/editor_parts.h"
 #include "store/error.h"
 #include "store/kinds.h"
 
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vx::pages {
@@ -27,40 +26,15 @@ namespace vx::pages {
 using store::Periodicity;
 using store::PlanType;
 
-namespace {
+using namespace editor_parts;
 
-QLabel* caption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
+namespace {
 
 // The "?" picture with its hint, and the field's caption beside it.
 QWidget* hinted(const char* picture, const char* hintTitle, const char* hintText, const QString& text,
                 const QString& name, QWidget* parent)
 {
-    auto* cell = new QWidget(parent);
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
-    hint->setObjectName(QString::fromLatin1(picture));
-    line->addWidget(hint);
-    if (!text.isEmpty())
-        line->addWidget(caption(text, name, cell));
-    line->addStretch();
-    return cell;
-}
-
-QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setCheckable(true);
-    b->setAutoDefault(false);
-    b->setMinimumWidth(80);
-    return b;
+    return hintedCell(picture, hintTitle, hintText, text.isEmpty() ? nullptr : caption(text, name, parent), parent);
 }
 
 store::KindBook bookOf(PlanType type)
@@ -78,12 +52,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     column->setContentsMargins(0, 4, 0, 6);
     column->setSpacing(6);
 
-    m_title = caption(QString(), QStringLiteral("Label3"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setAutoFillBackground(true);
-    m_title->setStyleSheet(QStringLiteral("background-color: rgb(216, 209, 175); padding: 2px 6px;"));
+    m_title = titleStrip(QStringLiteral("Label3"), this);
     column->addWidget(m_title);
     column->addWidget(caption(QStringLiteral("Выберете периодичность занесения и введите необходимые данные:"),
                               QStringLiteral("Label5"), this));
@@ -126,9 +95,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     fields->addWidget(hinted("Picture3", "Дата", "Укажите дату занесения записи.", QStringLiteral("Дата занесения:"),
                              QStringLiteral("Label6"), this),
                       0, 0);
-    m_date = new controls::DatePicker(this);
-    m_date->setObjectName(QStringLiteral("DTPicker1"));
-    m_date->setFixedWidth(100);
+    m_date = datePicker(QStringLiteral("DTPicker1"), this);
     fields->addWidget(m_date, 0, 1);
     fields->addWidget(hinted("Picture9", "Счет", "Выберите счет на который необходимо заносить запись.",
                              QStringLiteral("Заносить на счет:"), QStringLiteral("Label7"), this),
@@ -159,10 +126,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
                              QStringLiteral("Label8"), this),
                       1, 2);
     auto* amountRow = new QHBoxLayout;
-    m_amount = new controls::TextLineDecimal(this);
-    m_amount->setObjectName(QStringLiteral("TextLineDecimal1"));
-    m_amount->setText(QStringLiteral("0.00"));
-    m_amount->setFixedWidth(100);
+    m_amount = amountField(QStringLiteral("TextLineDecimal1"), this);
     m_sign = caption(QString(), QStringLiteral("valuta1"), this);
     m_sign->setTextFormat(Qt::PlainText);
     amountRow->addWidget(m_amount);
@@ -173,46 +137,15 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     column->addLayout(fields);
     connect(m_account, &QComboBox::currentIndexChanged, this, &PlanEditor::accountChosen);
 
-    auto* rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame4"));
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    column->addWidget(rule);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new controls::Button(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("Command5"));
-    m_cancel = new controls::Button(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("Command4"));
-    for (controls::Button* b : {m_ok, m_cancel}) {
-        b->setMinimumWidth(84);
-        buttons->addWidget(b);
-    }
-    buttons->addSpacing(4);
-    column->addLayout(buttons);
+    const auto buttons = editor_panel::addRuleAndButtons(
+        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &controls::Button::Click, this, &PlanEditor::ok);
     connect(m_cancel, &controls::Button::Click, this, &PlanEditor::cancel);
-
     // Command7 and Command8: Enter and Esc anywhere in the panel.
-    const struct {
-        const char* name;
-        QKeySequence key;
-        bool accept;
-    } keys[] = {{"Command7", QKeySequence(Qt::Key_Return), true},
-                {"Command7", QKeySequence(Qt::Key_Enter), true},
-                {"Command8", QKeySequence(Qt::Key_Escape), false}};
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this);
-        shortcut->setObjectName(QString::fromLatin1(k.name));
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, accept = k.accept] {
-            // Enter on a focused Отмена presses it, as in any dialog.
-            if (accept && !m_cancel->hasFocus())
-                ok();
-            else
-                cancel();
-        });
-    }
+    editor_panel::installEnterEscape(this, QStringLiteral("Command7"), QStringLiteral("Command8"), m_cancel,
+                                     [this] { ok(); }, [this] { cancel(); });
 }
 
 void PlanEditor::setAccounts(const QStringList& names)

@@ -1,4 +1,4 @@
-#include "pages/debts/editor_parts.h"
+#include "pages/register/editor_parts.h"
 
 #include "controls/date_picker.h"
 #include "controls/text_line.h"
@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace vx::pages::editor_parts {
 
@@ -29,19 +30,36 @@ QLabel* titleStrip(const QString& name, QWidget* parent)
     return title;
 }
 
-void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
-                  const char* hintText, const char* text, const char* name)
+QWidget* hintedCell(const char* picture, const char* hintTitle, const char* hintText, QWidget* content,
+                    QWidget* parent, QWidget** hintOut)
 {
-    auto* cell = new QWidget(grid->parentWidget());
+    auto* cell = new QWidget(parent);
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     auto* hint = new frame::HintPicture(QString::fromUtf8(hintTitle), QString::fromUtf8(hintText), cell);
     hint->setObjectName(QString::fromLatin1(picture));
     line->addWidget(hint);
-    line->addWidget(caption(QString::fromUtf8(text), QString::fromLatin1(name), cell));
+    if (content)
+        line->addWidget(content);
     line->addStretch();
-    grid->addWidget(cell, row, column);
+    if (hintOut)
+        *hintOut = hint;
+    return cell;
+}
+
+void placeCaption(QGridLayout* grid, int row, int column, const char* picture, const char* hintTitle,
+                  const char* hintText, const char* text, const char* name)
+{
+    QWidget* parent = grid->parentWidget();
+    grid->addWidget(hintedCell(picture, hintTitle, hintText,
+                               caption(QString::fromUtf8(text), QString::fromLatin1(name), parent), parent),
+                    row, column);
+}
+
+void placeCaption(QGridLayout* grid, int row, int column, const Caption& c)
+{
+    placeCaption(grid, row, column, c.picture, c.hintTitle, c.hintText, c.text, c.name);
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent)
@@ -59,6 +77,16 @@ controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
     f->setText(QStringLiteral("0.00"));
     f->setFixedWidth(100);
     return f;
+}
+
+QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(80);
+    return b;
 }
 
 } // namespace vx::pages::editor_parts
