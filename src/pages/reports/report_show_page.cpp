@@ -18,6 +18,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPalette>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -54,7 +55,10 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     m_chartOption = new QRadioButton(QStringLiteral("График"), viewBox);
     m_chartOption->setObjectName(QStringLiteral("Option3"));
     for (QRadioButton* b : {m_documentOption, m_chartOption}) {
-        b->setStyleSheet(QStringLiteral("color: white;"));
+        // White captions through the palette: a style sheet colour would paint the check dot white too.
+        QPalette p = b->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        b->setPalette(p);
         viewLayout->addWidget(b);
     }
     m_documentOption->setChecked(true);
