@@ -43,8 +43,7 @@ ChartKindBox::ChartKindBox(QWidget* parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, frame::LeftMenu::kBarColor);
     setPalette(p);
-    setStyleSheet(QStringLiteral("QRadioButton { color: white; } QRadioButton:disabled { color: rgb(128, 128, 136); }"
-                                 "QLabel { color: rgb(192, 192, 192); }"));
+    setStyleSheet(QStringLiteral("QLabel { color: rgb(192, 192, 192); }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 6, 6, 6);
     column->setSpacing(3);
@@ -57,6 +56,12 @@ ChartKindBox::ChartKindBox(QWidget* parent) : QWidget(parent)
     for (const auto& [kind, name] : kOptionNames) {
         auto* option = new QRadioButton(chart::kindCaption(kind), this);
         option->setObjectName(QString::fromLatin1(name));
+        // Captions coloured through the palette: a style sheet colour would paint the check dot too.
+        QPalette captions = option->palette();
+        captions.setColor(QPalette::Active, QPalette::WindowText, Qt::white);
+        captions.setColor(QPalette::Inactive, QPalette::WindowText, Qt::white);
+        captions.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 136));
+        option->setPalette(captions);
         group->addButton(option);
         column->addWidget(option);
         m_options[kind] = option;
