@@ -391,21 +391,10 @@ void MoneyEditor::focusField(store::EntryField field)
 bool MoneyEditor::wantsNewKind(const store::Entry& e)
 {
     // A reserved kind gets here only as the unchanged kind of an older row: never offered.
-    if (e.type == EntryType::Transfer || e.kind.isEmpty() || store::isReservedDescription(e.kind))
+    if (e.type == EntryType::Transfer || store::isReservedDescription(e.kind))
         return false;
-    const bool income = e.type == EntryType::Income;
-    bool known = true;
-    m_frame.actions().run(nullptr, [&] {
-        known = store::bookHasKind(*m_frame.database(), income ? store::KindBook::Income : store::KindBook::Expense,
-                                   e.kind);
-    });
-    if (known)
-        return false;
-    const QString what = income ? QStringLiteral("прихода") : QStringLiteral("расхода");
-    return m_frame.prompter().question(QStringLiteral("Справочник ") + what,
-                                       QStringLiteral("Введенный Вами вид ") + what +
-                                           QStringLiteral(" отсутсвует в справочнике видов ") + what +
-                                           QStringLiteral(".\nЖелаете добавить его в справочник?"));
+    return editor_parts::offerNewKind(
+        m_frame, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense, e.kind);
 }
 
 void MoneyEditor::ok()

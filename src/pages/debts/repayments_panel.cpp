@@ -63,6 +63,7 @@ RepaymentsPanel::RepaymentsPanel(frame::Frame& frame, QWidget* parent)
     cell->addWidget(m_norec, 0, 0, Qt::AlignCenter);
     listColumn->addLayout(cell, 1);
     m_total = new QLabel(QStringLiteral("Сумма: "), m_list);
+    m_total->setTextFormat(Qt::PlainText); // carries the currency sign the user typed
     m_total->setObjectName(QStringLiteral("Label15"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFrameShape(QFrame::Panel);

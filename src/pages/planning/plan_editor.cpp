@@ -105,7 +105,6 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     m_account->setObjectName(QStringLiteral("Combo4"));
     m_account->setMinimumWidth(130);
     m_balance = caption(QString(), QStringLiteral("Label1"), this);
-    m_balance->setTextFormat(Qt::PlainText);
     accountRow->addWidget(m_account);
     accountRow->addWidget(m_balance);
     accountRow->addStretch();
@@ -128,7 +127,6 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     auto* amountRow = new QHBoxLayout;
     m_amount = amountField(QStringLiteral("TextLineDecimal1"), this);
     m_sign = caption(QString(), QStringLiteral("valuta1"), this);
-    m_sign->setTextFormat(Qt::PlainText);
     amountRow->addWidget(m_amount);
     amountRow->addWidget(m_sign);
     amountRow->addStretch();
@@ -276,18 +274,7 @@ void PlanEditor::focusField(store::PlanField field)
 
 bool PlanEditor::wantsNewKind(const store::PlanEntry& e)
 {
-    if (e.kind.isEmpty())
-        return false;
-    const bool income = e.type == PlanType::Income;
-    bool known = true;
-    m_frame.actions().run(nullptr, [&] { known = store::bookHasKind(*m_frame.database(), bookOf(e.type), e.kind); });
-    if (known)
-        return false;
-    const QString what = income ? QStringLiteral("прихода") : QStringLiteral("расхода");
-    return m_frame.prompter().question(QStringLiteral("Справочник ") + what,
-                                       QStringLiteral("Введенный Вами вид ") + what +
-                                           QStringLiteral(" отсутсвует в справочнике видов ") + what +
-                                           QStringLiteral(".\nЖелаете добавить его в справочник?"));
+    return editor_parts::offerNewKind(m_frame, bookOf(e.type), e.kind);
 }
 
 void PlanEditor::ok()

@@ -2,7 +2,11 @@
 
 #include "controls/date_picker.h"
 #include "controls/text_line.h"
+#include "frame/action_runner.h"
+#include "frame/frame.h"
 #include "frame/hint.h"
+#include "frame/prompter.h"
+#include "store/kinds.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -87,6 +91,21 @@ QPushButton* typeOption(const QString& text, const QString& name, QWidget* paren
     b->setAutoDefault(false);
     b->setMinimumWidth(80);
     return b;
+}
+
+bool offerNewKind(frame::Frame& frame, store::KindBook book, const QString& kind)
+{
+    if (kind.isEmpty())
+        return false;
+    bool known = true;
+    frame.actions().run(nullptr, [&] { known = store::bookHasKind(*frame.database(), book, kind); });
+    if (known)
+        return false;
+    const QString what = book == store::KindBook::Income ? QStringLiteral("прихода") : QStringLiteral("расхода");
+    return frame.prompter().question(QStringLiteral("Справочник ") + what,
+                                     QStringLiteral("Введенный Вами вид ") + what +
+                                         QStringLiteral(" отсутсвует в справочнике видов ") + what +
+                                         QStringLiteral(".\nЖелаете добавить его в справочник?"));
 }
 
 } // namespace vx::pages::editor_parts

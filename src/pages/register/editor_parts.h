@@ -8,6 +8,12 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace vx::frame {
+class Frame;
+}
+namespace vx::store {
+enum class KindBook;
+}
 namespace vx::controls {
 class TextLineDecimal;
 }
@@ -36,5 +42,9 @@ QDateEdit* datePicker(const QString& name, QWidget* parent);
 controls::TextLineDecimal* amountField(const QString& name, QWidget* parent);
 // One of the checkable buttons that choose an entry's type (Приход, Расход, Перевод).
 QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent);
+
+// Whether a typed kind is missing from its book and the user agreed to add it ("Справочник прихода"
+// / "Справочник расхода" question). An empty kind is never offered.
+bool offerNewKind(frame::Frame& frame, store::KindBook book, const QString& kind);
 
 } // namespace vx::pages::editor_parts
