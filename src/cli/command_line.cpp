@@ -74,7 +74,7 @@ std::optional<QString> readPassword(const QString& prompt)
     return QString::fromLocal8Bit(line);
 }
 
-std::unique_ptr<store::Database> openHousehold(const QString& path)
+std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mode)
 {
     if (path.isEmpty())
         throw store::StoreError(QStringLiteral("Не указан файл базы данных."));
@@ -86,10 +86,12 @@ std::unique_ptr<store::Database> openHousehold(const QString& path)
         const auto typed = readPassword(QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName()));
         if (!typed || !store::passwordMatches(stored, *typed))
             throw store::StoreError(QStringLiteral("Неверный пароль."));
+        if (mode == OpenMode::AsItIs)
+            return db;
         db->upgrade();
         if (!store::isPasswordHash(stored))
             db->setPassword(*typed); // an older file kept it in the clear
-    } else {
+    } else if (mode == OpenMode::Upgrade) {
         db->upgrade();
     }
     return db;

@@ -46,9 +46,14 @@ int fail(const QString& message);
 // (for scripts). Nothing when the input ended.
 std::optional<QString> readPassword(const QString& prompt);
 
+enum class OpenMode {
+    Upgrade, // an older file is brought up to date, as the window does
+    AsItIs,  // nothing is written (a check)
+};
+
 // Opens a household for a subcommand: refuses a file that is not ours, asks the password when
-// the file has one, brings an older file up to date. Throws store::StoreError with a Russian
-// message (a wrong password included).
-std::unique_ptr<store::Database> openHousehold(const QString& path);
+// the file has one, brings an older file up to date unless told not to. Throws store::StoreError
+// with a Russian message (a wrong password included).
+std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mode = OpenMode::Upgrade);
 
 } // namespace vx::cli

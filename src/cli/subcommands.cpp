@@ -1,3 +1,4 @@
+#include "cli/check_command.h"
 #include "cli/command_line.h"
 #include "cli/export_command.h"
 #include "cli/report_command.h"
@@ -10,6 +11,7 @@ const std::vector<Subcommand>& subcommands()
     static const std::vector<Subcommand> all = {
         exportSubcommand(),
         reportCommand(),
+        checkCommand(),
     };
     return all;
 }

@@ -12,22 +12,36 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <functional>
 
 namespace vx::store {
 
-std::vector<AccountBalance> accountBalances(Database& db, int limit)
+namespace {
+
+// The entries' sums of one account read in full: for a kept total that is not a whole number,
+// which only a damaged file or a sum past the 64-bit counter leaves.
+std::pair<std::int64_t, std::int64_t> summedEntries(Database& db, const QString& account)
 {
-    // The limit applies before the sums, so only the listed accounts' entries are read. The
-    // three parts are added here: SQLite would turn an overflowing sum into an inexact REAL.
-    SQLite::Statement q(db.sql(), R"(
-        SELECT a.ID, a."Название", a."Начальный баланс",
-               IFNULL((SELECT SUM(m."Приход") FROM money m WHERE m."Счет" = a."Название"), 0),
-               IFNULL((SELECT SUM(m."Расход") FROM money m WHERE m."Счет" = a."Название"), 0),
-               a."Валюта_ID", IFNULL(v."Обозначение", '')
-        FROM (SELECT * FROM accounts ORDER BY "Название" COLLATE RU, ID LIMIT ?) a
+    SQLite::Statement q(db.sql(), R"(SELECT IFNULL(SUM("Приход"), 0), IFNULL(SUM("Расход"), 0)
+                                     FROM money WHERE "Счет" = ?)");
+    q.bind(1, sql::utf8(account));
+    q.executeStep();
+    return {q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+}
+
+// Each account's balance is its start amount and its two kept totals, one row a account; the
+// three parts are added here, since SQLite would turn an overflowing sum into an inexact REAL.
+std::vector<AccountBalance> readBalances(Database& db, const char* where, const std::function<void(SQLite::Statement&)>& bind)
+{
+    SQLite::Statement q(db.sql(), std::string(R"(
+        SELECT a.ID, a."Название", a."Начальный баланс", IFNULL(t.income, 0), IFNULL(t.expense, 0),
+               a."Валюта_ID", IFNULL(v."Обозначение", ''),
+               typeof(IFNULL(t.income, 0)) = 'integer' AND typeof(IFNULL(t.expense, 0)) = 'integer'
+        FROM )") + where + R"( a
+        LEFT JOIN account_totals t ON t.account = a."Название"
         LEFT JOIN valutes v ON v.ID = a."Валюта_ID"
         ORDER BY a."Название" COLLATE RU, a.ID)");
-    q.bind(1, limit);
+    bind(q);
     std::vector<AccountBalance> rows;
     try {
         while (q.executeStep()) {
@@ -35,8 +49,11 @@ std::vector<AccountBalance> accountBalances(Database& db, int limit)
             r.id = q.getColumn(0).getInt64();
             r.name = sql::text(q.getColumn(1));
             std::int64_t balance = q.getColumn(2).getInt64();
-            if (__builtin_add_overflow(balance, q.getColumn(3).getInt64(), &balance)
-                || __builtin_sub_overflow(balance, q.getColumn(4).getInt64(), &balance))
+            std::pair<std::int64_t, std::int64_t> sums{q.getColumn(3).getInt64(), q.getColumn(4).getInt64()};
+            if (q.getColumn(7).getInt() == 0)
+                sums = summedEntries(db, r.name);
+            if (__builtin_add_overflow(balance, sums.first, &balance)
+                || __builtin_sub_overflow(balance, sums.second, &balance))
                 throw StoreError(sumOverflowMessage(), kAttentionTitle);
             r.balance = Money::fromKopecks(balance);
             r.currencyId = q.getColumn(5).getInt64();
@@ -48,6 +65,24 @@ std::vector<AccountBalance> accountBalances(Database& db, int limit)
         throw;
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<AccountBalance> accountBalances(Database& db, int limit)
+{
+    return readBalances(db, R"((SELECT * FROM accounts ORDER BY "Название" COLLATE RU, ID LIMIT ?))",
+                        [&](SQLite::Statement& q) { q.bind(1, limit); });
+}
+
+std::optional<AccountBalance> accountBalance(Database& db, const QString& name)
+{
+    const std::vector<AccountBalance> rows = readBalances(
+        db, R"((SELECT * FROM accounts WHERE "Название" = ? ORDER BY ID LIMIT 1))",
+        [&](SQLite::Statement& q) { q.bind(1, sql::utf8(name)); });
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
 }
 
 QStringList accountNames(Database& db)
@@ -144,6 +179,17 @@ void execText(Database& db, const char* sqlText, const QString& a, const QString
         q.bind(2, sql::utf8(b));
     q.exec();
 }
+
+// The transfer halves naming an account, found through the index of transfer descriptions (the
+// second condition is that index's own, so SQLite can use it) rather than by reading every entry.
+constexpr const char* kRewriteTransfers =
+    R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2 AND substr("Описание", 1, 8) = 'Перевод ')";
+
+// The kept totals of a name no entry carries any longer.
+void dropEmptyTotals(Database& db, const QString& account)
+{
+    execText(db, "DELETE FROM account_totals WHERE account = ?1 AND entries = 0 AND income = 0 AND expense = 0", account);
+}
 } // namespace
 
 std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
@@ -184,10 +230,9 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     WriteTransaction tx(db.sql());
     if (a.name != old->name) {
         execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
-        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", transferToText(a.name),
-                 transferToText(old->name));
-        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", transferFromText(a.name),
-                 transferFromText(old->name));
+        dropEmptyTotals(db, old->name);
+        execText(db, kRewriteTransfers, transferToText(a.name), transferToText(old->name));
+        execText(db, kRewriteTransfers, transferFromText(a.name), transferFromText(old->name));
         execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
         execText(db, R"(UPDATE plan SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
     }
@@ -215,10 +260,9 @@ void deleteAccount(Database& db, qint64 id)
     if (!shared) {
         const QString& name = old->name;
         execText(db, R"(DELETE FROM money WHERE "Счет" = ?1)", name);
-        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", kTransferToDeleted,
-                 transferToText(name));
-        execText(db, R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2)", kTransferFromDeleted,
-                 transferFromText(name));
+        dropEmptyTotals(db, name);
+        execText(db, kRewriteTransfers, kTransferToDeleted, transferToText(name));
+        execText(db, kRewriteTransfers, kTransferFromDeleted, transferFromText(name));
         execText(db, R"(DELETE FROM loans_T WHERE ID_loan IN (SELECT ID FROM loans WHERE "Счет" = ?1))", name);
         execText(db, R"(DELETE FROM loans WHERE "Счет" = ?1)", name);
         execText(db, R"(DELETE FROM plan WHERE "Счет" = ?1)", name);

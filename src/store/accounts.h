@@ -21,9 +21,11 @@ struct AccountBalance {
     QString sign; // the currency's sign, empty when the currency row is missing
 };
 
-// Accounts in Russian name order with their balances, from one statement whatever their
-// number. limit < 0: all of them.
+// Accounts in Russian name order with their balances, from one statement over the accounts and
+// their kept totals: the cost follows the number of accounts, not of entries. limit < 0: all.
 std::vector<AccountBalance> accountBalances(Database& db, int limit = -1);
+// The account of that name (the first, should an older file hold two), or nothing.
+std::optional<AccountBalance> accountBalance(Database& db, const QString& name);
 
 // The sum of the balances of the accounts kept in one currency.
 struct CurrencyTotal {

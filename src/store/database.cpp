@@ -118,7 +118,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
 bool Database::needsUpgrade()
 {
     return m_db->execAndGet("PRAGMA user_version").getInt() < kSchemaVersion
-        || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"));
+        || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"))
+        || !totalsAreKept(*m_db);
 }
 
 void Database::upgrade()

@@ -1,5 +1,6 @@
 #include "store/plans.h"
 
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -327,17 +328,10 @@ void deletePlan(Database& db, qint64 id)
 
 QString balanceLine(Database& db, const QString& account)
 {
-    SQLite::Statement q(db.sql(), R"(
-        SELECT a."Начальный баланс" + IFNULL((SELECT SUM(m."Приход") - SUM(m."Расход")
-                                              FROM money m WHERE m."Счет" = a."Название"), 0),
-               IFNULL(v."Обозначение", '')
-        FROM accounts a LEFT JOIN valutes v ON v.ID = a."Валюта_ID"
-        WHERE a."Название" = ? ORDER BY a.ID LIMIT 1)");
-    q.bind(1, sql::utf8(account));
-    if (!q.executeStep())
+    const std::optional<AccountBalance> a = accountBalance(db, account);
+    if (!a)
         return {};
-    return QStringLiteral("Остаток на счете: ") +
-           Money::fromKopecks(q.getColumn(0).getInt64()).withSign(sql::text(q.getColumn(1)));
+    return QStringLiteral("Остаток на счете: ") + a->balance.withSign(a->sign);
 }
 
 QString accountSign(Database& db, const QString& account)

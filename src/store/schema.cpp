@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vx::store {
@@ -16,13 +17,17 @@ constexpr const char* kRef = "INTEGER";
 
 // The names in kIndexes, in the same order.
 const char* const kIndexNames[] = {
-    "money_account", "money_date", "accounts_name", "loans_kind", "loans_account", "loans_T_loan", "plan_date", "plan_account",
+    "money_account", "money_date", "money_transfer", "accounts_name", "loans_kind", "loans_account", "loans_T_loan",
+    "plan_date", "plan_account",
 };
 
 const char* const kIndexes[] = {
     // Covers the register's order and the balance sums, so a balance never reads the table.
     "CREATE INDEX IF NOT EXISTS money_account ON money(\"Счет\", \"Дата\", ID, \"Приход\", \"Расход\")",
     "CREATE INDEX IF NOT EXISTS money_date ON money(\"Дата\", ID)",
+    // Renaming or deleting an account rewrites its transfers' descriptions on the other accounts;
+    // only transfer halves are indexed, so the index stays small and ordinary entries pay nothing.
+    "CREATE INDEX IF NOT EXISTS money_transfer ON money(\"Описание\") WHERE substr(\"Описание\", 1, 8) = 'Перевод '",
     "CREATE INDEX IF NOT EXISTS accounts_name ON accounts(\"Название\")",
     "CREATE INDEX IF NOT EXISTS loans_kind ON loans(\"Тип\")",
     "CREATE INDEX IF NOT EXISTS loans_account ON loans(\"Счет\")",
@@ -30,6 +35,72 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS plan_date ON plan(\"Дата по плану\")",
     "CREATE INDEX IF NOT EXISTS plan_account ON plan(\"Счет\")",
 };
+// Per-account sums of money, kept by the triggers below in the same statement as every write to
+// money (whoever writes it), so balances cost one row per account whatever the number of entries.
+// Keyed by the account's name, as money is; an account without entries has no row or a row of
+// zeros. An amount that is not a whole number (only in damaged files) makes a total inexact, and
+// readers then sum the account's entries instead.
+struct SchemaObject {
+    const char* type;
+    const char* name;
+    const char* sql; // compared word for word with the file's
+};
+
+const SchemaObject kTotalsObjects[] = {
+    {"table", "account_totals",
+     "CREATE TABLE account_totals (account TEXT PRIMARY KEY, income INTEGER NOT NULL, expense INTEGER NOT NULL, "
+     "entries INTEGER NOT NULL) WITHOUT ROWID"},
+    {"trigger", "money_totals_insert",
+     "CREATE TRIGGER money_totals_insert AFTER INSERT ON money BEGIN "
+     "INSERT INTO account_totals (account, income, expense, entries) "
+     "VALUES (IFNULL(NEW.\"Счет\", ''), IFNULL(NEW.\"Приход\", 0), IFNULL(NEW.\"Расход\", 0), 1) "
+     "ON CONFLICT (account) DO UPDATE SET income = income + excluded.income, expense = expense + excluded.expense, "
+     "entries = entries + 1; END"},
+    {"trigger", "money_totals_delete",
+     "CREATE TRIGGER money_totals_delete AFTER DELETE ON money BEGIN "
+     "UPDATE account_totals SET income = income - IFNULL(OLD.\"Приход\", 0), "
+     "expense = expense - IFNULL(OLD.\"Расход\", 0), entries = entries - 1 WHERE account = IFNULL(OLD.\"Счет\", ''); END"},
+    {"trigger", "money_totals_update",
+     "CREATE TRIGGER money_totals_update AFTER UPDATE OF \"Счет\", \"Приход\", \"Расход\" ON money "
+     "WHEN OLD.\"Счет\" IS NOT NEW.\"Счет\" OR OLD.\"Приход\" IS NOT NEW.\"Приход\" "
+     "OR OLD.\"Расход\" IS NOT NEW.\"Расход\" BEGIN "
+     "UPDATE account_totals SET income = income - IFNULL(OLD.\"Приход\", 0), "
+     "expense = expense - IFNULL(OLD.\"Расход\", 0), entries = entries - 1 WHERE account = IFNULL(OLD.\"Счет\", ''); "
+     "INSERT INTO account_totals (account, income, expense, entries) "
+     "VALUES (IFNULL(NEW.\"Счет\", ''), IFNULL(NEW.\"Приход\", 0), IFNULL(NEW.\"Расход\", 0), 1) "
+     "ON CONFLICT (account) DO UPDATE SET income = income + excluded.income, expense = expense + excluded.expense, "
+     "entries = entries + 1; END"},
+};
+
+const SchemaObject* totalsObject(const std::string& type, const std::string& name)
+{
+    for (const SchemaObject& o : kTotalsObjects)
+        if (type == o.type && name == o.name)
+            return &o;
+    return nullptr;
+}
+
+void createTotals(SQLite::Database& db)
+{
+    for (const SchemaObject& o : kTotalsObjects)
+        if (std::strcmp(o.type, "table") == 0)
+            db.exec(o.sql);
+    // Filled before the triggers exist; a sum past the 64-bit counter is kept inexact (REAL) so
+    // the file still opens, and its readers report the overflow as they did before.
+    const char* fill = "INSERT INTO account_totals SELECT IFNULL(\"Счет\", ''), %1(IFNULL(\"Приход\", 0)), "
+                       "%1(IFNULL(\"Расход\", 0)), count(*) FROM money GROUP BY 1";
+    try {
+        db.exec(QString::fromUtf8(fill).arg(QStringLiteral("SUM")).toStdString());
+    } catch (const SQLite::Exception& e) {
+        if (QString::fromUtf8(e.what()).contains(QLatin1String("integer overflow")))
+            db.exec(QString::fromUtf8(fill).arg(QStringLiteral("TOTAL")).toStdString());
+        else
+            throw;
+    }
+    for (const SchemaObject& o : kTotalsObjects)
+        if (std::strcmp(o.type, "trigger") == 0)
+            db.exec(o.sql);
+}
 } // namespace
 
 const std::vector<TableDef>& tableDefs()
@@ -79,6 +150,7 @@ void createSchema(SQLite::Database& db)
             db.exec(createTableSql(t).toStdString());
     for (const char* sql : kIndexes)
         db.exec(sql);
+    createTotals(db);
     db.exec("INSERT INTO pass VALUES ('-')");
     db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
@@ -90,7 +162,27 @@ void upgradeSchema(SQLite::Database& db)
         db.exec("ALTER TABLE money ADD COLUMN \"Комментарий\" TEXT NOT NULL DEFAULT ''");
     for (const char* sql : kIndexes)
         db.exec(sql);
+    rebuildTotals(db);
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+
+bool totalsAreKept(SQLite::Database& db)
+{
+    SQLite::Statement q(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger')");
+    std::size_t found = 0;
+    while (q.executeStep())
+        if (totalsObject(q.getColumn(0).getString(), q.getColumn(1).getString()))
+            ++found;
+    return found == std::size(kTotalsObjects);
+}
+
+void rebuildTotals(SQLite::Database& db)
+{
+    for (const SchemaObject& o : kTotalsObjects)
+        if (std::strcmp(o.type, "trigger") == 0)
+            db.exec(std::string("DROP TRIGGER IF EXISTS ") + o.name);
+    db.exec("DROP TABLE IF EXISTS account_totals");
+    createTotals(db);
 }
 
 bool schemaIsOurs(SQLite::Database& db)
@@ -101,6 +193,11 @@ bool schemaIsOurs(SQLite::Database& db)
         const std::string type = q.getColumn(0).getString();
         const std::string name = q.getColumn(1).getString();
         const std::string sql = q.getColumn(2).getString();
+        if (const SchemaObject* ours = totalsObject(type, name)) {
+            if (sql != ours->sql)
+                return false;
+            continue;
+        }
         if (type == "table") {
             if (name == "sqlite_sequence" || name == "sqlite_stat1")
                 continue;

@@ -11,8 +11,8 @@ namespace vx::store {
 
 // Marks a .vxl file as ours ("VXL5").
 inline constexpr std::int32_t kApplicationId = 0x56584C35;
-// 1: files without money.Комментарий; 2: the current layout.
-inline constexpr int kSchemaVersion = 2;
+// 1: files without money.Комментарий; 2: without the kept totals; 3: the current layout.
+inline constexpr int kSchemaVersion = 3;
 
 struct ColumnDef {
     const char* name;
@@ -35,9 +35,15 @@ void createSchema(SQLite::Database& db);
 // Brings a file of an earlier version to the current layout. Idempotent.
 void upgradeSchema(SQLite::Database& db);
 
-// Only our tables (with no column but ours), our indexes, sqlite_sequence and sqlite_stat1:
-// no triggers, no views, no virtual tables. Reads sqlite_master and writes nothing.
+// Only our tables (with no column but ours), our indexes, our totals table and its triggers word
+// for word, sqlite_sequence and sqlite_stat1: no other trigger, no views, no virtual tables.
+// Reads sqlite_master and writes nothing.
 bool schemaIsOurs(SQLite::Database& db);
+
+// True when the totals table and every trigger that keeps it are in the file.
+bool totalsAreKept(SQLite::Database& db);
+// Makes the totals table and its triggers anew and fills the table from money.
+void rebuildTotals(SQLite::Database& db);
 
 QStringList columnNames(SQLite::Database& db, const QString& table);
 bool tableExists(SQLite::Database& db, const QString& table);

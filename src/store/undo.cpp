@@ -22,12 +22,13 @@ namespace vx::store {
 
 namespace {
 
-// Tables no user action should take back: the password, and the reports' scratch table. Were
-// totals ever kept by triggers, their table would belong here too, so that applying a changeset
-// lets the triggers set the totals again instead of writing them twice.
+// Tables no user action should take back: the password, the reports' scratch table, and the
+// totals kept by triggers: applying a changeset to money runs the triggers again, which set the
+// totals right, so recording them as well would count every change twice.
 int recordedTable(void*, const char* table)
 {
-    return std::strcmp(table, "pass") != 0 && std::strcmp(table, "temp") != 0;
+    return std::strcmp(table, "pass") != 0 && std::strcmp(table, "temp") != 0
+        && std::strcmp(table, "account_totals") != 0;
 }
 
 int abortOnConflict(void* conflicted, int, sqlite3_changeset_iter*)

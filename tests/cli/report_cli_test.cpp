@@ -1,3 +1,4 @@
+#include "cli/cli_process.h"
 #include "documents/reports.h"
 #include "store/database.h"
 #include "support/store_fixture.h"
@@ -13,20 +14,11 @@ using namespace vx;
 using test::rub;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    QByteArray out, err;
-};
+using test::Outcome;
 
-// The built program, as a script runs it; stdin carries the password.
 Outcome vexalor(const QStringList& arguments, const QByteArray& input = {})
 {
-    QProcess p;
-    p.start(QStringLiteral(VEXALOR_BINARY), QStringList{QStringLiteral("report")} + arguments);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+    return test::runVexalor(QStringList{QStringLiteral("report")} + arguments, input);
 }
 
 class ReportCli : public test::StoreFixture {

@@ -164,8 +164,10 @@ TEST_F(DamagedFiles, NoneCrashesHangsOrIsChangedByARefusal)
                 if (!journal.isNull())
                     EXPECT_EQ(readBytes(journalPathOf(path)), journal) << e.message().toStdString();
             } else {
-                // Only a mangled journal may restore a file that is then refused.
-                EXPECT_TRUE(kind == QStringLiteral("journal2") || kind == QStringLiteral("journal3"))
+                // Only a mangled journal, or flips the file's own journal does not cover, may leave
+                // a restored file that is then refused.
+                EXPECT_TRUE(kind == QStringLiteral("journal2") || kind == QStringLiteral("journal3")
+                            || kind == QStringLiteral("crash+flips"))
                     << e.message().toStdString();
             }
             continue;

@@ -144,7 +144,11 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
     };
     const Case cases[] = {
         {"wal", "PRAGMA journal_mode = WAL", walFileMessage()},
-        {"newer", "PRAGMA user_version = 3", newerVersionMessage()},
+        {"newer", "PRAGMA user_version = 4", newerVersionMessage()},
+        // Our totals' names with another body.
+        {"ours-rewritten", "DROP TRIGGER money_totals_delete; CREATE TRIGGER money_totals_delete AFTER DELETE ON money "
+                    "BEGIN DELETE FROM accounts; END",
+         foreignSchemaMessage()},
         {"trigger", "CREATE TRIGGER wipe AFTER INSERT ON money BEGIN DELETE FROM accounts; END",
          foreignSchemaMessage()},
         {"view", "CREATE VIEW v AS SELECT * FROM money", foreignSchemaMessage()},

@@ -26,7 +26,8 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
 {
     Database& db = makeHousehold();
     EXPECT_EQ(tableNames(db.sql()), QStringList({"accounts", "valutes", "money", "loans", "loans_T", "plan",
-                                                 "spr_prih", "spr_rash", "pass"}));
+                                                 "spr_prih", "spr_rash", "pass",
+                                                 "account_totals"}));
     const struct { const char* table; QStringList columns; } expected[] = {
         {"accounts", {"ID", "Название", "Начальный баланс", "Валюта_ID"}},
         {"valutes", {"ID", "Наименование", "Обозначение", "Курс"}},
@@ -46,8 +47,8 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
     EXPECT_EQ(db.sql().execAndGet("SELECT \"Курс\" FROM valutes ORDER BY ID LIMIT 1").getDouble(), 1.0);
     EXPECT_GT(db.sql().execAndGet("SELECT count(*) FROM spr_prih").getInt(), 0);
     EXPECT_GT(db.sql().execAndGet("SELECT count(*) FROM spr_rash").getInt(), 0);
-    // The register and balances read money by account and date through an index.
-    EXPECT_EQ(db.sql().execAndGet("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='money'").getInt(), 2);
+    // The register reads money by account and date through an index; renames find transfers by theirs.
+    EXPECT_EQ(db.sql().execAndGet("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='money'").getInt(), 3);
     // temp is the reports' scratch table, made only when they need it.
     EXPECT_EQ(createTableSql(tableDef("temp")), QStringLiteral("CREATE TABLE \"temp\" (\"Вид\" TEXT NOT NULL DEFAULT '')"));
 }

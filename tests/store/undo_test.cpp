@@ -2,6 +2,7 @@
 #include "store/currencies.h"
 #include "store/entries.h"
 #include "store/error.h"
+#include "store/file_check.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
 #include "store/loans.h"
@@ -136,10 +137,17 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
         {QStringLiteral("удаление счета"), // entries, debts with repayments, plans
          [&] { deleteAccount(*m_db, accountId(QStringLiteral("Наличные"))); }},
     };
+    // The kept account totals follow every step, its undo and its redo (their triggers run again
+    // when a changeset is applied; the totals themselves are not recorded).
+    const auto expectTotalsKept = [&] {
+        for (const TotalsDifference& d : checkFile(*m_db).totals)
+            ADD_FAILURE() << differenceText(d).toStdString();
+    };
     std::vector<Snapshot> states{snapshot()};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name.toStdString());
         ASSERT_TRUE(act(s.name, s.action));
+        expectTotalsKept();
         states.push_back(snapshot());
         ASSERT_NE(states.back(), states[states.size() - 2]);
         EXPECT_EQ(history().undoName(), s.name);
@@ -151,6 +159,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
         EXPECT_EQ(history().undoName(), steps[i].name);
         history().undo(*m_db);
         EXPECT_EQ(snapshot(), states[i]);
+        expectTotalsKept();
         EXPECT_EQ(history().redoName(), steps[i].name);
     }
     EXPECT_FALSE(history().canUndo());
@@ -158,6 +167,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
         SCOPED_TRACE(steps[i].name.toStdString());
         history().redo(*m_db);
         EXPECT_EQ(snapshot(), states[i + 1]);
+        expectTotalsKept();
     }
     EXPECT_FALSE(history().canRedo());
     EXPECT_EQ(history().undoName(), steps[std::size(steps) - 1].name);

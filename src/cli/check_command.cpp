@@ -1,0 +1,72 @@
+#include "cli/check_command.h"
+
+#include "store/database.h"
+#include "store/file_check.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace vx::cli {
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+}
+
+int run(const Subcommand& command, const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    setUpParser(parser, command);
+    parser.addOption({QStringLiteral("repair"),
+                      QStringLiteral("Построить итоги счетов заново по записям, если они расходятся.")});
+    if (!parse(parser, command.name, arguments))
+        return parser.isSet(QStringLiteral("help")) ? 0 : 1;
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1)
+        return fail(QStringLiteral("укажите файл: vexalor check файл.vxl"));
+
+    // Checking writes nothing: an older file is not brought up to date here.
+    auto db = openHousehold(positional.at(0), OpenMode::AsItIs);
+    const store::FileCheck check = store::checkFile(*db);
+    if (check.integrity.isEmpty())
+        say(QStringLiteral("Проверка целостности SQLite: ok"));
+    for (const QString& line : check.integrity)
+        say(QStringLiteral("Проверка целостности SQLite: ") + line);
+    if (!check.totalsKept)
+        say(QStringLiteral("Итоги счетов в файле не ведутся: файл более ранней версии. Они будут построены, "
+                           "когда файл откроет программа."));
+    else if (check.totals.empty())
+        say(QStringLiteral("Итоги счетов совпадают с записями."));
+    for (const store::TotalsDifference& d : check.totals)
+        say(store::differenceText(d));
+
+    if (parser.isSet(QStringLiteral("repair")) && check.totalsKept && !check.totals.empty()) {
+        store::repairTotals(*db);
+        if (store::checkFile(*db).totals.empty()) {
+            say(QStringLiteral("Итоги счетов построены заново по записям."));
+            if (check.integrity.isEmpty())
+                return 0;
+        }
+    }
+    if (!check.integrity.isEmpty())
+        return fail(QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его из "
+                                   "резервной копии."));
+    if (!check.totals.empty())
+        return fail(QStringLiteral("итоги счетов расходятся с записями (исправить: vexalor check --repair файл.vxl)."));
+    return 0;
+}
+
+} // namespace
+
+Subcommand checkCommand()
+{
+    Subcommand c;
+    c.name = QStringLiteral("check");
+    c.description = QStringLiteral("Проверка файла: целостность SQLite и итоги счетов.");
+    c.run = [c](const QStringList& arguments) { return run(c, arguments); };
+    return c;
+}
+
+} // namespace vx::cli

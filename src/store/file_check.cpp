@@ -1,0 +1,102 @@
+#include "store/file_check.h"
+
+#include "store/database.h"
+#include "store/money.h"
+#include "store/schema.h"
+#include "store/sqlite_text.h"
+#include "store/transaction.h"
+
+#include <QHash>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+
+namespace vx::store {
+
+namespace {
+
+EntrySums sumsOf(SQLite::Statement& q, int first)
+{
+    EntrySums s;
+    s.exact = q.getColumn(first).getType() == SQLite::INTEGER && q.getColumn(first + 1).getType() == SQLite::INTEGER;
+    s.income = q.getColumn(first).getInt64();
+    s.expense = q.getColumn(first + 1).getInt64();
+    s.entries = q.getColumn(first + 2).getInt64();
+    return s;
+}
+
+// Every account name in money with its full sums, keyed as the totals are.
+QHash<QString, EntrySums> summedEntries(SQLite::Database& db)
+{
+    QHash<QString, EntrySums> sums;
+    const auto read = [&](const char* sum) {
+        sums.clear();
+        SQLite::Statement q(db, QStringLiteral(R"(SELECT IFNULL("Счет", ''), %1(IFNULL("Приход", 0)),
+                                                  %1(IFNULL("Расход", 0)), count(*) FROM money GROUP BY 1)")
+                                    .arg(QLatin1String(sum))
+                                    .toStdString());
+        while (q.executeStep())
+            sums.insert(sql::text(q.getColumn(0)), sumsOf(q, 1));
+    };
+    try {
+        read("SUM");
+    } catch (const SQLite::Exception& e) {
+        if (!QString::fromUtf8(e.what()).contains(QLatin1String("integer overflow")))
+            throw;
+        read("TOTAL"); // past the 64-bit counter: shown inexact
+        for (EntrySums& s : sums)
+            s.exact = false;
+    }
+    return sums;
+}
+
+} // namespace
+
+FileCheck checkFile(Database& db)
+{
+    FileCheck check;
+    SQLite::Statement integrity(db.sql(), "PRAGMA integrity_check");
+    while (integrity.executeStep()) {
+        const QString line = sql::text(integrity.getColumn(0));
+        if (line != QLatin1String("ok"))
+            check.integrity << line;
+    }
+    check.totalsKept = totalsAreKept(db.sql());
+    if (!check.totalsKept)
+        return check;
+
+    QHash<QString, EntrySums> summed = summedEntries(db.sql());
+    SQLite::Statement kept(db.sql(), "SELECT account, income, expense, entries FROM account_totals ORDER BY account");
+    while (kept.executeStep()) {
+        const QString account = sql::text(kept.getColumn(0));
+        const EntrySums k = sumsOf(kept, 1);
+        const EntrySums s = summed.take(account);
+        if (!(k == s))
+            check.totals.push_back({account, k, s});
+    }
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+        check.totals.push_back({it.key(), EntrySums{}, it.value()});
+    std::sort(check.totals.begin(), check.totals.end(),
+              [](const TotalsDifference& a, const TotalsDifference& b) { return a.account < b.account; });
+    return check;
+}
+
+void repairTotals(Database& db)
+{
+    WriteTransaction tx(db.sql());
+    rebuildTotals(db.sql());
+    tx.commit();
+}
+
+QString differenceText(const TotalsDifference& d)
+{
+    const auto figures = [](const EntrySums& s) {
+        return QStringLiteral("приход %1, расход %2, записей %3%4")
+            .arg(Money::fromKopecks(s.income).text(), Money::fromKopecks(s.expense).text())
+            .arg(s.entries)
+            .arg(s.exact ? QString() : QStringLiteral(" (суммы не целые)"));
+    };
+    return QStringLiteral("Счет «%1»: хранится %2; по записям %3.").arg(d.account, figures(d.kept), figures(d.summed));
+}
+
+} // namespace vx::store

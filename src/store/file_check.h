@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// A look at a household file for damage, reading only: SQLite's own integrity check and the kept
+// account totals against the entries they stand for.
+namespace vx::store {
+
+class Database;
+
+// What money holds for one account name.
+struct EntrySums {
+    qint64 income = 0;
+    qint64 expense = 0;
+    qint64 entries = 0;
+    bool exact = true; // false: not whole numbers (a damaged amount, or past the 64-bit counter)
+    bool operator==(const EntrySums&) const = default;
+};
+
+struct TotalsDifference {
+    QString account;
+    EntrySums kept;   // the totals row (zeros when there is none)
+    EntrySums summed; // the entries summed in full
+};
+
+struct FileCheck {
+    QStringList integrity; // what integrity_check found; empty when it answered "ok"
+    bool totalsKept = true; // false for a file of an older version: its totals are built on opening
+    std::vector<TotalsDifference> totals;
+    bool healthy() const { return integrity.isEmpty() && totalsKept && totals.empty(); }
+};
+
+// Runs integrity_check and compares every account's kept totals with the full sums. Writes nothing.
+FileCheck checkFile(Database& db);
+
+// Builds the kept totals again from the entries, in one transaction.
+void repairTotals(Database& db);
+
+// The lines `vexalor check` prints for a difference.
+QString differenceText(const TotalsDifference& d);
+
+} // namespace vx::store

@@ -1,0 +1,43 @@
+#include "cli/cli_process.h"
+#include "store/database.h"
+#include "support/store_fixture.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+using namespace vx;
+using test::rub;
+
+class CheckCli : public test::StoreFixture {};
+
+TEST_F(CheckCli, ReportsDifferencesAndRepairsThem)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), rub(10));
+    addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 3), QStringLiteral("Зарплата"), rub(100), rub(0));
+    m_db->setPassword(QStringLiteral("секрет"));
+    const QByteArray password = QStringLiteral("секрет\n").toUtf8();
+    const QString file = pathOf(QStringLiteral("h.vxl"));
+
+    test::Outcome r = test::runVexalor({"check", file}, password);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Проверка целостности SQLite: ok")));
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Итоги счетов совпадают с записями.")));
+
+    r = test::runVexalor({"check", file}, "wrong\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Неверный пароль")));
+
+    m_db->sql().exec("UPDATE account_totals SET entries = 7");
+    const QByteArray damaged = test::readBytes(file);
+    r = test::runVexalor({"check", file}, password);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Счет «Кошелек»: хранится приход 100.00, расход 0.00, записей 7")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("итоги счетов расходятся")));
+    EXPECT_EQ(test::readBytes(file), damaged); // checking writes nothing
+
+    r = test::runVexalor({"check", "--repair", file}, password);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(test::runVexalor({"check", file}, password).status, 0);
+}
