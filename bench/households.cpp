@@ -3,6 +3,7 @@
 #include "generator.h"
 #include "store/database.h"
 #include "store/household.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,8 @@ QString household(std::int64_t entries)
     const char* env = std::getenv("VEXALOR_BENCH_DATA");
     const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("/tmp/vexalor-bench");
     QDir().mkpath(dir);
-    const QString path = QStringLiteral("%1/household-%2-v3.vxl").arg(dir).arg(entries);
+    // Named by the file layout, so a cached household of an older layout is generated anew.
+    const QString path = QStringLiteral("%1/household-%2-v3-schema%3.vxl").arg(dir).arg(entries).arg(store::kSchemaVersion);
     if (store::inspectFile(path) == store::FileKind::Ours)
         return path;
     std::fprintf(stderr, "generating %lld entries into %s\n", static_cast<long long>(entries), qPrintable(path));

@@ -6,6 +6,8 @@
 #include "store/transaction.h"
 #include "store/undo.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QString>
 #include <SQLiteCpp/Exception.h>
 
@@ -13,6 +15,29 @@ namespace vx::frame {
 
 namespace {
 const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
+
+// The wait cursor while a write runs (a rename of a large account takes a moment). Gone before
+// any message about the outcome, since the scope ends as an exception leaves the action.
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            m_shown = false;
+    }
+    ~BusyCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_shown = true;
+};
 
 // The engine's own words go on a line of their own, after the Russian sentence.
 QString withDetail(const QString& sentence, const char* detail)
@@ -67,6 +92,7 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
         return guarded(action, QStringLiteral("Не удалось прочитать данные из базы данных."));
     bool kept = false;
     const bool done = guarded([&] {
+        const BusyCursor busy;
         store::UndoHistory::Recording recording(*db);
         store::WriteTransaction tx(db->sql());
         action();
@@ -87,7 +113,10 @@ bool ActionRunner::undo(store::Database* db)
 {
     if (!db)
         return false;
-    const bool done = guarded([&] { db->undoHistory().undo(*db); }, kWriteFailure);
+    const bool done = guarded([&] {
+        const BusyCursor busy;
+        db->undoHistory().undo(*db);
+    }, kWriteFailure);
     historyChanged(); // a refused step may have been dropped
     return done;
 }
@@ -96,7 +125,10 @@ bool ActionRunner::redo(store::Database* db)
 {
     if (!db)
         return false;
-    const bool done = guarded([&] { db->undoHistory().redo(*db); }, kWriteFailure);
+    const bool done = guarded([&] {
+        const BusyCursor busy;
+        db->undoHistory().redo(*db);
+    }, kWriteFailure);
     historyChanged();
     return done;
 }

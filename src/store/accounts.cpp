@@ -85,6 +85,13 @@ std::optional<AccountBalance> accountBalance(Database& db, const QString& name)
     return rows.front();
 }
 
+qint64 accountEntryCount(Database& db, const QString& name)
+{
+    SQLite::Statement q(db.sql(), "SELECT entries FROM account_totals WHERE account = ?");
+    q.bind(1, sql::utf8(name));
+    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
 QStringList accountNames(Database& db)
 {
     SQLite::Statement q(db.sql(), R"(SELECT "Название" FROM accounts ORDER BY "Название" COLLATE RU, ID)");

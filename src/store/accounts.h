@@ -42,6 +42,8 @@ struct AccountsOverview {
 
 // One statement for all accounts.
 AccountsOverview loadAccountsOverview(Database& db);
+// How many entries the account has, from its kept totals (one row read).
+qint64 accountEntryCount(Database& db, const QString& name);
 // The names alone, in the same order, without reading any entry (the account choosers).
 QStringList accountNames(Database& db);
 // The total line: "Сумма: " and "amount sign" items joined by ", ", e.g. "Сумма: 1500.00 руб., 20.00 $".

@@ -115,6 +115,20 @@ std::unique_ptr<Database> Database::open(const QString& path)
     return std::unique_ptr<Database>(new Database(path, std::move(db)));
 }
 
+std::unique_ptr<Database> Database::openReader(const QString& path)
+{
+    try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        db->setBusyTimeout(kBusyTimeoutMs);
+        registerRussianCollation(db->getHandle());
+        return std::unique_ptr<Database>(new Database(path, std::move(db)));
+    } catch (const SQLite::Exception& e) {
+        if (isBusyError(e.getErrorCode()))
+            throw StoreError(busyMessage());
+        throw StoreError(notOursMessage());
+    }
+}
+
 bool Database::needsUpgrade()
 {
     return m_db->execAndGet("PRAGMA user_version").getInt() < kSchemaVersion

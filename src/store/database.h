@@ -25,6 +25,9 @@ public:
     // notOursMessage() when the file is not ours or cannot be read, and with the messages above,
     // foreignJournalMessage() or busyMessage() for the other refusals.
     static std::unique_ptr<Database> open(const QString& path);
+    // A second, read-only connection to a file this program already has open (checked by open()),
+    // for a long read on another thread. Writes nothing.
+    static std::unique_ptr<Database> openReader(const QString& path);
     ~Database();
 
     const QString& path() const { return m_path; }

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -404,11 +405,15 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
     WidgetFixture f;
     const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
     auto& w = f.start(path);
+    const QCursor* during = nullptr;
     const bool done = w.actions().run(w.database(), [&] {
+        during = QGuiApplication::overrideCursor(); // the wait cursor while the write runs
         w.database()->sql().exec("INSERT INTO accounts (\"Название\") VALUES ('Кошелек')");
         throw store::StoreError(QStringLiteral("Что-то пошло не так"));
     });
     QVERIFY(!done);
+    QVERIFY(during && during->shape() == Qt::WaitCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(w.database()->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 0);
     QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|Что-то пошло не так")});
 

@@ -270,6 +270,7 @@ private Q_SLOTS:
     void modelPassesTheTester();
     void largeRegisterBuildsNothingPerRow();
     void switchesReadNothingAndWritesMatchAFreshRead();
+    void largeAccountIsReadInTheBackground();
 };
 
 void MoneyShowTest::registerLinesRedRowsAndEmptyCells()
@@ -1162,6 +1163,7 @@ void MoneyShowTest::largeRegisterBuildsNothingPerRow()
         tx.commit();
     }
     MoneyShowPage* page = openRegister(f, path, kWallet);
+    QTRY_VERIFY(!page->isLoading()); // this many are read on another thread
     const auto widgetsOnPage = page->findChildren<QWidget*>().size();
     QCOMPARE(page->model()->rowCount(), 100000);
     QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: -99900.00 руб. "));
@@ -1242,6 +1244,57 @@ void MoneyShowTest::switchesReadNothingAndWritesMatchAFreshRead()
     QCOMPARE(page->model()->rowCount(), 4);
     QCOMPARE(shown(), fresh(store::SortOrder::Descending, usd));
     QVERIFY(f.prompter.allUsed());
+}
+
+// An account past the size read on another thread (the limit lowered to one entry here): the
+// page shows at once with a busy indicator, nothing acts on the rows meanwhile, and the rows
+// that arrive are those a read on the spot gives.
+void MoneyShowTest::largeAccountIsReadInTheBackground()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    {
+        Book b(path);
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("a"), rub(1), kDay);
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("b"), rub(2), kDay.addDays(1));
+        b.transfer(kWallet, kDollars, rub(28.65), kDay.addDays(2));
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    const QStringList balances = column(page->model(), RegisterModel::Balance);
+    QCOMPARE(balances.size(), 3);
+
+    struct Restore {
+        ~Restore() { MoneyShowPage::setBackgroundRows(MoneyShowPage::kBackgroundRows); }
+    } restore;
+    MoneyShowPage::setBackgroundRows(1);
+    auto& w = f.window();
+    w.navigate(QStringLiteral("moneyshow"), kWallet);
+    page = qobject_cast<MoneyShowPage*>(w.currentPage());
+    QVERIFY(page->isLoading());
+    QVERIFY(page->findChild<QWidget*>(QStringLiteral("loading"))->isVisible());
+    QCOMPARE(page->model()->rowCount(), 0);
+    // No second click races the read: the buttons, keys, order and currency wait.
+    QTest::mouseClick(child<QWidget>(page, "Command1"), Qt::LeftButton);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    QVERIFY(!page->editor()->isVisible());
+    QVERIFY(!child<QRadioButton>(page, "Option5")->isEnabled());
+    QVERIFY(!child<QComboBox>(page, "Combo1")->isEnabled());
+    page->refr(); // a refresh asked meanwhile reads again once this read is over
+
+    QTRY_VERIFY(!page->isLoading());
+    QVERIFY(!page->findChild<QWidget*>(QStringLiteral("loading"))->isVisible());
+    QCOMPARE(column(page->model(), RegisterModel::Balance), balances);
+    QCOMPARE(selectedRow(page), 2); // the newest entry, as on the spot
+    QVERIFY(child<QRadioButton>(page, "Option5")->isEnabled());
+    QTest::mouseClick(child<QRadioButton>(page, "Option5"), Qt::LeftButton);
+    QCOMPARE(page->model()->index(0, RegisterModel::Description).data().toString(),
+             QStringLiteral("Перевод на счет: Доллары"));
+
+    // Leaving while the rows are read drops them with the page.
+    w.navigate(QStringLiteral("moneyshow"), kWallet);
+    w.goHome();
+    QTest::qWait(100);
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("main"));
 }
 
 QTEST_MAIN(MoneyShowTest)

@@ -11,8 +11,11 @@
 #include "pages/accounts/register_model.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
+#include "store/database.h"
+#include "store/error.h"
 
 #include <QCheckBox>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +30,13 @@ using frame::Command;
 namespace {
 const QString kViewSection = QStringLiteral("View");
 const QString kCommentsKey = QStringLiteral("Comments");
+qint64 backgroundRows = MoneyShowPage::kBackgroundRows;
 } // namespace
+
+void MoneyShowPage::setBackgroundRows(qint64 rows)
+{
+    backgroundRows = rows;
+}
 
 MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidget* parent)
     : RegisterPage(frame, parent), m_account(account), m_model(new RegisterModel(this))
@@ -77,6 +86,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
     load();
     setCurrencyView(m_currencies);
     connect(m_accounts, &QComboBox::activated, this, &MoneyShowPage::chooseAccount);
+    connect(&m_reading, &QFutureWatcherBase::finished, this, &MoneyShowPage::backgroundReadFinished);
 }
 
 void MoneyShowPage::load()
@@ -109,16 +119,78 @@ void MoneyShowPage::refr()
         return;
     // The rows held go before the new ones are read.
     m_model->clear();
-    store::Register reg;
+    m_loaded = false;
+    if (isLoading()) {
+        m_readAgain = true; // read again once the running read is over
+        return;
+    }
     std::vector<store::Currency> currencies;
-    m_loaded = m_frame.actions().run(nullptr, [&] {
-        reg = store::loadRegister(*db, m_account, sortOrder());
+    qint64 entries = 0;
+    m_frame.actions().run(nullptr, [&] {
         currencies = store::listCurrencies(*db);
+        entries = store::accountEntryCount(*db, m_account);
     });
     // The switch converts with the rates of the last read: a rate changed since comes in here.
     const auto sameIds = [](const store::Currency& a, const store::Currency& b) { return a.id == b.id; };
     if (std::equal(currencies.begin(), currencies.end(), m_currencyList.begin(), m_currencyList.end(), sameIds))
         m_currencyList = std::move(currencies);
+    if (entries >= backgroundRows) {
+        startBackgroundRead(*db);
+        return;
+    }
+    store::Register reg;
+    m_loaded = m_frame.actions().run(nullptr, [&] { reg = store::loadRegister(*db, m_account, sortOrder()); });
+    showRegister(std::move(reg));
+}
+
+void MoneyShowPage::startBackgroundRead(store::Database& db)
+{
+    showLoading(true);
+    m_accounts->setEnabled(false);
+    // The reading thread has a connection of its own and touches nothing of the page; a page
+    // closed meanwhile leaves the rows to be dropped with the finished read.
+    m_reading.setFuture(QtConcurrent::run([path = db.path(), account = m_account, order = sortOrder()] {
+        Loaded loaded;
+        try {
+            const auto reader = store::Database::openReader(path);
+            loaded.reg = store::loadRegister(*reader, account, order);
+        } catch (const store::StoreError& e) {
+            loaded.error = e.message();
+        } catch (const std::exception& e) {
+            loaded.error = QString::fromUtf8(e.what());
+        }
+        return loaded;
+    }));
+}
+
+void MoneyShowPage::backgroundReadFinished()
+{
+    if (!isLoading())
+        return;
+    // Taken, not copied: the watcher keeps no second register.
+    Loaded loaded = m_reading.future().takeResult();
+    showLoading(false);
+    m_accounts->setEnabled(true);
+    if (m_readAgain) {
+        m_readAgain = false;
+        loaded = Loaded(); // stale: gone before the next read, so two registers are never held
+        refr();
+        return;
+    }
+    if (!loaded.error.isEmpty()) {
+        m_frame.prompter().message(QStringLiteral("Vexalor"),
+                                   QStringLiteral("Не удалось прочитать данные из базы данных.\n\nПодробности: ")
+                                       + loaded.error,
+                                   frame::Prompter::Icon::Critical);
+        return;
+    }
+    m_loaded = true;
+    showRegister(std::move(loaded.reg));
+}
+
+void MoneyShowPage::showRegister(store::Register reg)
+{
+    reg.setOrder(sortOrder()); // the order may have changed while the rows were read
     reg.showIn(shownCurrency());
     m_editor->setAccount(m_account, reg.accountSign());
     m_model->setRegister(std::move(reg));
@@ -151,6 +223,8 @@ void MoneyShowPage::showRegisterState()
 
 void MoneyShowPage::currencyViewChanged()
 {
+    if (isLoading())
+        return; // the rows read are shown in the view chosen by then
     if (!m_loaded) {
         RegisterPage::currencyViewChanged();
         return;
@@ -164,6 +238,8 @@ void MoneyShowPage::currencyViewChanged()
 
 void MoneyShowPage::sortOrderChanged()
 {
+    if (isLoading())
+        return;
     if (!m_loaded) {
         RegisterPage::sortOrderChanged();
         return;
@@ -214,8 +290,8 @@ void MoneyShowPage::chooseAccount(int index)
     m_account = name;
     setWindowTitle(name);
     closeEditor();
+    m_firstRefresh = true; // on the newest entry, once the rows are there
     refr();
-    selectNewest();
     grid()->setFocus();
 }
 

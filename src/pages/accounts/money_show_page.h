@@ -3,6 +3,7 @@
 #include "pages/register/register_page.h"
 #include "store/currencies.h"
 
+#include <QFutureWatcher>
 #include <vector>
 
 class QCheckBox;
@@ -37,6 +38,12 @@ public:
     // when it cannot be.
     void applyWritten(const std::vector<qint64>& ids);
 
+    // Accounts with at least this many entries are read on another thread, the page showing a
+    // busy indicator meanwhile (a few hundred milliseconds for 100,000 entries or more).
+    static constexpr qint64 kBackgroundRows = 40000;
+    // Tests lower it to see the read in the background on a small household.
+    static void setBackgroundRows(qint64 rows);
+
 protected:
     void createRecord() override;
     void changeRecord() override;
@@ -48,7 +55,16 @@ protected:
     void sortOrderChanged() override;
 
 private:
+    // What a read on another thread hands back: the rows, or the reason they could not be read.
+    struct Loaded {
+        store::Register reg;
+        QString error;
+    };
     void load();
+    void startBackgroundRead(store::Database& db);
+    void backgroundReadFinished();
+    // Shows the rows read, in the order and currency chosen now.
+    void showRegister(store::Register reg);
     documents::AccountRegisterView shownRegister() const;
     void chooseAccount(int index);
     void showComments(bool shown);
@@ -70,6 +86,8 @@ private:
     std::vector<store::Currency> m_currencyList; // of Combo1's items after "По умолчанию"
     bool m_loaded = false; // the model holds the rows of m_account in the current order
     bool m_firstRefresh = true;        // the page opens on the newest entry
+    QFutureWatcher<Loaded> m_reading;  // the read on another thread, while it runs
+    bool m_readAgain = false;          // asked to refresh while a read ran: its rows are stale
 };
 
 } // namespace vx::pages

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -227,6 +228,40 @@ void RegisterPage::showNoRecords(bool shown)
         m_norec->raise();
 }
 
+void RegisterPage::showLoading(bool loading)
+{
+    if (!m_loadingPanel) {
+        auto* panel = new QFrame(m_grid->parentWidget());
+        panel->setObjectName(QStringLiteral("loading"));
+        panel->setFrameShape(QFrame::Box);
+        panel->setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(16, 10, 16, 10);
+        auto* caption = new QLabel(QStringLiteral("Загрузка записей..."), panel);
+        caption->setAlignment(Qt::AlignCenter);
+        auto* bar = new QProgressBar(panel);
+        bar->setRange(0, 0); // how far the read has come is not known: a busy bar
+        bar->setTextVisible(false);
+        bar->setMinimumWidth(220);
+        column->addWidget(caption);
+        column->addWidget(bar);
+        m_gridCell->addWidget(panel, 0, 0, Qt::AlignCenter);
+        m_loadingPanel = panel;
+    }
+    m_loading = loading;
+    m_loadingPanel->setVisible(loading);
+    if (loading)
+        m_loadingPanel->raise();
+    m_grid->setEnabled(!loading && !m_editing);
+    m_buttonRow->setEnabled(!loading);
+    setRecordCommandsEnabled(!loading && !m_editing);
+    if (m_currencyView)
+        m_currencyView->setEnabled(!loading && !m_editing);
+    for (QRadioButton* option : {m_ascending, m_descending})
+        if (option)
+            option->setEnabled(!loading);
+}
+
 int RegisterPage::currentRow() const
 {
     const QModelIndex current = m_grid->currentIndex();
@@ -336,8 +371,8 @@ void RegisterPage::chooseOrder(store::SortOrder order)
 
 void RegisterPage::menuTriggered(int index)
 {
-    // While an editor is open the record commands wait for it to close.
-    if (m_editing && index <= MenuDelete)
+    // While an editor is open, or the rows are still being read, the record commands wait.
+    if ((m_editing || m_loading) && index <= MenuDelete)
         return;
     switch (index) {
     case MenuCreate:
@@ -366,7 +401,7 @@ void RegisterPage::setRecordCommandsEnabled(bool enabled)
 
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_editing) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_editing && !m_loading) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)
             return Page::eventFilter(watched, event);

@@ -47,6 +47,8 @@ public:
     QComboBox* currencyView() const { return m_currencyView; }
     store::SortOrder sortOrder() const { return m_order; }
     bool isEditing() const { return m_editing; }
+    // Rows are being read on another thread (showLoading).
+    bool isLoading() const { return m_loading; }
 
     // The selected row; -1 when there is none.
     int currentRow() const;
@@ -77,6 +79,10 @@ protected:
     // Widens a shown column, if need be, so that text fits in it whole.
     void widenColumnToFit(int column, const QString& text);
     void showNoRecords(bool shown);
+    // While rows are read on another thread: a busy indicator ("loading") over the grid, and the
+    // grid, the buttons, the record commands, the currency view and the sort options wait, so no
+    // second click can act on rows that are not there yet.
+    void showLoading(bool loading);
 
     // ---- Editing ----
     // The chooser whose index is kept while the editor is open (vv).
@@ -120,6 +126,7 @@ private:
     QGridLayout* m_gridCell;
     controls::Grid* m_grid;
     QWidget* m_norec;
+    QWidget* m_loadingPanel = nullptr;
     QHBoxLayout* m_buttons;
     QWidget* m_buttonRow;
     QWidget* m_editor = nullptr;
@@ -129,6 +136,7 @@ private:
     store::SortOrder m_order;
     int m_vv = 0;
     bool m_editing = false;
+    bool m_loading = false;
 };
 
 } // namespace vx::pages
