@@ -16,7 +16,8 @@
 //   each run deletes the same rows; bare: the DELETE of its entries, likewise.
 // - RegisterMemory: the resident memory after the first open of the largest register and after
 //   ten switches between it and the next largest (counters, in MB).
-// Run with --benchmark_repetitions=5 for medians; Google Benchmark reports wall and CPU time.
+// Named BM_User*; run with --benchmark_repetitions=5 for medians (Google Benchmark reports wall
+// and CPU time).
 #include "frame/action_runner.h"
 #include "frame/main_window.h"
 #include "frame/prompter.h"
@@ -140,7 +141,7 @@ double residentMegabytes()
     return 0;
 }
 
-void BM_StartToHome(benchmark::State& state)
+void BM_UserStartToHome(benchmark::State& state)
 {
     const QString path = bench::household(state.range(0));
     ensureApplication();
@@ -150,14 +151,14 @@ void BM_StartToHome(benchmark::State& state)
     }
 }
 
-void BM_StartToHome_Bare(benchmark::State& state)
+void BM_UserStartToHome_Bare(benchmark::State& state)
 {
     SQLite::Database db(utf8(bench::household(state.range(0))), SQLite::OPEN_READONLY);
     for (auto _ : state)
         accountsWithTotals(db);
 }
 
-void BM_AccountsPage(benchmark::State& state)
+void BM_UserAccountsPage(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     for (auto _ : state) {
@@ -166,12 +167,12 @@ void BM_AccountsPage(benchmark::State& state)
     }
 }
 
-void BM_AccountsPage_Bare(benchmark::State& state)
+void BM_UserAccountsPage_Bare(benchmark::State& state)
 {
-    BM_StartToHome_Bare(state);
+    BM_UserStartToHome_Bare(state);
 }
 
-void BM_OpenRegister(benchmark::State& state)
+void BM_UserOpenRegister(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     pages::MoneyShowPage* page = nullptr;
@@ -180,7 +181,7 @@ void BM_OpenRegister(benchmark::State& state)
     state.counters["rows"] = double(page->model()->rowCount());
 }
 
-void BM_OpenRegister_Bare(benchmark::State& state)
+void BM_UserOpenRegister_Bare(benchmark::State& state)
 {
     const QString path = bench::household(state.range(0));
     std::string account;
@@ -217,12 +218,12 @@ void switchRegister(benchmark::State& state, bool currency)
     }
 }
 
-void BM_SwitchCurrency(benchmark::State& state)
+void BM_UserSwitchCurrency(benchmark::State& state)
 {
     switchRegister(state, true);
 }
 
-void BM_SwitchOrder(benchmark::State& state)
+void BM_UserSwitchOrder(benchmark::State& state)
 {
     switchRegister(state, false);
 }
@@ -237,7 +238,7 @@ store::Entry tenYearsBack()
     return e;
 }
 
-void BM_WriteEntry(benchmark::State& state)
+void BM_UserWriteEntry(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     pages::MoneyShowPage* page = w.openRegister(w.largest.account);
@@ -260,7 +261,7 @@ void BM_WriteEntry(benchmark::State& state)
         store::deleteEntry(w.db(), written);
 }
 
-void BM_WriteEntry_Bare(benchmark::State& state)
+void BM_UserWriteEntry_Bare(benchmark::State& state)
 {
     const QString path = bench::household(state.range(0));
     auto db = store::Database::open(path);
@@ -291,7 +292,7 @@ qint64 pageCount(store::Database& db)
     return db.sql().execAndGet("PRAGMA page_count").getInt64();
 }
 
-void BM_RenameAccount(benchmark::State& state)
+void BM_UserRenameAccount(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     const QString name = w.largest.account;
@@ -343,12 +344,12 @@ void renameBare(benchmark::State& state, const QString& path)
     }
 }
 
-void BM_RenameAccount_Bare(benchmark::State& state)
+void BM_UserRenameAccount_Bare(benchmark::State& state)
 {
     renameBare(state, bench::household(state.range(0)));
 }
 
-void BM_RenameAccount_NoTotals(benchmark::State& state)
+void BM_UserRenameAccount_NoTotals(benchmark::State& state)
 {
     const QString copy = scratch().filePath(QStringLiteral("no-totals-%1.vxl").arg(state.range(0)));
     if (!QFile::exists(copy)) {
@@ -359,7 +360,7 @@ void BM_RenameAccount_NoTotals(benchmark::State& state)
     std::string name;
     {
         SQLite::Database db(utf8(copy), SQLite::OPEN_READONLY);
-        name = db.execAndGet(R"(SELECT "Счет" FROM money GROUP BY 1 ORDER BY count(*) DESC LIMIT 1)").getString();
+        name = db.execAndGet("SELECT account FROM account_totals ORDER BY entries DESC LIMIT 1").getString();
     }
     SQLite::Database db(utf8(copy), SQLite::OPEN_READWRITE);
     db.exec("PRAGMA synchronous = FULL");
@@ -376,7 +377,7 @@ void BM_RenameAccount_NoTotals(benchmark::State& state)
     }
 }
 
-void BM_DeleteAccount(benchmark::State& state)
+void BM_UserDeleteAccount(benchmark::State& state)
 {
     auto db = store::Database::open(bench::household(state.range(0)));
     const QString name = bench::largestAccount(*db).account;
@@ -391,7 +392,7 @@ void BM_DeleteAccount(benchmark::State& state)
     }
 }
 
-void BM_DeleteAccount_Bare(benchmark::State& state)
+void BM_UserDeleteAccount_Bare(benchmark::State& state)
 {
     auto db = store::Database::open(bench::household(state.range(0)));
     const std::string name = utf8(bench::largestAccount(*db).account);
@@ -407,12 +408,12 @@ void BM_DeleteAccount_Bare(benchmark::State& state)
     }
 }
 
-void BM_RegisterMemory(benchmark::State& state)
+void BM_UserRegisterMemory(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     QString second;
     {
-        SQLite::Statement q(w.db().sql(), R"(SELECT "Счет" FROM money GROUP BY 1 ORDER BY count(*) DESC LIMIT 1 OFFSET 1)");
+        SQLite::Statement q(w.db().sql(), "SELECT account FROM account_totals ORDER BY entries DESC LIMIT 1 OFFSET 1");
         if (q.executeStep())
             second = QString::fromStdString(q.getColumn(0).getString());
     }
@@ -432,19 +433,19 @@ void BM_RegisterMemory(benchmark::State& state)
 } // namespace
 
 #define VX_ACTION(name) BENCHMARK(name)->Apply(vx::bench::applySizes)
-VX_ACTION(BM_StartToHome);
-VX_ACTION(BM_StartToHome_Bare);
-VX_ACTION(BM_AccountsPage);
-VX_ACTION(BM_AccountsPage_Bare);
-VX_ACTION(BM_OpenRegister);
-VX_ACTION(BM_OpenRegister_Bare);
-VX_ACTION(BM_SwitchCurrency);
-VX_ACTION(BM_SwitchOrder);
-VX_ACTION(BM_WriteEntry);
-VX_ACTION(BM_WriteEntry_Bare);
-VX_ACTION(BM_RenameAccount);
-VX_ACTION(BM_RenameAccount_Bare);
-VX_ACTION(BM_RenameAccount_NoTotals);
-VX_ACTION(BM_DeleteAccount);
-VX_ACTION(BM_DeleteAccount_Bare);
-BENCHMARK(BM_RegisterMemory)->Apply(vx::bench::applySizes)->Iterations(1);
+VX_ACTION(BM_UserStartToHome);
+VX_ACTION(BM_UserStartToHome_Bare);
+VX_ACTION(BM_UserAccountsPage);
+VX_ACTION(BM_UserAccountsPage_Bare);
+VX_ACTION(BM_UserOpenRegister);
+VX_ACTION(BM_UserOpenRegister_Bare);
+VX_ACTION(BM_UserSwitchCurrency);
+VX_ACTION(BM_UserSwitchOrder);
+VX_ACTION(BM_UserWriteEntry);
+VX_ACTION(BM_UserWriteEntry_Bare);
+VX_ACTION(BM_UserRenameAccount);
+VX_ACTION(BM_UserRenameAccount_Bare);
+VX_ACTION(BM_UserRenameAccount_NoTotals);
+VX_ACTION(BM_UserDeleteAccount);
+VX_ACTION(BM_UserDeleteAccount_Bare);
+BENCHMARK(BM_UserRegisterMemory)->Apply(vx::bench::applySizes)->Iterations(1);

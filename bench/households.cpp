@@ -39,10 +39,11 @@ QString household(std::int64_t entries)
 
 Largest largestAccount(store::Database& db)
 {
+    // From the kept totals: one row an account, so finding it costs nothing next to what is timed.
     SQLite::Statement q(db.sql(), R"(
-        SELECT m."Счет", (SELECT MAX(v.ID) FROM valutes v WHERE v.ID <> a."Валюта_ID")
-        FROM money m JOIN accounts a ON a."Название" = m."Счет"
-        GROUP BY m."Счет" ORDER BY COUNT(*) DESC LIMIT 1)");
+        SELECT t.account, (SELECT MAX(v.ID) FROM valutes v WHERE v.ID <> a."Валюта_ID")
+        FROM account_totals t JOIN accounts a ON a."Название" = t.account
+        ORDER BY t.entries DESC LIMIT 1)");
     Largest l;
     if (q.executeStep()) {
         l.account = QString::fromStdString(q.getColumn(0).getString());

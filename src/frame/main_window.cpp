@@ -1,5 +1,7 @@
 #include "frame/main_window.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "controls/date_picker.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
@@ -34,6 +36,7 @@ const QString kProduct = QStringLiteral("Vexalor");
 const QString kDbFilterOpen = QStringLiteral("Базы данных Vexalor (*.vxl)");
 const QString kDbFilterSave = QStringLiteral("База данных Vexalor (*.vxl)");
 const QString kWrongPassword = QStringLiteral("Вы ввели не верный пароль, попробуйте ввести его заново");
+const QString kWithoutBackup = QStringLiteral("\nРабота с базой данных продолжится без новой копии.");
 } // namespace
 
 MainWindow::MainWindow(Options options)
@@ -60,6 +63,7 @@ MainWindow::MainWindow(Options options)
     m_host->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_host, 1);
     setCentralWidget(central);
+    connect(&m_backup, &QFutureWatcherBase::finished, this, &MainWindow::backupFinished);
     connect(m_bar, &NavigationBar::backClicked, this, &MainWindow::goBack);
     connect(m_bar, &NavigationBar::forwardClicked, this, &MainWindow::goForward);
     connect(m_bar, &NavigationBar::homeClicked, this, &MainWindow::goHome);
@@ -74,8 +78,47 @@ MainWindow::MainWindow(Options options)
 
 MainWindow::~MainWindow()
 {
+    if (m_backupPending)
+        m_backup.waitForFinished(); // the copy is not left half-written
     controls::DatePicker::setMessageHandler({});
     delete m_page.data();
+}
+
+void MainWindow::startBackup(const QString& path, const QDateTime& now)
+{
+    waitForBackup(); // one copy at a time
+    // Through a read-only connection of its own; a write meanwhile waits for the copy's read lock
+    // (the busy timeout is far longer than copying takes).
+    m_backupPending = true;
+    m_backup.setFuture(QtConcurrent::run([path, folder = m_backupFolder, now]() -> QString {
+        try {
+            const auto reader = store::Database::openReader(path);
+            store::backupIfDue(*reader, folder, now);
+            return {};
+        } catch (const store::StoreError& e) {
+            return e.message();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }));
+}
+
+void MainWindow::backupFinished()
+{
+    if (!m_backupPending)
+        return;
+    m_backupPending = false;
+    const QString failure = m_backup.future().takeResult();
+    if (!failure.isEmpty())
+        m_prompter->message(kProduct, failure + kWithoutBackup, Prompter::Icon::Warning);
+}
+
+void MainWindow::waitForBackup()
+{
+    if (!m_backupPending)
+        return;
+    m_backup.waitForFinished();
+    backupFinished(); // said now; the watcher's own signal then finds nothing left
 }
 
 QDate MainWindow::today() const
@@ -363,12 +406,16 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
             m_prompter->message(kProduct, kWrongPassword);
         }
     }
-    // Before the upgrade, so the copy holds the file as it was.
-    try {
-        store::backupIfDue(*db, m_backupFolder, QDateTime(today(), QTime::currentTime()));
-    } catch (const store::StoreError& e) {
-        m_prompter->message(kProduct, e.message() + QStringLiteral("\nРабота с базой данных продолжится без новой копии."),
-                            Prompter::Icon::Warning);
+    const QDateTime now(today(), QTime::currentTime());
+    if (db->needsUpgrade()) {
+        // Before the upgrade, so the copy holds the file as it was.
+        try {
+            store::backupIfDue(*db, m_backupFolder, now);
+        } catch (const store::StoreError& e) {
+            m_prompter->message(kProduct, e.message() + kWithoutBackup, Prompter::Icon::Warning);
+        }
+    } else {
+        startBackup(db->path(), now);
     }
     db->upgrade();
     if (stored != store::kNoPassword && !store::isPasswordHash(stored))

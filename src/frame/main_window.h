@@ -8,6 +8,7 @@
 #include "frame/history.h"
 #include "frame/page_export.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -64,6 +65,9 @@ public:
     void showBackups();
     void restoreBackup(const store::Backup& backup);
     const QString& backupFolder() const { return m_backupFolder; }
+    // The day's copy of a file that needs no upgrade is taken on another thread, so a large
+    // household opens without waiting for it; this waits until it is done and said.
+    void waitForBackup();
 
     // The "Правка" menu: the last action on the open file taken back or done again, then the
     // page rebuilt from the file.
@@ -147,6 +151,10 @@ private:
     ActionRunner m_runner;
     std::function<QDate()> m_today;
     QString m_backupFolder;
+    QFutureWatcher<QString> m_backup; // the copy on another thread: its failure, empty when none
+    bool m_backupPending = false;      // its outcome not yet taken
+    void startBackup(const QString& path, const QDateTime& now);
+    void backupFinished();
     std::unique_ptr<store::Database> m_db;
     History m_history;
     NavigationBar* m_bar = nullptr;

@@ -192,11 +192,6 @@ void execText(Database& db, const char* sqlText, const QString& a, const QString
 constexpr const char* kRewriteTransfers =
     R"(UPDATE money SET "Описание" = ?1 WHERE "Описание" = ?2 AND substr("Описание", 1, 8) = 'Перевод ')";
 
-// The kept totals of a name no entry carries any longer.
-void dropEmptyTotals(Database& db, const QString& account)
-{
-    execText(db, "DELETE FROM account_totals WHERE account = ?1 AND entries = 0 AND income = 0 AND expense = 0", account);
-}
 } // namespace
 
 std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
@@ -236,8 +231,14 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     const Account a = acceptedInput(db, input, id);
     WriteTransaction tx(db.sql());
     if (a.name != old->name) {
+        // The kept totals go over whole, so the triggers leave the renamed entries alone.
+        execText(db, R"(INSERT INTO account_totals (account, income, expense, entries)
+                        SELECT ?1, income, expense, entries FROM account_totals WHERE account = ?2
+                        ON CONFLICT (account) DO UPDATE SET income = income + excluded.income,
+                        expense = expense + excluded.expense, entries = entries + excluded.entries)",
+                 a.name, old->name);
+        execText(db, "DELETE FROM account_totals WHERE account = ?1", old->name);
         execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
-        dropEmptyTotals(db, old->name);
         execText(db, kRewriteTransfers, transferToText(a.name), transferToText(old->name));
         execText(db, kRewriteTransfers, transferFromText(a.name), transferFromText(old->name));
         execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
@@ -266,8 +267,9 @@ void deleteAccount(Database& db, qint64 id)
     WriteTransaction tx(db.sql());
     if (!shared) {
         const QString& name = old->name;
+        // First, so the triggers find no totals to take each deleted entry from.
+        execText(db, "DELETE FROM account_totals WHERE account = ?1", name);
         execText(db, R"(DELETE FROM money WHERE "Счет" = ?1)", name);
-        dropEmptyTotals(db, name);
         execText(db, kRewriteTransfers, kTransferToDeleted, transferToText(name));
         execText(db, kRewriteTransfers, kTransferFromDeleted, transferFromText(name));
         execText(db, R"(DELETE FROM loans_T WHERE ID_loan IN (SELECT ID FROM loans WHERE "Счет" = ?1))", name);

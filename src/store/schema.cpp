@@ -40,6 +40,9 @@ const char* const kIndexes[] = {
 // Keyed by the account's name, as money is; an account without entries has no row or a row of
 // zeros. An amount that is not a whole number (only in damaged files) makes a total inexact, and
 // readers then sum the account's entries instead.
+// A name with entries always has a row. An entry moving to another name is moved between the two
+// rows, unless its old name has none: renaming an account moves the whole row first and then
+// renames its entries, so a rename of many entries pays one look-up each, not two writes.
 struct SchemaObject {
     const char* type;
     const char* name;
@@ -62,8 +65,10 @@ const SchemaObject kTotalsObjects[] = {
      "expense = expense - IFNULL(OLD.\"Расход\", 0), entries = entries - 1 WHERE account = IFNULL(OLD.\"Счет\", ''); END"},
     {"trigger", "money_totals_update",
      "CREATE TRIGGER money_totals_update AFTER UPDATE OF \"Счет\", \"Приход\", \"Расход\" ON money "
-     "WHEN OLD.\"Счет\" IS NOT NEW.\"Счет\" OR OLD.\"Приход\" IS NOT NEW.\"Приход\" "
-     "OR OLD.\"Расход\" IS NOT NEW.\"Расход\" BEGIN "
+     "WHEN (OLD.\"Счет\" IS NOT NEW.\"Счет\" "
+     "AND EXISTS (SELECT 1 FROM account_totals WHERE account = IFNULL(OLD.\"Счет\", ''))) "
+     "OR (OLD.\"Счет\" IS NEW.\"Счет\" AND (OLD.\"Приход\" IS NOT NEW.\"Приход\" "
+     "OR OLD.\"Расход\" IS NOT NEW.\"Расход\")) BEGIN "
      "UPDATE account_totals SET income = income - IFNULL(OLD.\"Приход\", 0), "
      "expense = expense - IFNULL(OLD.\"Расход\", 0), entries = entries - 1 WHERE account = IFNULL(OLD.\"Счет\", ''); "
      "INSERT INTO account_totals (account, income, expense, entries) "

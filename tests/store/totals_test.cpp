@@ -79,6 +79,8 @@ protected:
 TEST_F(Totals, KeptEqualToFullSumsAcrossWritesAndFailures)
 {
     qint64 transferId = 0, debtId = 0, repaymentId = 0, planId = 0;
+    // Entries of an account an older file lost: the rename below merges them with the card's.
+    addMoney(QStringLiteral("Банк"), kDay, QStringLiteral("Старое"), rub(3), Money());
     const struct {
         const char* name;
         std::function<void()> action;

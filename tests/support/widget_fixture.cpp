@@ -72,6 +72,8 @@ void WidgetFixture::restart()
 
 void WidgetFixture::settle()
 {
+    if (m_window)
+        m_window->waitForBackup(); // a test sees the day's copy as soon as the file is open
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
