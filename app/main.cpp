@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 #include "frame/main_window.h"
+#include "frame/process_memory.h"
 #include "frame/program_icon.h"
 #include "frame/splash.h"
 #include "pages/register_pages.h"
@@ -30,6 +31,7 @@ QStringList parseCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vx::frame::releaseLargeBlocksToSystem();
     if (const auto status = vx::cli::runSubcommand(argc, argv))
         return *status;
     const QStringList files = parseCommandLine(argc, argv);

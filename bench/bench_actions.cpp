@@ -79,9 +79,11 @@ void ensureApplication()
     app = new QApplication(argc, argv);
 }
 
-// Lets queued work (a read finishing on another thread) arrive, then paints the window.
+// Lets queued work (a read finishing on another thread) arrive, then paints the window. Pages
+// left go with deleteLater, which an event loop would carry out; there is none here.
 void paint(frame::MainWindow& w)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     if (auto* page = qobject_cast<pages::MoneyShowPage*>(w.currentPage()))
         while (page->isLoading())

@@ -2,6 +2,7 @@
 
 #include "generator.h"
 #include "store/database.h"
+#include "store/error.h"
 #include "store/household.h"
 #include "store/schema.h"
 
@@ -21,8 +22,14 @@ QString household(std::int64_t entries)
     QDir().mkpath(dir);
     // Named by the file layout, so a cached household of an older layout is generated anew.
     const QString path = QStringLiteral("%1/household-%2-v3-schema%3.vxl").arg(dir).arg(entries).arg(store::kSchemaVersion);
-    if (store::inspectFile(path) == store::FileKind::Ours)
-        return path;
+    if (store::inspectFile(path) == store::FileKind::Ours) {
+        try {
+            store::Database::open(path);
+            return path;
+        } catch (const store::StoreError&) {
+            // made by a build whose layout differed: made again below
+        }
+    }
     std::fprintf(stderr, "generating %lld entries into %s\n", static_cast<long long>(entries), qPrintable(path));
     tools::GeneratorOptions o;
     o.entries = entries;

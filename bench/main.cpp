@@ -1,5 +1,7 @@
 // Runs every benchmark, then prints each store call next to its bare statement: a benchmark
 // named X_Bare is the bare SQLite statement reading the same rows as X.
+#include "frame/process_memory.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -44,6 +46,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    vx::frame::releaseLargeBlocksToSystem(); // as the program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,9 +1,10 @@
 // Kills a writer process at random moments (SIGKILL) and checks the file after each kill: it
-// opens (its own journal played back), passes integrity_check, and every transfer half has its
-// partner. VEXALOR_CRASH_KILLS sets the number of kills (default 30).
+// opens (its own journal played back), passes integrity_check, every transfer half has its
+// partner and the kept account totals equal the entries' sums. VEXALOR_CRASH_KILLS sets the number of kills (default 30).
 #include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
+#include "store/file_check.h"
 #include "store/journal.h"
 #include "support/store_fixture.h"
 
@@ -78,6 +79,8 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
         auto db = Database::open(path);
         ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
         ASSERT_EQ(unpairedHalves(db->sql()), 0);
+        for (const TotalsDifference& d : checkFile(*db).totals)
+            ADD_FAILURE() << differenceText(d).toStdString();
         EXPECT_NO_THROW(accountBalances(*db));
     }
     auto db = Database::open(path);
