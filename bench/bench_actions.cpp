@@ -4,7 +4,8 @@
 //   with their kept totals (the home page's largest read).
 // - AccountsPage: the accounts page ("money") built and painted; bare: the same accounts-and-totals statement.
 // - OpenRegister: the largest account's register until its rows are painted (read on another
-//   thread past 40,000 entries); bare: the account's entries in date order, every column stepped.
+//   thread past 40,000 entries; first_paint_ms is the page as it first shows, with its busy bar);
+//   bare: the account's entries in date order, every column stepped.
 // - SwitchCurrency, SwitchOrder: the open register switched and painted; no statement runs.
 // - WriteEntry: an expense ten years back written (or deleted again) through the store and
 //   applied to the rows held, painted; bare: the INSERT (or DELETE) alone, committed.
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
 #include <QSettings>
@@ -39,6 +41,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -178,9 +181,18 @@ void BM_UserOpenRegister(benchmark::State& state)
 {
     OpenWindow w(bench::household(state.range(0)));
     pages::MoneyShowPage* page = nullptr;
-    for (auto _ : state)
-        page = w.openRegister(w.largest.account);
+    double firstPaint = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        w.window->navigate(QStringLiteral("moneyshow"), w.largest.account);
+        w.window->repaint(); // the page as it first shows: with the busy bar past 40,000 entries
+        firstPaint += double(clock.nsecsElapsed()) / 1e6;
+        paint(*w.window);
+        page = qobject_cast<pages::MoneyShowPage*>(w.window->currentPage());
+    }
     state.counters["rows"] = double(page->model()->rowCount());
+    state.counters["first_paint_ms"] = firstPaint / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_UserOpenRegister_Bare(benchmark::State& state)
@@ -359,24 +371,7 @@ void BM_UserRenameAccount_NoTotals(benchmark::State& state)
         SQLite::Database db(utf8(copy), SQLite::OPEN_READWRITE);
         db.exec("DROP TRIGGER money_totals_insert; DROP TRIGGER money_totals_update; DROP TRIGGER money_totals_delete");
     }
-    std::string name;
-    {
-        SQLite::Database db(utf8(copy), SQLite::OPEN_READONLY);
-        name = db.execAndGet("SELECT account FROM account_totals ORDER BY entries DESC LIMIT 1").getString();
-    }
-    SQLite::Database db(utf8(copy), SQLite::OPEN_READWRITE);
-    db.exec("PRAGMA synchronous = FULL");
-    db.exec("PRAGMA secure_delete = ON");
-    int renames = 0;
-    for (auto _ : state) {
-        const bool away = ++renames % 2;
-        db.exec("BEGIN IMMEDIATE");
-        SQLite::Statement q(db, R"(UPDATE money SET "Счет" = ? WHERE "Счет" = ?)");
-        q.bind(1, away ? name + " 2" : name);
-        q.bind(2, away ? name : name + " 2");
-        q.exec();
-        db.exec("COMMIT");
-    }
+    renameBare(state, copy); // renamed back at the end, so the largest account is found again
 }
 
 void BM_UserDeleteAccount(benchmark::State& state)
