@@ -15,6 +15,7 @@
 #include "store/kinds.h"
 #include "store/limits.h"
 #include "support/statement_counter.h"
+#include "support/entry_builders.h"
 #include "support/widget_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -69,23 +70,11 @@ public:
     qint64 entry(const QString& account, store::EntryType type, const QString& kind, Money amount,
                  const QDate& date = kDay, const QString& comment = QString())
     {
-        store::Entry e;
-        e.type = type;
-        e.date = date;
-        e.kind = kind;
-        e.amount = amount;
-        e.comment = comment;
-        return store::createEntry(*m_db, account, e);
+        return store::createEntry(*m_db, account, test::moneyEntry(type, date, kind, amount, comment));
     }
     qint64 transfer(const QString& source, const QString& target, Money amount, const QDate& date = kDay)
     {
-        store::Entry e;
-        e.type = store::EntryType::Transfer;
-        e.date = date;
-        e.source = source;
-        e.target = target;
-        e.amount = amount;
-        return store::createEntry(*m_db, source, e);
+        return store::createEntry(*m_db, source, test::transferEntry(date, source, target, amount));
     }
     // A row the debt pages write: its description is reserved, so no editor may write it.
     qint64 debtRow(const QString& account, const QString& description, Money income, Money expense, const QDate& date)

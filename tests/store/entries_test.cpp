@@ -1,6 +1,7 @@
 #include "store/amounts.h"
 #include "store/entries.h"
 #include "store/error.h"
+#include "support/entry_builders.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -41,21 +42,12 @@ std::ostream& operator<<(std::ostream& os, const Stored& s)
 
 Entry income(const QString& kind, Money amount, const QString& comment = QString())
 {
-    Entry e;
-    e.date = kDay;
-    e.kind = kind;
-    e.amount = amount;
-    e.comment = comment;
-    return e;
+    return vx::test::moneyEntry(EntryType::Income, kDay, kind, amount, comment);
 }
 
 Entry transfer(const QString& source, const QString& target, Money amount)
 {
-    Entry e = income(QString(), amount);
-    e.type = EntryType::Transfer;
-    e.source = source;
-    e.target = target;
-    return e;
+    return vx::test::transferEntry(kDay, source, target, amount);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "store/home.h"
 #include "store/kinds.h"
 #include "store/limits.h"
+#include "support/entry_builders.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -24,20 +25,12 @@ const Money kOneKopeck = Money::fromKopecks(1);
 
 Entry plain(EntryType type, const QString& kind, Money amount)
 {
-    Entry e;
-    e.type = type;
-    e.date = kDay;
-    e.kind = kind;
-    e.amount = amount;
-    return e;
+    return vx::test::moneyEntry(type, kDay, kind, amount);
 }
 
 Entry transfer(const QString& source, const QString& target, Money amount)
 {
-    Entry e = plain(EntryType::Transfer, QString(), amount);
-    e.source = source;
-    e.target = target;
-    return e;
+    return vx::test::transferEntry(kDay, source, target, amount);
 }
 } // namespace
 

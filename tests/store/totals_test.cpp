@@ -7,6 +7,7 @@
 #include "store/plans.h"
 #include "store/schema.h"
 #include "store/transaction.h"
+#include "support/entry_builders.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -22,22 +23,9 @@ const QString kWallet = QStringLiteral("Кошелек");
 const QString kCard = QStringLiteral("Карта");
 const QString kDollars = QStringLiteral("Доллары");
 
-Entry entry(EntryType type, Money amount, const QString& kind = QStringLiteral("Разное"))
+Entry entry(EntryType type, Money amount)
 {
-    Entry e;
-    e.type = type;
-    e.date = kDay;
-    e.kind = kind;
-    e.amount = amount;
-    return e;
-}
-
-Entry transfer(const QString& source, const QString& target, Money amount)
-{
-    Entry e = entry(EntryType::Transfer, amount, QString());
-    e.source = source;
-    e.target = target;
-    return e;
+    return vx::test::moneyEntry(type, kDay, QStringLiteral("Разное"), amount);
 }
 } // namespace
 
@@ -86,7 +74,7 @@ TEST_F(Totals, KeptEqualToFullSumsAcrossWritesAndFailures)
         std::function<void()> action;
     } steps[] = {
         {"income", [&] { createEntry(*m_db, kWallet, entry(EntryType::Income, rub(70))); }},
-        {"converted transfer", [&] { transferId = createEntry(*m_db, kCard, transfer(kCard, kDollars, rub(925.17))); }},
+        {"converted transfer", [&] { transferId = createEntry(*m_db, kCard, vx::test::transferEntry(kDay, kCard, kDollars, rub(925.17))); }},
         {"transfer becomes an expense", [&] { changeEntry(*m_db, transferId, entry(EntryType::Expense, rub(3))); }},
         {"debt with its spent posting",
          [&] {

@@ -8,6 +8,7 @@
 #include "store/loans.h"
 #include "store/transaction.h"
 #include "store/undo.h"
+#include "support/entry_builders.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -26,20 +27,12 @@ const QString kCard = QStringLiteral("Карта");
 
 Entry income(const QString& kind, Money amount)
 {
-    Entry e;
-    e.date = kDay;
-    e.kind = kind;
-    e.amount = amount;
-    return e;
+    return vx::test::moneyEntry(EntryType::Income, kDay, kind, amount);
 }
 
 Entry transfer(const QString& source, const QString& target, Money amount)
 {
-    Entry e = income(QString(), amount);
-    e.type = EntryType::Transfer;
-    e.source = source;
-    e.target = target;
-    return e;
+    return vx::test::transferEntry(kDay, source, target, amount);
 }
 
 // Lent from the card, with its money posting.
