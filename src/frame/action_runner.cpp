@@ -1,13 +1,12 @@
 #include "frame/action_runner.h"
 
+#include "frame/busy_cursor.h"
 #include "frame/prompter.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QString>
 #include <SQLiteCpp/Exception.h>
 
@@ -15,29 +14,6 @@ namespace vx::frame {
 
 namespace {
 const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
-
-// The wait cursor while a write runs (a rename of a large account takes a moment). Gone before
-// any message about the outcome, since the scope ends as an exception leaves the action.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            m_shown = false;
-    }
-    ~BusyCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool m_shown = true;
-};
 
 // The engine's own words go on a line of their own, after the Russian sentence.
 QString withDetail(const QString& sentence, const char* detail)

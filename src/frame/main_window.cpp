@@ -1,10 +1,10 @@
 #include "frame/main_window.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "controls/date_picker.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
+#include "frame/busy_cursor.h"
 #include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vx::frame {
 
@@ -409,15 +410,22 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
     const QDateTime now(today(), QTime::currentTime());
     if (db->needsUpgrade()) {
         // Before the upgrade, so the copy holds the file as it was.
-        try {
-            store::backupIfDue(*db, m_backupFolder, now);
-        } catch (const store::StoreError& e) {
-            m_prompter->message(kProduct, e.message() + kWithoutBackup, Prompter::Icon::Warning);
+        QString failure;
+        {
+            const BusyCursor busy; // the copy and the upgrade each read the whole file once
+            try {
+                store::backupIfDue(*db, m_backupFolder, now);
+            } catch (const store::StoreError& e) {
+                failure = e.message();
+            }
         }
+        if (!failure.isEmpty())
+            m_prompter->message(kProduct, failure + kWithoutBackup, Prompter::Icon::Warning);
+        const BusyCursor busy;
+        db->upgrade();
     } else {
         startBackup(db->path(), now);
     }
-    db->upgrade();
     if (stored != store::kNoPassword && !store::isPasswordHash(stored))
         db->setPassword(typed); // an older file kept it in the clear
     return db;
