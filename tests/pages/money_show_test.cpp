@@ -1268,10 +1268,14 @@ void MoneyShowTest::largeAccountIsReadInTheBackground()
     QVERIFY(!page->editor()->isVisible());
     QVERIFY(!child<QRadioButton>(page, "Option5")->isEnabled());
     QVERIFY(!child<QComboBox>(page, "Combo1")->isEnabled());
+    QVERIFY(!w.action(frame::Command::SaveCsv)->isEnabled()); // no empty register saved or printed
+    QVERIFY(!w.action(frame::Command::Print)->isEnabled());
     page->refr(); // a refresh asked meanwhile reads again once this read is over
 
     QTRY_VERIFY(!page->isLoading());
     QVERIFY(!page->findChild<QWidget*>(QStringLiteral("loading"))->isVisible());
+    QVERIFY(w.action(frame::Command::SaveCsv)->isEnabled());
+    QVERIFY(w.action(frame::Command::Print)->isEnabled());
     QCOMPARE(column(page->model(), RegisterModel::Balance), balances);
     QCOMPARE(selectedRow(page), 2); // the newest entry, as on the spot
     QVERIFY(child<QRadioButton>(page, "Option5")->isEnabled());

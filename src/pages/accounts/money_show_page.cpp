@@ -79,8 +79,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
     applyColumnWidths();
 
     m_frame.setCommandEnabled(Command::SaveBmp, false);
-    m_frame.setCommandEnabled(Command::SaveHtml, true);
-    m_frame.setCommandEnabled(Command::Print, true);
+    showTableCommands(true);
     m_frame.setCommandEnabled(Command::GoHome, true);
 
     load();
@@ -147,6 +146,7 @@ void MoneyShowPage::startBackgroundRead(store::Database& db)
 {
     showLoading(true);
     m_accounts->setEnabled(false);
+    showTableCommands(false); // nothing to print or save until the rows are there
     // The reading thread has a connection of its own and touches nothing of the page; a page
     // closed meanwhile leaves the rows to be dropped with the finished read.
     m_reading.setFuture(QtConcurrent::run([path = db.path(), account = m_account, order = sortOrder()] {
@@ -178,6 +178,7 @@ void MoneyShowPage::backgroundReadFinished()
         return;
     }
     if (!loaded.error.isEmpty()) {
+        showTableCommands(true);
         m_frame.prompter().message(QStringLiteral("Vexalor"),
                                    QStringLiteral("Не удалось прочитать данные из базы данных.\n\nПодробности: ")
                                        + loaded.error,
@@ -186,6 +187,14 @@ void MoneyShowPage::backgroundReadFinished()
     }
     m_loaded = true;
     showRegister(std::move(loaded.reg));
+    showTableCommands(true); // after the rows: CSV is offered for a register that has them
+}
+
+void MoneyShowPage::showTableCommands(bool shown)
+{
+    // HTML brings PDF and CSV with it; CSV is judged again from the rows held.
+    m_frame.setCommandEnabled(Command::SaveHtml, shown);
+    m_frame.setCommandEnabled(Command::Print, shown);
 }
 
 void MoneyShowPage::showRegister(store::Register reg)

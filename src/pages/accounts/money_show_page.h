@@ -65,6 +65,7 @@ private:
     void backgroundReadFinished();
     // Shows the rows read, in the order and currency chosen now.
     void showRegister(store::Register reg);
+    void showTableCommands(bool shown); // the File menu's print and save items
     documents::AccountRegisterView shownRegister() const;
     void chooseAccount(int index);
     void showComments(bool shown);
