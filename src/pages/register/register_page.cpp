@@ -371,8 +371,9 @@ void RegisterPage::chooseOrder(store::SortOrder order)
 
 void RegisterPage::menuTriggered(int index)
 {
-    // While an editor is open, or the rows are still being read, the record commands wait.
-    if ((m_editing || m_loading) && index <= MenuDelete)
+    // While an editor is open the record commands wait; while the rows are still being read,
+    // everything waits (there is nothing yet to save or print either).
+    if ((m_editing && index <= MenuDelete) || m_loading)
         return;
     switch (index) {
     case MenuCreate:
