@@ -12,7 +12,8 @@
 // - RenameAccount: the largest account renamed (and back) as the action runner does it (undo
 //   recording, one transaction, the cascade) and the accounts page painted; bare: the one UPDATE
 //   of the entries' account, committed; _NoTotals: the same UPDATE on a copy without the totals
-//   triggers, the price of keeping the totals.
+//   triggers, the price of keeping the totals; _Store: the store's rename alone (no undo
+//   recording, no page).
 // - DeleteAccount: the cascade inside a transaction that is rolled back afterwards (untimed), so
 //   each run deletes the same rows; bare: the DELETE of its entries, likewise.
 // - RegisterMemory: the resident memory after the first open of the largest register and after
@@ -330,6 +331,22 @@ void BM_UserRenameAccount(benchmark::State& state)
     state.counters["file_MB"] = double(pageCount(w.db())) * 4096 / 1048576;
 }
 
+// The store's rename alone: no undo recording, no page.
+void BM_UserRenameAccount_Store(benchmark::State& state)
+{
+    auto db = store::Database::open(bench::household(state.range(0)));
+    const QString name = bench::largestAccount(*db).account;
+    const qint64 id = store::accountBalance(*db, name)->id;
+    const store::Account stored = *store::findAccount(*db, id);
+    int renames = 0;
+    for (auto _ : state) {
+        const QString next = ++renames % 2 ? name + QStringLiteral(" 2") : name;
+        store::changeAccount(*db, id, {next, stored.start.text(), stored.currencyId});
+    }
+    if (renames % 2)
+        store::changeAccount(*db, id, {name, stored.start.text(), stored.currencyId});
+}
+
 void renameBare(benchmark::State& state, const QString& path)
 {
     std::string name;
@@ -441,6 +458,7 @@ VX_ACTION(BM_UserSwitchOrder);
 VX_ACTION(BM_UserWriteEntry);
 VX_ACTION(BM_UserWriteEntry_Bare);
 VX_ACTION(BM_UserRenameAccount);
+VX_ACTION(BM_UserRenameAccount_Store);
 VX_ACTION(BM_UserRenameAccount_Bare);
 VX_ACTION(BM_UserRenameAccount_NoTotals);
 VX_ACTION(BM_UserDeleteAccount);

@@ -7,6 +7,7 @@
 #include "store/limits.h"
 #include "store/sqlite_text.h"
 #include "store/transaction.h"
+#include "store/undo.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
@@ -194,6 +195,18 @@ constexpr const char* kRewriteTransfers =
 
 } // namespace
 
+void renameEntries(Database& db, const QString& from, const QString& to)
+{
+    // The kept totals go over whole, so the triggers leave the renamed entries alone.
+    execText(db, R"(INSERT INTO account_totals (account, income, expense, entries)
+                    SELECT ?1, income, expense, entries FROM account_totals WHERE account = ?2
+                    ON CONFLICT (account) DO UPDATE SET income = income + excluded.income,
+                    expense = expense + excluded.expense, entries = entries + excluded.entries)",
+             to, from);
+    execText(db, "DELETE FROM account_totals WHERE account = ?1", from);
+    execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", to, from);
+}
+
 std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
 {
     const QString name = input.name.trimmed();
@@ -231,14 +244,11 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     const Account a = acceptedInput(db, input, id);
     WriteTransaction tx(db.sql());
     if (a.name != old->name) {
-        // The kept totals go over whole, so the triggers leave the renamed entries alone.
-        execText(db, R"(INSERT INTO account_totals (account, income, expense, entries)
-                        SELECT ?1, income, expense, entries FROM account_totals WHERE account = ?2
-                        ON CONFLICT (account) DO UPDATE SET income = income + excluded.income,
-                        expense = expense + excluded.expense, entries = entries + excluded.entries)",
-                 a.name, old->name);
-        execText(db, "DELETE FROM account_totals WHERE account = ?1", old->name);
-        execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
+        {
+            const UndoHistory::Unrecorded unrecorded(db.undoHistory());
+            renameEntries(db, old->name, a.name);
+        }
+        db.undoHistory().noteEntriesRenamed(old->name, a.name);
         execText(db, kRewriteTransfers, transferToText(a.name), transferToText(old->name));
         execText(db, kRewriteTransfers, transferFromText(a.name), transferFromText(old->name));
         execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);

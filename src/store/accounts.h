@@ -90,6 +90,9 @@ qint64 createAccount(Database& db, const AccountInput& input);
 // and "Перевод со счета: " followed by the name), debts and plans, then saves the account row
 // with its new start balance and currency. A currency change keeps every amount as it is.
 void changeAccount(Database& db, qint64 id, const AccountInput& input);
+// Moves every entry of account `from` (and its kept totals) to the name `to`: the part of a
+// rename that undo keeps as the rename itself.
+void renameEntries(Database& db, const QString& from, const QString& to);
 // Deletes the account's entries, its debts with their repayments and its plans; transfers that
 // named it on other accounts keep their amounts and read "---Перевод на удаленный счет---" or
 // "---Перевод с удаленного счета---". Where an older file holds a second account of exactly the

@@ -9,6 +9,7 @@
 
 #include "store/undo.h"
 
+#include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/transaction.h"
@@ -56,19 +57,30 @@ QByteArray inverted(const QByteArray& changeset)
     return takeSqliteBuffer(data, size);
 }
 
-// Applies a changeset in one transaction. False, with nothing applied, when a row it touches is
-// no longer as the changeset expects.
-bool apply(Database& db, const QByteArray& changeset)
+using Renames = std::vector<std::pair<QString, QString>>;
+
+// Applies a changeset and the entries' renames kept beside it (undone in reverse order, from
+// the second name back to the first) in one transaction. False, with nothing applied, when a
+// row the changeset touches is no longer as it expects.
+bool apply(Database& db, const QByteArray& changeset, const Renames& renamed, bool back)
 {
     sqlite3* handle = db.sql().getHandle();
     bool conflicted = false;
     WriteTransaction tx(db.sql());
-    const int rc = sqlite3changeset_apply(handle, int(changeset.size()), const_cast<char*>(changeset.constData()),
-                                          nullptr, abortOnConflict, &conflicted);
-    if (conflicted)
-        return false;
-    if (rc != SQLITE_OK)
-        throw SQLite::Exception(handle, rc);
+    if (!changeset.isEmpty()) {
+        const int rc = sqlite3changeset_apply(handle, int(changeset.size()), const_cast<char*>(changeset.constData()),
+                                              nullptr, abortOnConflict, &conflicted);
+        if (conflicted)
+            return false;
+        if (rc != SQLITE_OK)
+            throw SQLite::Exception(handle, rc);
+    }
+    if (back)
+        for (auto r = renamed.rbegin(); r != renamed.rend(); ++r)
+            renameEntries(db, r->second, r->first);
+    else
+        for (const auto& r : renamed)
+            renameEntries(db, r.first, r.second);
     tx.commit();
     return true;
 }
@@ -103,6 +115,7 @@ UndoHistory::Recording::Recording(Database& db) : m_history(db.undoHistory())
         throw SQLite::Exception(handle, rc);
     }
     m_history.m_recording = true;
+    m_history.m_active = this;
 }
 
 UndoHistory::Recording::~Recording()
@@ -111,11 +124,31 @@ UndoHistory::Recording::~Recording()
         return;
     sqlite3session_delete(m_session);
     m_history.m_recording = false;
+    m_history.m_active = nullptr;
+}
+
+UndoHistory::Unrecorded::Unrecorded(UndoHistory& history)
+    : m_session(history.m_active ? history.m_active->m_session : nullptr)
+{
+    if (m_session)
+        sqlite3session_enable(m_session, 0);
+}
+
+UndoHistory::Unrecorded::~Unrecorded()
+{
+    if (m_session)
+        sqlite3session_enable(m_session, 1);
+}
+
+void UndoHistory::noteEntriesRenamed(const QString& from, const QString& to)
+{
+    if (m_active)
+        m_active->m_renamed.emplace_back(from, to);
 }
 
 bool UndoHistory::Recording::keep(const QString& name)
 {
-    if (!m_session || sqlite3session_isempty(m_session))
+    if (!m_session || (sqlite3session_isempty(m_session) && m_renamed.empty()))
         return false;
     int size = 0;
     void* data = nullptr;
@@ -126,10 +159,10 @@ bool UndoHistory::Recording::keep(const QString& name)
         return false;
     }
     QByteArray changeset = takeSqliteBuffer(data, size);
-    if (changeset.isEmpty()) // rows changed and changed back
+    if (changeset.isEmpty() && m_renamed.empty()) // rows changed and changed back
         return false;
     m_history.m_redo.clear();
-    m_history.push({name.isEmpty() ? genericActionName() : name, std::move(changeset)});
+    m_history.push({name.isEmpty() ? genericActionName() : name, std::move(changeset), std::move(m_renamed)});
     return true;
 }
 
@@ -147,7 +180,8 @@ void UndoHistory::undo(Database& db)
 {
     if (m_undo.empty())
         return;
-    if (!apply(db, inverted(m_undo.back().changeset))) {
+    const Step& step = m_undo.back();
+    if (!apply(db, step.changeset.isEmpty() ? QByteArray() : inverted(step.changeset), step.renamed, true)) {
         const QString name = m_undo.back().name;
         m_undo.pop_back();
         throw StoreError(changedSinceMessage(QStringLiteral("отменить"), name,
@@ -162,7 +196,7 @@ void UndoHistory::redo(Database& db)
 {
     if (m_redo.empty())
         return;
-    if (!apply(db, m_redo.back().changeset)) {
+    if (!apply(db, m_redo.back().changeset, m_redo.back().renamed, false)) {
         // The steps above it were recorded on top of it.
         const QString name = m_redo.back().name;
         m_redo.clear();

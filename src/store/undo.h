@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 struct sqlite3_session;
@@ -28,6 +29,8 @@ public:
     // Records the changes the connection makes while it lives. A recording started while
     // another one runs records nothing of its own: the outer one sees the same changes.
     class Recording {
+        friend class UndoHistory;
+
     public:
         explicit Recording(Database& db);
         ~Recording();
@@ -41,7 +44,25 @@ public:
     private:
         UndoHistory& m_history;
         sqlite3_session* m_session = nullptr;
+        std::vector<std::pair<QString, QString>> m_renamed; // noteEntriesRenamed, in order
     };
+
+    // Renaming every entry of an account is kept as the rename itself, not row by row: a large
+    // account has hundreds of thousands of entries, and recording each took a third of the
+    // rename. While this lives the running recording (if any) is paused; the store then calls
+    // noteEntriesRenamed, and undo and redo run the rename back and again with the changeset.
+    class Unrecorded {
+    public:
+        explicit Unrecorded(UndoHistory& history);
+        ~Unrecorded();
+        Unrecorded(const Unrecorded&) = delete;
+        Unrecorded& operator=(const Unrecorded&) = delete;
+
+    private:
+        sqlite3_session* m_session = nullptr;
+    };
+    // The entries of account `from` now belong to `to`; nothing without a running recording.
+    void noteEntriesRenamed(const QString& from, const QString& to);
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -63,6 +84,7 @@ private:
     struct Step {
         QString name;
         QByteArray changeset;
+        std::vector<std::pair<QString, QString>> renamed; // entries moved from first to second
     };
     void push(Step step);
     void trim();
@@ -70,6 +92,7 @@ private:
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;
     bool m_recording = false;
+    Recording* m_active = nullptr; // the outermost recording while it runs
 };
 
 } // namespace vx::store

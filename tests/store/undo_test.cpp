@@ -206,6 +206,26 @@ TEST_F(UndoTest, ANewActionClearsRedoAndWritesWithoutChangesKeepNothing)
 
 // Rows the step touches were changed since by another copy of the program: the step is refused
 // whole (none of its rows applied) and leaves the list.
+// A rename keeps its entries' move as the rename itself, not row by row; an entry that is also
+// rewritten as a transfer text (an older file's look-alike naming its own account) comes back
+// whole, name and text.
+TEST_F(UndoTest, ARenameIsTakenBackWithEveryEntry)
+{
+    addMoney(kWallet, kDay, QStringLiteral("Перевод на счет: Кошелек"), rub(0), rub(5));
+    const Snapshot before = snapshot();
+    ASSERT_TRUE(act(QStringLiteral("изменение счета"), [&] {
+        changeAccount(*m_db, accountId(kWallet), {QStringLiteral("Наличные"), QStringLiteral("1000"), 1});
+    }));
+    const Snapshot after = snapshot();
+    EXPECT_TRUE(after.at(QStringLiteral("money")).join('\n').contains(QStringLiteral("|Наличные|2024-03-05|Перевод на счет: Наличные|")));
+    history().undo(*m_db);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(checkFile(*m_db).totals.empty());
+    history().redo(*m_db);
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_TRUE(checkFile(*m_db).totals.empty());
+}
+
 TEST_F(UndoTest, AConflictingStepIsRefusedWithNothingApplied)
 {
     const struct { const char* what; const char* elsewhere; bool undo; } cases[] = {
