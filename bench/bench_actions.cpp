@@ -14,8 +14,10 @@
 //   of the entries' account, committed; _NoTotals: the same UPDATE on a copy without the totals
 //   triggers, the price of keeping the totals; _Store: the store's rename alone (no undo
 //   recording, no page).
-// - DeleteAccount: the cascade inside a transaction that is rolled back afterwards (untimed), so
-//   each run deletes the same rows; bare: the DELETE of its entries, likewise.
+// - DeleteAccount: the largest account deleted as the action runner does it (undo recording,
+//   commit) and the accounts page painted, then brought back by undo (untimed); _Store: the
+//   store's cascade alone inside a transaction rolled back afterwards (untimed); bare: the DELETE
+//   of its entries, likewise rolled back.
 // - RegisterMemory: the resident memory after the first open of the largest register and after
 //   ten switches between it and the next largest (counters, in MB).
 // Named BM_User*; run with --benchmark_repetitions=5 for medians (Google Benchmark reports wall
@@ -393,9 +395,25 @@ void BM_UserRenameAccount_NoTotals(benchmark::State& state)
 
 void BM_UserDeleteAccount(benchmark::State& state)
 {
+    OpenWindow w(bench::household(state.range(0)));
+    const qint64 id = store::accountBalance(w.db(), w.largest.account)->id;
+    w.window->navigate(QStringLiteral("money"));
+    paint(*w.window);
+    for (auto _ : state) {
+        w.window->actions().run(&w.db(), QStringLiteral("удаление счета"), [&] { store::deleteAccount(w.db(), id); });
+        w.window->navigate(QStringLiteral("money"));
+        paint(*w.window);
+        state.PauseTiming(); // brought back through undo, untimed
+        w.window->actions().undo(&w.db());
+        state.ResumeTiming();
+    }
+}
+
+// The store's cascade alone, inside a transaction rolled back afterwards (untimed).
+void BM_UserDeleteAccount_Store(benchmark::State& state)
+{
     auto db = store::Database::open(bench::household(state.range(0)));
-    const QString name = bench::largestAccount(*db).account;
-    const qint64 id = store::accountBalance(*db, name)->id;
+    const qint64 id = store::accountBalance(*db, bench::largestAccount(*db).account)->id;
     for (auto _ : state) {
         {
             store::WriteTransaction outer(db->sql());
@@ -462,5 +480,6 @@ VX_ACTION(BM_UserRenameAccount_Store);
 VX_ACTION(BM_UserRenameAccount_Bare);
 VX_ACTION(BM_UserRenameAccount_NoTotals);
 VX_ACTION(BM_UserDeleteAccount);
+VX_ACTION(BM_UserDeleteAccount_Store);
 VX_ACTION(BM_UserDeleteAccount_Bare);
 BENCHMARK(BM_UserRegisterMemory)->Apply(vx::bench::applySizes)->Iterations(1);
