@@ -248,7 +248,6 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
             const UndoHistory::Unrecorded unrecorded(db.undoHistory());
             renameEntries(db, old->name, a.name);
         }
-        db.undoHistory().noteEntriesRenamed(old->name, a.name);
         execText(db, kRewriteTransfers, transferToText(a.name), transferToText(old->name));
         execText(db, kRewriteTransfers, transferFromText(a.name), transferFromText(old->name));
         execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
@@ -261,6 +260,8 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     q.bind(3, static_cast<int64_t>(a.currencyId));
     q.bind(4, static_cast<int64_t>(id));
     q.exec();
+    if (a.name != old->name) // noted once all of it is written, so a failed rename notes nothing
+        db.undoHistory().noteEntriesRenamed(old->name, a.name);
     tx.commit();
 }
 
