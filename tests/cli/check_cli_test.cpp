@@ -41,3 +41,26 @@ TEST_F(CheckCli, ReportsDifferencesAndRepairsThem)
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(test::runVexalor({"check", file}, password).status, 0);
 }
+
+TEST_F(CheckCli, ReportsWhatTheIntegrityCheckFinds)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), rub(10));
+    addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 3), QStringLiteral("Зарплата"), rub(100), rub(0));
+    m_db.reset();
+    const QString file = pathOf(QStringLiteral("h.vxl"));
+    {
+        // An index whose stored definition no longer matches its rows, as a damaged file can have.
+        SQLite::Database raw(file.toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec(R"(PRAGMA writable_schema = ON;
+                    UPDATE sqlite_master SET sql = 'CREATE INDEX money_date ON money("Описание", ID)'
+                    WHERE name = 'money_date';
+                    PRAGMA writable_schema = OFF)");
+    }
+    const test::Outcome r = test::runVexalor({"check", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Проверка целостности SQLite: row 1 missing from index money_date")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Итоги счетов совпадают с записями.")));
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("файл поврежден")));
+}
