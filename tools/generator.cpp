@@ -59,8 +59,10 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     const bool demoShape = o.demo && o.accounts >= 5;
 
     store::WriteTransaction tx(sql);
-    // Indexes are built once at the end: far cheaper than keeping them up to date row by row.
-    sql.exec("DROP INDEX IF EXISTS money_account; DROP INDEX IF EXISTS money_date");
+    // Indexes and the kept totals are built once at the end: far cheaper than keeping them up to
+    // date row by row.
+    sql.exec("DROP INDEX IF EXISTS money_account; DROP INDEX IF EXISTS money_date; DROP INDEX IF EXISTS money_transfer");
+    store::dropTotals(sql);
     {
         SQLite::Statement cur(sql, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES (?, ?, ?))");
         for (size_t i = 1; i < std::size(kCurrencies); ++i) {
@@ -182,12 +184,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             size_t b = size_t(uniform(0, std::int64_t(accounts.size()) - 2));
             if (b >= a)
                 ++b;
-            const store::Money paid = store::Money::fromKopecks(std::max<std::int64_t>(1, local(accounts[a], uniform(10, 2000) * 100)));
-            const store::Money received = store::convert(paid, kCurrencies[accounts[a].currency].rate,
-                                                         kCurrencies[accounts[b].currency].rate);
-            addMoney(accounts[a].name, date, "Перевод на счет: " + accounts[b].name, 0, paid.kopecks(), "");
-            addMoney(accounts[b].name, date, "Перевод со счета: " + accounts[a].name, received.kopecks(), 0, "");
-            written += 2;
+            transfer(accounts[a], accounts[b], date, uniform(10, 2000) * 100);
         } else if (kind < 22) {
             addMoney(accounts[a].name, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)],
                      local(accounts[a], uniform(500, 30000) * 100 + uniform(0, 99)), 0, comment);
@@ -324,7 +321,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             addPlan(acc, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
                     uniform(10, 3000) * 100, param);
     }
-    store::upgradeSchema(sql); // recreates the indexes
+    store::upgradeSchema(sql); // recreates the indexes and the totals
     tx.commit();
     sql.exec("PRAGMA synchronous = FULL");
 }

@@ -7,7 +7,6 @@
 #include "store/money.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <random>
 #include <vector>

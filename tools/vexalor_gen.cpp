@@ -18,7 +18,6 @@ int main(int argc, char** argv)
 {
     vx::tools::GeneratorOptions o;
     QString path;
-    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -27,7 +26,6 @@ int main(int argc, char** argv)
             o.entries = 600;
             o.accounts = 5;
             o.demo = true;
-            demo = true;
         } else if (a == "--entries") {
             o.entries = std::stoll(next());
         } else if (a == "--seed") {
@@ -59,7 +57,7 @@ int main(int argc, char** argv)
             if (loud)
                 std::fprintf(stderr, "\r%lld / %lld entries", static_cast<long long>(done), static_cast<long long>(total));
         });
-        if (demo)
+        if (o.demo)
             vx::tools::writeDemoStatements(path, QFileInfo(path).absolutePath(),
                                            o.lastDate.isValid() ? o.lastDate : QDate::currentDate());
     } catch (const vx::store::StoreError& e) {

@@ -44,7 +44,7 @@ int run(const Subcommand& command, const QStringList& arguments)
 
     if (parser.isSet(QStringLiteral("repair")) && check.totalsKept && !check.totals.empty()) {
         store::repairTotals(*db);
-        if (store::checkFile(*db).totals.empty()) {
+        if (store::compareTotals(*db).empty()) {
             say(QStringLiteral("Итоги счетов построены заново по записям."));
             if (check.integrity.isEmpty())
                 return 0;

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
@@ -72,6 +73,15 @@ std::optional<QString> readPassword(const QString& prompt)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return QString::fromLocal8Bit(line);
+}
+
+std::optional<store::Currency> currencyNamed(store::Database& db, const QString& wanted)
+{
+    std::optional<store::Currency> found;
+    for (const store::Currency& c : store::listCurrencies(db))
+        if (c.name == wanted || c.sign == wanted)
+            found = c;
+    return found;
 }
 
 std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/currencies.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -38,6 +40,9 @@ std::optional<int> runSubcommand(int argc, char** argv);
 void setUpParser(QCommandLineParser& parser, const Subcommand& command);
 // Parses arguments; on a usage error writes the Russian message and returns false.
 bool parse(QCommandLineParser& parser, const QString& commandName, const QStringList& arguments);
+
+// The currency a command line names by its name or its sign (the last in the book that matches).
+std::optional<store::Currency> currencyNamed(store::Database& db, const QString& wanted);
 
 // Writes "vexalor: message" to stderr and returns the exit status for a failure (1).
 int fail(const QString& message);

@@ -26,15 +26,6 @@ const QString kDescription =
 enum class Format { Html, Pdf, Csv };
 
 // A currency chosen by its name or its sign.
-std::optional<qint64> currencyNamed(store::Database& db, const QString& wanted)
-{
-    std::optional<qint64> id;
-    for (const store::Currency& c : store::listCurrencies(db))
-        if (c.name == wanted || c.sign == wanted)
-            id = c.id;
-    return id;
-}
-
 // "given" (money lent: "Вам должны") or "taken" (money borrowed: "Вы должны"), or the kind itself.
 std::optional<store::DebtKind> debtKindOfWord(const QString& word)
 {
@@ -129,8 +120,9 @@ int runExport(const Subcommand& command, const QStringList& arguments)
         orderText == QLatin1String("desc") ? store::SortOrder::Descending : store::SortOrder::Ascending;
     std::optional<qint64> currencyId;
     if (parser.isSet(currency)) {
-        currencyId = currencyNamed(*db, parser.value(currency));
-        if (!currencyId)
+        if (const auto named = currencyNamed(*db, parser.value(currency)))
+            currencyId = named->id;
+        else
             return fail(QStringLiteral("Валюта \"%1\" не найдена.").arg(parser.value(currency)));
     }
     QString html, csv;

@@ -2,6 +2,7 @@
 
 #include "documents/report_document.h"
 #include "documents/reports.h"
+#include "frame/document_printing.h"
 #include "pages/reports/chart_render.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
@@ -72,11 +73,10 @@ documents::ReportParams readParams(store::Database& db, const QCommandLineParser
     }
     if (parser.isSet(QStringLiteral("currency"))) {
         const QString wanted = parser.value(QStringLiteral("currency"));
-        for (const store::Currency& c : store::listCurrencies(db))
-            if (c.name == wanted || c.sign == wanted)
-                p.currency = c.name;
-        if (p.currency.isEmpty())
+        const auto named = currencyNamed(db, wanted);
+        if (!named)
             throw store::StoreError(QStringLiteral("Нет валюты \"%1\".").arg(wanted));
+        p.currency = named->name;
     }
     if (parser.isSet(QStringLiteral("kinds"))) {
         QStringList kinds;
@@ -172,7 +172,7 @@ int run(const Subcommand& command, const QStringList& arguments)
 
     const QByteArray bytes = format == QLatin1String("csv") ? report->csv() : report->bytes();
     if (parser.isSet(QStringLiteral("output"))) {
-        documents::writeDocumentFile(parser.value(QStringLiteral("output")), bytes);
+        frame::writeFileBytes(parser.value(QStringLiteral("output")), bytes);
     } else if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
                || std::fflush(stdout) != 0) {
         return fail(QStringLiteral("не удалось записать отчет."));

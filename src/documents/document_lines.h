@@ -18,6 +18,7 @@ public:
     }
     // The document, every line ended by CR LF.
     QString text() const;
+    const QStringList& lines() const { return m_lines; }
 
 private:
     QStringList m_lines;

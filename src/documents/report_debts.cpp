@@ -1,6 +1,7 @@
 #include "documents/report_parts.h"
 #include "store/collation.h"
 #include "store/database.h"
+#include "store/loans.h"
 #include "store/reports.h"
 
 #include <algorithm>
@@ -24,13 +25,6 @@ QString amountText(const Money& amount, const QString& sign)
     return sign.isEmpty() ? amount.text() : amount.withSign(sign);
 }
 
-QString joinTotals(const std::vector<store::SignTotal>& totals)
-{
-    QStringList items;
-    for (const store::SignTotal& t : totals)
-        items << t.total.withSign(t.sign);
-    return items.join(QStringLiteral(", "));
-}
 } // namespace
 
 std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
@@ -56,9 +50,8 @@ std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
                       false);
     }
     // Debts marked repaid stay out of the total, as on the debts overview.
-    QString total = joinTotals(store::debtTotals(db, kind));
-    if (total.isEmpty())
-        total = Money().text();
+    const QString total =
+        store::openDebtTotals(db)[size_t(owedToMe ? store::DebtKind::OwedToYou : store::DebtKind::YouOwe)];
     const QString label = QStringLiteral("Сумма долгов:");
     report.total = {label, QString(), QString(), total, QString()};
     w.markup(QStringLiteral("</table>"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "documents/document_lines.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -41,19 +42,13 @@ public:
     // Lines 10 and 11.
     void close();
 
-    const QStringList& lines() const { return m_lines; }
+    const QStringList& lines() const { return m_lines.lines(); }
     // The lines joined by CR LF, each line ended.
-    QString text() const;
-    // text() in Windows-1251.
-    QByteArray bytes() const;
+    QString text() const { return m_lines.text(); }
 
 private:
     std::vector<DocumentColumn> m_columns;
-    QStringList m_lines;
+    detail::DocumentLines m_lines;
 };
-
-// Writes the bytes to the file, replacing it. Throws store::StoreError when the file cannot be
-// written.
-void writeDocumentFile(const QString& path, const QByteArray& bytes);
 
 } // namespace vx::documents

@@ -6,6 +6,7 @@
 #include "frame/link_label.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vx::pages {
@@ -17,6 +18,16 @@ QHBoxLayout* pageRow(QWidget* page)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     return row;
+}
+
+QVBoxLayout* contentColumn(QHBoxLayout* row, QWidget* page)
+{
+    auto* contents = new QWidget(page);
+    auto* column = new QVBoxLayout(contents);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(6);
+    row->addWidget(contents, 1);
+    return column;
 }
 
 frame::LeftMenu* recordMenu(frame::Frame&, const QString& heading, QWidget* page)

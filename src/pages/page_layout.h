@@ -3,6 +3,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace vx::frame {
@@ -15,6 +16,9 @@ namespace vx::pages {
 // Paints the page white and gives it the row, without margins, that holds its dark left bar and
 // its contents side by side.
 QHBoxLayout* pageRow(QWidget* page);
+// The page's contents beside its left bar: a widget taking the rest of the row, with the pages'
+// margins. Returns its column; the widget is the column's parentWidget().
+QVBoxLayout* contentColumn(QHBoxLayout* row, QWidget* page);
 
 // The items every record page's left bar starts with, in this order.
 enum RecordMenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };

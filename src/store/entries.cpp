@@ -1,6 +1,7 @@
 #include "store/entries.h"
 
 #include "store/amounts.h"
+#include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/limits.h"
@@ -426,22 +427,16 @@ Register loadRegister(Database& db, const QString& account, SortOrder order, std
     if (!a.found)
         return r;
     r.m_found = true;
-    r.m_accountSign = r.m_sign = a.sign;
-    r.m_ownStart = r.m_start = a.start;
+    r.m_accountSign = a.sign;
+    r.m_ownStart = a.start;
     r.m_accountRate = a.rate;
-    if (currencyId && a.rate != 0.0) {
-        SQLite::Statement cur(sql, R"(SELECT "Обозначение", "Курс" FROM valutes WHERE ID = ?)");
-        cur.bind(1, static_cast<std::int64_t>(*currencyId));
-        if (cur.executeStep() && cur.getColumn(1).getDouble() != 0.0) {
-            r.m_converted = true;
-            r.m_rateFrom = a.rate;
-            r.m_rateTo = cur.getColumn(1).getDouble();
-            r.m_sign = columnText(cur.getColumn(0));
-            r.m_start = convert(a.start, r.m_rateFrom, r.m_rateTo);
-        }
-    }
-
+    std::optional<ShownCurrency> shown;
+    if (currencyId)
+        if (const std::optional<Currency> c = findCurrency(db, *currencyId))
+            shown = ShownCurrency{c->sign, c->rate};
+    r.showIn(shown);
     {
+        // Counted rather than taken from the kept totals, which a damaged file could make huge.
         SQLite::Statement count(sql, R"(SELECT COUNT(*) FROM money WHERE "Счет" = ?)");
         count.bind(1, utf8(account));
         if (count.executeStep())

@@ -29,24 +29,13 @@ EntrySums sumsOf(SQLite::Statement& q, int first)
 QHash<QString, EntrySums> summedEntries(SQLite::Database& db)
 {
     QHash<QString, EntrySums> sums;
-    const auto read = [&](const char* sum) {
+    // Past the 64-bit counter the sums are REALs, which sumsOf marks inexact.
+    withEntrySums([&](const std::string& select) {
         sums.clear();
-        SQLite::Statement q(db, QStringLiteral(R"(SELECT IFNULL("Счет", ''), %1(IFNULL("Приход", 0)),
-                                                  %1(IFNULL("Расход", 0)), count(*) FROM money GROUP BY 1)")
-                                    .arg(QLatin1String(sum))
-                                    .toStdString());
+        SQLite::Statement q(db, select);
         while (q.executeStep())
             sums.insert(sql::text(q.getColumn(0)), sumsOf(q, 1));
-    };
-    try {
-        read("SUM");
-    } catch (const SQLite::Exception& e) {
-        if (!QString::fromUtf8(e.what()).contains(QLatin1String("integer overflow")))
-            throw;
-        read("TOTAL"); // past the 64-bit counter: shown inexact
-        for (EntrySums& s : sums)
-            s.exact = false;
-    }
+    });
     return sums;
 }
 
@@ -62,9 +51,14 @@ FileCheck checkFile(Database& db)
             check.integrity << line;
     }
     check.totalsKept = totalsAreKept(db.sql());
-    if (!check.totalsKept)
-        return check;
+    if (check.totalsKept)
+        check.totals = compareTotals(db);
+    return check;
+}
 
+std::vector<TotalsDifference> compareTotals(Database& db)
+{
+    std::vector<TotalsDifference> differences;
     QHash<QString, EntrySums> summed = summedEntries(db.sql());
     SQLite::Statement kept(db.sql(), "SELECT account, income, expense, entries FROM account_totals ORDER BY account");
     while (kept.executeStep()) {
@@ -72,13 +66,13 @@ FileCheck checkFile(Database& db)
         const EntrySums k = sumsOf(kept, 1);
         const EntrySums s = summed.take(account);
         if (!(k == s))
-            check.totals.push_back({account, k, s});
+            differences.push_back({account, k, s});
     }
     for (auto it = summed.cbegin(); it != summed.cend(); ++it)
-        check.totals.push_back({it.key(), EntrySums{}, it.value()});
-    std::sort(check.totals.begin(), check.totals.end(),
+        differences.push_back({it.key(), EntrySums{}, it.value()});
+    std::sort(differences.begin(), differences.end(),
               [](const TotalsDifference& a, const TotalsDifference& b) { return a.account < b.account; });
-    return check;
+    return differences;
 }
 
 void repairTotals(Database& db)

@@ -35,6 +35,8 @@ struct FileCheck {
 
 // Runs integrity_check and compares every account's kept totals with the full sums. Writes nothing.
 FileCheck checkFile(Database& db);
+// The comparison alone (the file keeps totals).
+std::vector<TotalsDifference> compareTotals(Database& db);
 
 // Builds the kept totals again from the entries, in one transaction.
 void repairTotals(Database& db);

@@ -53,9 +53,14 @@ QString sumOverflowMessage()
                           "программа. Проверьте суммы записей.");
 }
 
+bool isSumOverflow(const std::exception& sqliteError)
+{
+    return std::string_view(sqliteError.what()).find("integer overflow") != std::string_view::npos;
+}
+
 void throwIfOverflow(const std::exception& sqliteError)
 {
-    if (std::string_view(sqliteError.what()).find("integer overflow") != std::string_view::npos)
+    if (isSumOverflow(sqliteError))
         throw StoreError(sumOverflowMessage(), kAttentionTitle);
 }
 

@@ -87,19 +87,25 @@ QString repaymentPostingText(const QDate& lent, const QString& description)
 
 // ---- The overview -------------------------------------------------------------------------
 
-namespace {
-// Open totals per kind and currency for the overview.
-std::array<QString, 2> openTotals(SQLite::Database& sql)
+std::array<QString, 2> openDebtTotals(Database& db)
 {
     std::array<QString, 2> out;
-    SQLite::Statement q(sql, R"(
+    SQLite::Statement q(db.sql(), R"(
         SELECT l."Тип", v."Обозначение", SUM(l."Долг")
         FROM loans l JOIN accounts a ON l."Счет" = a."Название" JOIN valutes v ON a."Валюта_ID" = v.ID
         WHERE l."Осталось" <> ?
         GROUP BY l."Тип", v."Обозначение"
         ORDER BY l."Тип", v."Обозначение" COLLATE RU)");
     q.bind(1, sql::utf8(kRepaidText));
-    while (q.executeStep()) {
+    const auto step = [&] {
+        try {
+            return q.executeStep();
+        } catch (const SQLite::Exception& e) {
+            throwIfOverflow(e);
+            throw;
+        }
+    };
+    while (step()) {
         const int i = kindIndex(sql::text(q.getColumn(0)));
         if (i < 0)
             continue;
@@ -107,17 +113,15 @@ std::array<QString, 2> openTotals(SQLite::Database& sql)
             out[size_t(i)] += QStringLiteral(", ");
         out[size_t(i)] += Money::fromKopecks(q.getColumn(2).getInt64()).withSign(sql::text(q.getColumn(1)));
     }
-    return out;
-}
-} // namespace
-
-DebtsOverview loadDebtsOverview(Database& db, const QDate& today)
-{
-    DebtsOverview o;
-    o.totals = openTotals(db.sql());
-    for (QString& t : o.totals)
+    for (QString& t : out)
         if (t.isEmpty())
             t = Money().text();
+    return out;
+}
+
+std::array<bool, 2> debtsDue(Database& db, const QDate& today)
+{
+    std::array<bool, 2> out{};
     SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans
         WHERE "Осталось" <> ? AND "Долг" > 0 AND "Дата возврата" <= ? AND "Дата возврата" <> ?)");
     due.bind(1, sql::utf8(kRepaidText));
@@ -125,8 +129,13 @@ DebtsOverview loadDebtsOverview(Database& db, const QDate& today)
     due.bind(3, iso(noReturnDate()));
     while (due.executeStep())
         if (const int i = kindIndex(sql::text(due.getColumn(0))); i >= 0)
-            o.due[size_t(i)] = true;
-    return o;
+            out[size_t(i)] = true;
+    return out;
+}
+
+DebtsOverview loadDebtsOverview(Database& db, const QDate& today)
+{
+    return {openDebtTotals(db), debtsDue(db, today)};
 }
 
 // ---- The register -------------------------------------------------------------------------

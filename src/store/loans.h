@@ -38,6 +38,9 @@ struct DebtsOverview {
 };
 // Repaid debts and debts whose account is gone are left out of the totals. Two statements.
 DebtsOverview loadDebtsOverview(Database& db, const QDate& today);
+// Its two halves, each one statement (the home page and the debt report read them on their own).
+std::array<QString, 2> openDebtTotals(Database& db);
+std::array<bool, 2> debtsDue(Database& db, const QDate& today);
 
 // ---- The register -------------------------------------------------------------------------
 

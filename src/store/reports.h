@@ -91,9 +91,6 @@ struct SignTotal {
 
 // Debts of the kind with an outstanding amount (Долг > 0), in stored order.
 std::vector<DebtReportRow> openDebts(Database& db, const QString& kind);
-// The debts of the kind not marked repaid, summed per currency sign in sign order (the same
-// totals as the debts overview).
-std::vector<SignTotal> debtTotals(Database& db, const QString& kind);
 
 struct PlanReportRow {
     QDate date; // Дата по плану

@@ -28,20 +28,6 @@ std::vector<DebtReportRow> openDebts(Database& db, const QString& kind)
     return rows;
 }
 
-std::vector<SignTotal> debtTotals(Database& db, const QString& kind)
-{
-    SQLite::Statement q(db.sql(), R"(
-        SELECT v."Обозначение", SUM(l."Долг")
-        FROM loans l JOIN accounts a ON l."Счет" = a."Название" JOIN valutes v ON a."Валюта_ID" = v.ID
-        WHERE l."Тип" = ? AND l."Осталось" <> 'Погашен'
-        GROUP BY v."Обозначение" ORDER BY v."Обозначение" COLLATE RU)");
-    q.bind(1, sql::utf8(kind));
-    std::vector<SignTotal> totals;
-    while (q.executeStep())
-        totals.push_back({sql::text(q.getColumn(0)), Money::fromKopecks(q.getColumn(1).getInt64())});
-    return totals;
-}
-
 std::vector<PlanReportRow> plannedRows(Database& db, MoneySide side)
 {
     const std::string amount = side == MoneySide::Income ? "t.\"Приход\"" : "t.\"Расход\"";

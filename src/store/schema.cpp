@@ -1,5 +1,7 @@
 #include "store/schema.h"
 
+#include "store/limits.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
@@ -92,16 +94,7 @@ void createTotals(SQLite::Database& db)
             db.exec(o.sql);
     // Filled before the triggers exist; a sum past the 64-bit counter is kept inexact (REAL) so
     // the file still opens, and its readers report the overflow as they did before.
-    const char* fill = "INSERT INTO account_totals SELECT IFNULL(\"Счет\", ''), %1(IFNULL(\"Приход\", 0)), "
-                       "%1(IFNULL(\"Расход\", 0)), count(*) FROM money GROUP BY 1";
-    try {
-        db.exec(QString::fromUtf8(fill).arg(QStringLiteral("SUM")).toStdString());
-    } catch (const SQLite::Exception& e) {
-        if (QString::fromUtf8(e.what()).contains(QLatin1String("integer overflow")))
-            db.exec(QString::fromUtf8(fill).arg(QStringLiteral("TOTAL")).toStdString());
-        else
-            throw;
-    }
+    withEntrySums([&](const std::string& select) { db.exec("INSERT INTO account_totals " + select); });
     for (const SchemaObject& o : kTotalsObjects)
         if (std::strcmp(o.type, "trigger") == 0)
             db.exec(o.sql);
@@ -171,6 +164,22 @@ void upgradeSchema(SQLite::Database& db)
     db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
+void withEntrySums(const std::function<void(const std::string& select)>& run)
+{
+    const auto select = [](const char* sum) {
+        return std::string(R"(SELECT IFNULL("Счет", ''), )") + sum + R"((IFNULL("Приход", 0)), )" + sum
+            + R"((IFNULL("Расход", 0)), count(*) FROM money GROUP BY 1)";
+    };
+    try {
+        run(select("SUM"));
+        return;
+    } catch (const SQLite::Exception& e) {
+        if (!isSumOverflow(e))
+            throw;
+    }
+    run(select("TOTAL"));
+}
+
 bool totalsAreKept(SQLite::Database& db)
 {
     SQLite::Statement q(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger')");
@@ -181,12 +190,17 @@ bool totalsAreKept(SQLite::Database& db)
     return found == std::size(kTotalsObjects);
 }
 
-void rebuildTotals(SQLite::Database& db)
+void dropTotals(SQLite::Database& db)
 {
     for (const SchemaObject& o : kTotalsObjects)
         if (std::strcmp(o.type, "trigger") == 0)
             db.exec(std::string("DROP TRIGGER IF EXISTS ") + o.name);
     db.exec("DROP TABLE IF EXISTS account_totals");
+}
+
+void rebuildTotals(SQLite::Database& db)
+{
+    dropTotals(db);
     createTotals(db);
 }
 

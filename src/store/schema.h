@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace SQLite { class Database; }
@@ -44,6 +46,12 @@ bool schemaIsOurs(SQLite::Database& db);
 bool totalsAreKept(SQLite::Database& db);
 // Makes the totals table and its triggers anew and fills the table from money.
 void rebuildTotals(SQLite::Database& db);
+// Removes them (a bulk writer that rebuilds them once at the end).
+void dropTotals(SQLite::Database& db);
+// Runs `run` with a SELECT of every account name in money with its income, expense and entry
+// count, keyed as the kept totals are. When a sum passes the 64-bit counter it runs again with
+// inexact (REAL) sums.
+void withEntrySums(const std::function<void(const std::string& select)>& run);
 
 QStringList columnNames(SQLite::Database& db, const QString& table);
 bool tableExists(SQLite::Database& db, const QString& table);

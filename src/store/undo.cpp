@@ -101,7 +101,7 @@ QString genericActionName()
 
 UndoHistory::Recording::Recording(Database& db) : m_history(db.undoHistory())
 {
-    if (m_history.m_recording)
+    if (m_history.m_active)
         return;
     sqlite3* handle = db.sql().getHandle();
     int rc = sqlite3session_create(handle, "main", &m_session);
@@ -114,7 +114,6 @@ UndoHistory::Recording::Recording(Database& db) : m_history(db.undoHistory())
         m_session = nullptr;
         throw SQLite::Exception(handle, rc);
     }
-    m_history.m_recording = true;
     m_history.m_active = this;
 }
 
@@ -123,7 +122,6 @@ UndoHistory::Recording::~Recording()
     if (!m_session)
         return;
     sqlite3session_delete(m_session);
-    m_history.m_recording = false;
     m_history.m_active = nullptr;
 }
 

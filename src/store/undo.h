@@ -91,7 +91,6 @@ private:
 
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;
-    bool m_recording = false;
     Recording* m_active = nullptr; // the outermost recording while it runs
 };
 

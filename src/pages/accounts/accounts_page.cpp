@@ -82,11 +82,8 @@ AccountsPage::AccountsPage(frame::Frame& frame, QWidget* parent) : Page(frame, p
     connect(m_menu, &frame::LeftMenu::triggered, this, &AccountsPage::menuTriggered);
     row->addWidget(m_menu);
 
-    auto* right = new QWidget(this);
-    auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(6);
-    row->addWidget(right, 1);
+    QVBoxLayout* column = contentColumn(row, this);
+    QWidget* right = column->parentWidget();
 
     auto* heading = boldLabel(QStringLiteral("Счета"), "Label7", right);
     QFont hf = heading->font();

@@ -148,7 +148,7 @@ void ReportShowPage::build()
     }
     // report.htm is kept in the per-user folder for printing and saving; the view shows the text.
     m_frame.actions().run(nullptr, [&] {
-        documents::writeDocumentFile(documents::outputPath(kReportFile), m_report->bytes());
+        frame::writeFileBytes(documents::outputPath(kReportFile), m_report->bytes());
     });
     m_browser->setHtml(m_report->html);
     m_chartOption->setEnabled(m_report->hasChart);
@@ -219,7 +219,7 @@ void ReportShowPage::saveAsHtml()
                                                          QStringLiteral("Документ HTML (*.htm *.html)"), kReportFile);
     if (path.isEmpty())
         return;
-    m_frame.actions().run(nullptr, [&] { documents::writeDocumentFile(path, m_report->bytes()); });
+    m_frame.actions().run(nullptr, [&] { frame::writeFileBytes(path, m_report->bytes()); });
 }
 
 void ReportShowPage::saveAsBmp()

@@ -70,11 +70,8 @@ ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, par
     });
     row->addWidget(m_menu);
 
-    auto* right = new QWidget(this);
-    auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(6);
-    row->addWidget(right, 1);
+    QVBoxLayout* column = contentColumn(row, this);
+    QWidget* right = column->parentWidget();
 
     auto* title = boldLabel(QStringLiteral("Выбирите нужный отчет"), "Label1", right);
     title->setStyleSheet(QStringLiteral("color: rgb(0, 101, 134);"));

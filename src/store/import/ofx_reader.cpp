@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 #include <libofx/libofx.h>
 
 // OFX and QFX through LibOFX: it reads both the SGML (1.x) and the XML (2.x) forms and converts
@@ -39,7 +38,7 @@ int onTransaction(const OfxTransactionData data, void* user)
         raw.amount = Money::fromDouble(data.amount);
     const QString name = data.name_valid ? ofxText(data.name) : QString();
     const QString memo = data.memo_valid ? ofxText(data.memo) : QString();
-    raw.text = (memo.isEmpty() || memo == name) ? name : (name.isEmpty() ? memo : name + QLatin1Char(' ') + memo);
+    raw.text = payeeAndMemo(name, memo);
     c->rows.push_back(raw);
     return 0;
 }

@@ -95,6 +95,13 @@ QDate parseStatementDate(const QString& text, bool monthFirst)
     return dayFirst ? QDate(year, b, a) : QDate(year, a, b);
 }
 
+QString payeeAndMemo(const QString& payee, const QString& memo)
+{
+    if (memo.isEmpty() || memo == payee)
+        return payee;
+    return payee.isEmpty() ? memo : payee + QLatin1Char(' ') + memo;
+}
+
 std::optional<Money> parseStatementAmount(const QString& input)
 {
     QString t;
@@ -308,8 +315,7 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         if (!amount)
             throw StatementError(amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".").arg(amountText));
         row.amount = *amount;
-        row.text =
-            (memo.isEmpty() || memo == payee) ? payee : (payee.isEmpty() ? memo : payee + QLatin1Char(' ') + memo);
+        row.text = payeeAndMemo(payee, memo);
         rows.push_back(row);
         row = StatementRow{};
         payee.clear();

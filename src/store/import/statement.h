@@ -73,5 +73,7 @@ QString decodeText(const QByteArray& bytes, TextEncoding encoding);
 QDate parseStatementDate(const QString& text, bool monthFirst = false);
 // "1 234,56", "-1234.56", "1,234.56", "+12", "−5,00". Nothing when it is not an amount.
 std::optional<Money> parseStatementAmount(const QString& text);
+// The bank's text of a row from its payee and memo: either alone, or both when they differ.
+QString payeeAndMemo(const QString& payee, const QString& memo);
 
 } // namespace vx::store
