@@ -135,13 +135,21 @@ void DatePicker::refuse(const QString& typed)
         QMessageBox::information(this, title, text);
 }
 
+std::optional<QDate> DatePicker::typedDate() const
+{
+    const auto parsed = parseTypedDate(m_typed, date());
+    if (!parsed || *parsed < minimumDate() || *parsed > maximumDate())
+        return std::nullopt;
+    return parsed;
+}
+
 bool DatePicker::commitTyped()
 {
     if (m_typed.isEmpty())
         return true;
     const QString typed = m_typed;
-    const auto parsed = parseTypedDate(typed, date());
-    if (!parsed || *parsed < minimumDate() || *parsed > maximumDate()) {
+    const auto parsed = typedDate();
+    if (!parsed) {
         refuse(typed);
         // Back to what was typed, to mend it.
         m_typed = typed;
@@ -161,8 +169,7 @@ bool DatePicker::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride && isTyping()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const auto parsed = parseTypedDate(m_typed, date());
-            if (parsed && *parsed >= minimumDate() && *parsed <= maximumDate()) {
+            if (typedDate()) {
                 commitTyped(); // the shortcut runs with the new date
             } else {
                 event->accept(); // the key comes here and is refused in keyPressEvent
@@ -214,9 +221,7 @@ void DatePicker::focusOutEvent(QFocusEvent* event)
     // Left by the mouse or by a window coming up: the typed date is taken, or the field takes
     // the focus back once the refusal has been read.
     if (isTyping() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
-        const QString typed = m_typed;
-        const auto parsed = parseTypedDate(typed, date());
-        if (parsed && *parsed >= minimumDate() && *parsed <= maximumDate()) {
+        if (typedDate()) {
             commitTyped();
         } else {
             QTimer::singleShot(0, this, [this] {

@@ -42,6 +42,8 @@ private:
     void showTyped();
     void dropTyped();
     void refuse(const QString& typed);
+    // What was typed as a date within the field's range; nothing when it is none.
+    std::optional<QDate> typedDate() const;
     void restoreValidator();
     void showDate(const QDate& before, const QDate& after);
 

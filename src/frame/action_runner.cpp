@@ -14,11 +14,12 @@ namespace vx::frame {
 
 namespace {
 const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
+const QString kReadFailure = QStringLiteral("Не удалось прочитать данные из базы данных.");
 
 // The engine's own words go on a line of their own, after the Russian sentence.
-QString withDetail(const QString& sentence, const char* detail)
+QString withDetail(const QString& sentence, const QString& detail)
 {
-    return sentence + QStringLiteral("\n\nПодробности: ") + QString::fromUtf8(detail);
+    return sentence + QStringLiteral("\n\nПодробности: ") + detail;
 }
 } // namespace
 
@@ -36,10 +37,10 @@ bool ActionRunner::guarded(const std::function<void()>& action, const QString& e
         }
         m_prompter.message(
             QStringLiteral("Vexalor"),
-            withDetail(engineFailure, e.what()),
+            withDetail(engineFailure, QString::fromUtf8(e.what())),
             Prompter::Icon::Critical);
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Vexalor"), withDetail(QStringLiteral("Действие не выполнено."), e.what()),
+        m_prompter.message(QStringLiteral("Vexalor"), withDetail(QStringLiteral("Действие не выполнено."), QString::fromUtf8(e.what())),
                            Prompter::Icon::Critical);
     }
     return false;
@@ -65,7 +66,7 @@ bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 bool ActionRunner::run(store::Database* db, const QString& name, const std::function<void()>& action)
 {
     if (!db)
-        return guarded(action, QStringLiteral("Не удалось прочитать данные из базы данных."));
+        return guarded(action, kReadFailure);
     bool kept = false;
     const bool done = guarded([&] {
         const BusyCursor busy;
@@ -80,6 +81,11 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
     return done;
 }
 
+void ActionRunner::readFailed(const QString& detail)
+{
+    m_prompter.message(QStringLiteral("Vexalor"), withDetail(kReadFailure, detail), Prompter::Icon::Critical);
+}
+
 bool ActionRunner::runFileCommand(const std::function<void()>& action)
 {
     return guarded(action, QStringLiteral("Не удалось открыть или записать файл базы данных."));
@@ -87,25 +93,26 @@ bool ActionRunner::runFileCommand(const std::function<void()>& action)
 
 bool ActionRunner::undo(store::Database* db)
 {
-    if (!db)
-        return false;
-    const bool done = guarded([&] {
-        const BusyCursor busy;
-        db->undoHistory().undo(*db);
-    }, kWriteFailure);
-    historyChanged(); // a refused step may have been dropped
-    return done;
+    return step(db, true);
 }
 
 bool ActionRunner::redo(store::Database* db)
+{
+    return step(db, false);
+}
+
+bool ActionRunner::step(store::Database* db, bool back)
 {
     if (!db)
         return false;
     const bool done = guarded([&] {
         const BusyCursor busy;
-        db->undoHistory().redo(*db);
+        if (back)
+            db->undoHistory().undo(*db);
+        else
+            db->undoHistory().redo(*db);
     }, kWriteFailure);
-    historyChanged();
+    historyChanged(); // a refused step may have been dropped
     return done;
 }
 

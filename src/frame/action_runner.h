@@ -26,6 +26,8 @@ public:
     // A read whose failure the caller gathers with others into one message: the failure's text
     // (the store's Russian message, or the database engine's own words), nothing when it worked.
     static std::optional<QString> tryRead(const std::function<void()>& action);
+    // Says that a read failed, with tryRead's words as the detail (a read run on another thread).
+    void readFailed(const QString& detail);
     // For actions that change which file is open: no transaction, the same error handling.
     bool runFileCommand(const std::function<void()>& action);
 
@@ -37,6 +39,7 @@ public:
 
 private:
     bool guarded(const std::function<void()>& action, const QString& engineFailure);
+    bool step(store::Database* db, bool back); // undo or redo
     void historyChanged();
     Prompter& m_prompter;
     std::function<void()> m_historyChanged;

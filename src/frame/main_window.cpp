@@ -91,16 +91,12 @@ void MainWindow::startBackup(const QString& path, const QDateTime& now)
     // Through a read-only connection of its own; a write meanwhile waits for the copy's read lock
     // (the busy timeout is far longer than copying takes).
     m_backupPending = true;
-    m_backup.setFuture(QtConcurrent::run([path, folder = m_backupFolder, now]() -> QString {
-        try {
-            const auto reader = store::Database::openReader(path);
-            store::backupIfDue(*reader, folder, now);
-            return {};
-        } catch (const store::StoreError& e) {
-            return e.message();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
+    m_backup.setFuture(QtConcurrent::run([path, folder = m_backupFolder, now] {
+        return ActionRunner::tryRead([&] {
+                   const auto reader = store::Database::openReader(path);
+                   store::backupIfDue(*reader, folder, now);
+               })
+            .value_or(QString());
     }));
 }
 

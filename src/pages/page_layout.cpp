@@ -6,6 +6,7 @@
 #include "frame/link_label.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -18,6 +19,19 @@ QHBoxLayout* pageRow(QWidget* page)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     return row;
+}
+
+QLabel* plainLabel(const QString& text, const char* name, QWidget* parent, bool bold)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
 }
 
 QVBoxLayout* contentColumn(QHBoxLayout* row, QWidget* page)

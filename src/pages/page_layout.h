@@ -3,6 +3,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -19,6 +20,13 @@ QHBoxLayout* pageRow(QWidget* page);
 // The page's contents beside its left bar: a widget taking the rest of the row, with the pages'
 // margins. Returns its column; the widget is the column's parentWidget().
 QVBoxLayout* contentColumn(QHBoxLayout* row, QWidget* page);
+
+// A label that shows its text literally (account names and currency signs come from the user).
+QLabel* plainLabel(const QString& text, const char* name, QWidget* parent, bool bold = false);
+inline QLabel* boldLabel(const QString& text, const char* name, QWidget* parent)
+{
+    return plainLabel(text, name, parent, true);
+}
 
 // The items every record page's left bar starts with, in this order.
 enum RecordMenuItem { MenuCreate, MenuChange, MenuDelete, MenuSaveHtml, MenuPrint };

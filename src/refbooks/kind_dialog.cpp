@@ -10,7 +10,6 @@
 namespace vx::refbooks {
 
 namespace {
-constexpr int kKindLength = 25;
 
 BookDialog::Texts textsFor(store::KindBook kinds)
 {
@@ -36,7 +35,7 @@ KindDialog::KindDialog(frame::Frame& frame, store::KindBook kinds, QWidget* pare
     caption->setObjectName(QStringLiteral("Label2"));
     m_name = new controls::TextLine(panel);
     m_name->setObjectName(QStringLiteral("TextLine1"));
-    m_name->setMaxLength(kKindLength);
+    m_name->setMaxLength(store::kKindMaxLength);
     fieldGrid()->addWidget(caption, 0, 0);
     fieldGrid()->addWidget(m_name, 0, 1);
     load();
@@ -56,7 +55,7 @@ QWidget* KindDialog::fillEditor(int row)
 {
     const QString name = row < 0 ? QString() : m_rows.at(size_t(row)).name;
     // A longer kind typed in an entry editor is shown and saved whole; only typing is held to 25.
-    m_name->setMaxLength(std::max(kKindLength, int(name.size())));
+    m_name->setMaxLength(std::max(store::kKindMaxLength, int(name.size())));
     m_name->setText(name);
     return m_name;
 }

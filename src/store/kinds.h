@@ -13,6 +13,9 @@ class Database;
 
 enum class KindBook { Income, Expense };
 
+// The length of a kind typed anew (one already stored may be longer and is kept whole).
+inline constexpr int kKindMaxLength = 25;
+
 struct Kind {
     qint64 id = 0;
     QString name; // Вид

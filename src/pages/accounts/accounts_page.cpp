@@ -52,17 +52,6 @@ QFrame* rule(QWidget* parent)
     return line;
 }
 
-QLabel* boldLabel(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
-
 QString deleteQuestion(const QString& name)
 {
     return QStringLiteral("Записи в таблицах \"Долги\" и \"Планирование\", связанные с этим счетом, также будут "

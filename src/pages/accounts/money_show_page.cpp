@@ -151,14 +151,11 @@ void MoneyShowPage::startBackgroundRead(store::Database& db)
     // closed meanwhile leaves the rows to be dropped with the finished read.
     m_reading.setFuture(QtConcurrent::run([path = db.path(), account = m_account, order = sortOrder()] {
         Loaded loaded;
-        try {
-            const auto reader = store::Database::openReader(path);
-            loaded.reg = store::loadRegister(*reader, account, order);
-        } catch (const store::StoreError& e) {
-            loaded.error = e.message();
-        } catch (const std::exception& e) {
-            loaded.error = QString::fromUtf8(e.what());
-        }
+        if (const auto failure = frame::ActionRunner::tryRead([&] {
+                const auto reader = store::Database::openReader(path);
+                loaded.reg = store::loadRegister(*reader, account, order);
+            }))
+            loaded.error = *failure;
         return loaded;
     }));
 }
@@ -179,10 +176,7 @@ void MoneyShowPage::backgroundReadFinished()
     }
     if (!loaded.error.isEmpty()) {
         showTableCommands(true);
-        m_frame.prompter().message(QStringLiteral("Vexalor"),
-                                   QStringLiteral("Не удалось прочитать данные из базы данных.\n\nПодробности: ")
-                                       + loaded.error,
-                                   frame::Prompter::Icon::Critical);
+        m_frame.actions().readFailed(loaded.error);
         return;
     }
     m_loaded = true;

@@ -22,15 +22,6 @@ namespace vx::pages {
 
 using namespace editor_parts;
 
-namespace {
-// A check box with its "?" picture before it.
-QWidget* hintedCheck(QCheckBox* box, const char* picture, const char* hintTitle, const char* hintText, QWidget* parent,
-                     QWidget** hintOut = nullptr)
-{
-    return hintedCell(picture, hintTitle, hintText, box, parent, hintOut);
-}
-} // namespace
-
 DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("new_record"));
@@ -66,8 +57,8 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     grid->addWidget(returnCell, 1, 3);
     m_noTerm = new QCheckBox(QStringLiteral("Бессрочный"), fields);
     m_noTerm->setObjectName(QStringLiteral("Check2"));
-    grid->addWidget(hintedCheck(m_noTerm, "Picture15", "Бессрочный",
-                                "Если Вы не знаете дату возврата долга, тогда поставьте здесь галочку.", fields),
+    grid->addWidget(hintedCell("Picture15", "Бессрочный",
+                               "Если Вы не знаете дату возврата долга, тогда поставьте здесь галочку.", m_noTerm, fields),
                     1, 4, 1, 2);
 
     placeCaption(grid, 2, 0, "Picture8", "Счет", "Выберите счет с которого или на который осуществлялся займ.",
@@ -94,17 +85,17 @@ DebtEditor::DebtEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     grid->addLayout(amountRow, 3, 1);
     m_repaid = new QCheckBox(QStringLiteral("Погашен"), fields);
     m_repaid->setObjectName(QStringLiteral("Check1"));
-    grid->addWidget(hintedCheck(m_repaid, "Picture14", "Погашен",
-                                "Поставьте здесь галочку, если долг погашен, причем не обязательно, чтобы сумма "
-                                "возвратов по этому долгу равнялась сумме долга.",
-                                fields),
+    grid->addWidget(hintedCell("Picture14", "Погашен",
+                               "Поставьте здесь галочку, если долг погашен, причем не обязательно, чтобы сумма "
+                               "возвратов по этому долгу равнялась сумме долга.",
+                               m_repaid, fields),
                     3, 2, 1, 2);
     m_spent = new QCheckBox(QStringLiteral("Уже потрачен"), fields);
     m_spent->setObjectName(QStringLiteral("Check3"));
-    grid->addWidget(hintedCheck(m_spent, "Picture16", "Уже потрачен",
-                                "Если Вы заняли деньги, но уже их потратили на что-то, то поставье здесь галочку и "
-                                "сумма долга спишется со счета с которым связан этот долг.",
-                                fields, &m_spentHint),
+    grid->addWidget(hintedCell("Picture16", "Уже потрачен",
+                               "Если Вы заняли деньги, но уже их потратили на что-то, то поставье здесь галочку и "
+                               "сумма долга спишется со счета с которым связан этот долг.",
+                               m_spent, fields, &m_spentHint),
                     3, 4, 1, 2);
     grid->setColumnStretch(5, 1);
 

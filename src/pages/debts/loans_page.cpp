@@ -23,18 +23,6 @@ const QColor kBarColor(0xC0, 0xDF, 0xEF); // &H00EFDFC0&
 const QColor kDueColor(255, 0, 0);
 constexpr int kRowHeight = 22;
 
-QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText); // totals carry the currency signs the user typed
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
 } // namespace
 
 LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
@@ -65,7 +53,7 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(8);
     row->addWidget(area, 1);
-    column->addWidget(label(QStringLiteral("Выбирите нужную ссылку."), "Label2", area));
+    column->addWidget(plainLabel(QStringLiteral("Выбирите нужную ссылку."), "Label2", area));
 
     auto* table = new QWidget(area);
     table->setFixedWidth(420);
@@ -73,8 +61,8 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
-    grid->addWidget(label(QStringLiteral("Долги"), "Label7", table, true), 0, 0);
-    QLabel* sums = label(QStringLiteral("Сумма долгов"), "Label9", table, true);
+    grid->addWidget(plainLabel(QStringLiteral("Долги"), "Label7", table, true), 0, 0);
+    QLabel* sums = plainLabel(QStringLiteral("Сумма долгов"), "Label9", table, true);
     sums->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(sums, 0, 1);
     // The selection bar lies behind the selected row.
@@ -87,7 +75,7 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         m_desc[size_t(i)]->setFixedHeight(kRowHeight);
         m_desc[size_t(i)]->installEventFilter(this);
         connect(m_desc[size_t(i)], &frame::LinkLabel::clicked, this, [this, i] { select(i); });
-        m_balance[size_t(i)] = label(QString(), "", table);
+        m_balance[size_t(i)] = plainLabel(QString(), "", table);
         m_balance[size_t(i)]->setObjectName(QStringLiteral("balance(%1)").arg(i));
         m_balance[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_balance[size_t(i)]->setFixedHeight(kRowHeight);

@@ -7,6 +7,7 @@
 #include "pages/import/import_model.h"
 #include "store/accounts.h"
 #include "store/database.h"
+#include "store/kinds.h"
 #include "store/limits.h"
 
 #include <QComboBox>
@@ -187,7 +188,7 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_ruleKind = new QLineEdit(rulesBox);
     m_ruleKind->setObjectName(QStringLiteral("ruleKindEdit"));
     m_ruleKind->setPlaceholderText(QStringLiteral("вид"));
-    m_ruleKind->setMaxLength(25);
+    m_ruleKind->setMaxLength(store::kKindMaxLength);
     auto* addRuleButton = new QPushButton(QStringLiteral("Добавить"), rulesBox);
     addRuleButton->setObjectName(QStringLiteral("addRuleButton"));
     auto* removeRuleButton = new QPushButton(QStringLiteral("Удалить"), rulesBox);

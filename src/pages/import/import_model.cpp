@@ -1,6 +1,7 @@
 #include "pages/import/import_model.h"
 
 #include "store/amounts.h"
+#include "store/kinds.h"
 
 #include <QBrush>
 #include <QColor>
@@ -94,7 +95,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return true;
     }
     if (index.column() == Kind && role == Qt::EditRole) {
-        r.kind = value.toString().trimmed().left(25); // as long as a kind in the books
+        r.kind = value.toString().trimmed().left(store::kKindMaxLength);
         m_kindTyped[std::size_t(index.row())] = true;
         Q_EMIT dataChanged(index, index);
         return true;

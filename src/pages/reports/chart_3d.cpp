@@ -179,7 +179,6 @@ void drawRibbon(QPainter& p, const Space& s, const ChartSeries& series, int colu
     const QColor colour = seriesColor(column);
     const auto xs = pointXs(s);
     const auto vs = pointValues(series, column);
-    const QColor edge = colour.darker(150);
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
         const QPointF a = s.at(xs[i], vs[i], d0), b = s.at(xs[i + 1], vs[i + 1], d0);
         const QPointF depth = s.depth * (d1 - d0);

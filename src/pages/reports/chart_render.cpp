@@ -19,11 +19,6 @@ namespace vx::pages::chart {
 
 namespace {
 
-bool is3D(ChartKind kind)
-{
-    return kind == ChartKind::Bar3D || kind == ChartKind::Line3D || kind == ChartKind::Area3D;
-}
-
 void recordGeometry(QChart* chart, ChartKind kind, const QRectF& rect, ChartGeometry* geometry)
 {
     geometry->plotArea = chart->plotArea().translated(rect.topLeft());

@@ -16,6 +16,12 @@ namespace vx::pages::chart {
 using documents::ChartKind;
 using documents::ChartSeries;
 
+// The three kinds drawn by the program's own 3D painter rather than by Qt Charts.
+inline bool is3D(ChartKind kind)
+{
+    return kind == ChartKind::Bar3D || kind == ChartKind::Line3D || kind == ChartKind::Area3D;
+}
+
 inline constexpr ChartKind kAllKinds[] = {ChartKind::Bar2D, ChartKind::Line2D, ChartKind::Pie2D,
                                           ChartKind::Bar3D, ChartKind::Line3D, ChartKind::Area3D};
 

@@ -15,13 +15,6 @@ namespace vx::pages {
 
 using documents::ChartKind;
 
-namespace {
-bool is3D(ChartKind kind)
-{
-    return kind == ChartKind::Bar3D || kind == ChartKind::Line3D || kind == ChartKind::Area3D;
-}
-} // namespace
-
 ChartView::ChartView(QWidget* parent) : QWidget(parent), m_chart2D(new QChartView(this))
 {
     setObjectName(QStringLiteral("MSChart1"));
@@ -57,7 +50,7 @@ void ChartView::rebuild()
 {
     QToolTip::hideText();
     QChart* old = m_chart2D->chart();
-    if (is3D(m_kind)) {
+    if (chart::is3D(m_kind)) {
         m_chart2D->hide();
         m_chart2D->setChart(new QChart); // an empty chart keeps the view valid while hidden
     } else {
@@ -95,7 +88,7 @@ QImage ChartView::picture() const
 void ChartView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (!is3D(m_kind))
+    if (!chart::is3D(m_kind))
         return;
     QPainter painter(this);
     chart::paintChart3D(painter, QRectF(rect()), m_series, m_kind);

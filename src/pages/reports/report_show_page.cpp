@@ -3,6 +3,7 @@
 #include "documents/output_folder.h"
 #include "documents/report_document.h"
 #include "frame/action_runner.h"
+#include "frame/busy_cursor.h"
 #include "frame/document_printing.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -13,7 +14,6 @@
 #include "store/database.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -139,9 +139,10 @@ void ReportShowPage::build()
     const documents::ReportParams params = catalogue->params();
     m_caption = documents::reportInfo(params.id).caption;
     // Twenty years of entries take a moment to sum up.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_frame.actions().run(nullptr, [&] { m_report = documents::buildReport(*db, params); });
-    QGuiApplication::restoreOverrideCursor();
+    m_frame.actions().run(nullptr, [&] {
+        const frame::BusyCursor busy;
+        m_report = documents::buildReport(*db, params);
+    });
     if (!m_report) {
         showPanel();
         return;

@@ -39,15 +39,6 @@ const QColor kPanelColor(0xD9, 0xD9, 0xCA);     // &H00CAD9D9
 const QColor kSelectionColor(0xC0, 0xDF, 0xEF); // &H00EFDFC0
 constexpr int kFirstYear = 2000, kLastYear = 2099;
 
-QLabel* boldLabel(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    QFont f = label->font();
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-}
 } // namespace
 
 ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
@@ -138,7 +129,6 @@ void ReportsPage::buildPanel(QWidget* parent)
     controls::fillBackground(m_panel, kPanelColor);
     auto* box = new QVBoxLayout(m_panel);
     m_caption = boldLabel(QString(), "Label3", m_panel);
-    m_caption->setTextFormat(Qt::PlainText);
     box->addWidget(m_caption);
     auto* form = new QFormLayout;
     box->addLayout(form);
@@ -179,7 +169,6 @@ void ReportsPage::buildPanel(QWidget* parent)
     m_month->setObjectName(QStringLiteral("Combo2"));
     for (int m = 1; m <= 12; ++m)
         m_month->addItem(store::monthName(m));
-    m_monthRow = m_month;
     form->addRow(QStringLiteral("Месяц:"), m_month);
 
     m_account = new QComboBox(m_panel);
@@ -189,7 +178,6 @@ void ReportsPage::buildPanel(QWidget* parent)
 
     m_currency = new QComboBox(m_panel);
     m_currency->setObjectName(QStringLiteral("Combo4"));
-    m_currencyRow = m_currency;
     form->addRow(QStringLiteral("В валюте:"), m_currency);
 
     m_allKinds = new QRadioButton(QStringLiteral("По всем видам"), m_panel);
@@ -278,8 +266,8 @@ void ReportsPage::selectReport(int index)
         fillKinds(info.id == documents::ReportId::Income);
         m_allKinds->show();
         m_someKinds->show();
-        m_currencyRow->setEnabled(true);
-        m_currencyRow->show();
+        m_currency->setEnabled(true);
+        m_currency->show();
         kindsOptionChanged();
     } else if (info.panel == ReportPanel::Short) {
         fillAccounts(false);
@@ -287,7 +275,7 @@ void ReportsPage::selectReport(int index)
         m_someKinds->hide();
         m_kindsBox->hide();
         m_transfers->hide();
-        m_currencyRow->hide();
+        m_currency->hide();
     }
     m_caption->setText(info.caption);
     if (withPeriod)
@@ -317,7 +305,6 @@ void ReportsPage::fillAccounts(bool withAllAccounts)
 
 void ReportsPage::fillKinds(bool income)
 {
-    m_kindsOfIncome = income;
     m_kinds->clear();
     if (store::Database* db = m_frame.database())
         m_frame.actions().run(nullptr, [&] {
@@ -340,7 +327,7 @@ void ReportsPage::setAllTicks(int mode)
 
 void ReportsPage::periodKindChanged()
 {
-    m_monthRow->setEnabled(m_periodKind->currentIndex() == 0);
+    m_month->setEnabled(m_periodKind->currentIndex() == 0);
     checkYear();
 }
 

@@ -70,10 +70,8 @@ private:
     QLineEdit* m_year = nullptr;         // Text1
     QToolButton* m_yearUp = nullptr;     // UpDown1
     QToolButton* m_yearDown = nullptr;
-    QWidget* m_monthRow = nullptr;
     QComboBox* m_month = nullptr;        // Combo2
     QComboBox* m_account = nullptr;      // Combo3
-    QWidget* m_currencyRow = nullptr;
     QComboBox* m_currency = nullptr;     // Combo4
     QRadioButton* m_allKinds = nullptr;  // Option1
     QRadioButton* m_someKinds = nullptr; // Option2
@@ -82,7 +80,6 @@ private:
     QCheckBox* m_transfers = nullptr;    // Check1
     controls::Button* m_show = nullptr;  // Command5
     bool m_accountsWithAll = false;      // Combo3 starts with "* (Все счета)"
-    bool m_kindsOfIncome = true;
 };
 
 } // namespace vx::pages
