@@ -6,18 +6,18 @@
 
 namespace vx::documents {
 
-QString csvRecord(const QStringList& fields)
+QString csvRecord(const QStringList& fields, QChar separator)
 {
     QStringList out;
     out.reserve(fields.size());
     for (const QString& f : fields) {
-        if (f.contains(QLatin1Char(';')) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
+        if (f.contains(separator) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
             f.contains(QLatin1Char('\r')))
             out << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         else
             out << f;
     }
-    return out.join(QLatin1Char(';')) + QStringLiteral("\r\n");
+    return out.join(separator) + QStringLiteral("\r\n");
 }
 
 std::optional<ShownAmount> splitShownAmount(const QString& text)

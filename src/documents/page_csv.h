@@ -17,8 +17,8 @@ QString accountRegisterCsv(const AccountRegisterView& view);
 QString debtRegisterCsv(const DebtRegisterView& view);
 QString planRegisterCsv(const PlanRegisterView& view);
 
-// One record: the fields joined by ";", quoted where needed, ended by CR LF.
-QString csvRecord(const QStringList& fields);
+// One record: the fields joined by the separator, quoted where needed, ended by CR LF.
+QString csvRecord(const QStringList& fields, QChar separator = QLatin1Char(';'));
 
 // A cell shown as "amount sign" split into its two parts; nothing when the text is no amount.
 struct ShownAmount {

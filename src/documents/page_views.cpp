@@ -33,11 +33,6 @@ AccountRegisterView accountRegisterView(const store::Register& reg)
     return view;
 }
 
-DebtsOverviewView debtsOverviewView(const store::DebtsOverview& overview)
-{
-    return {overview.totals[0], overview.totals[1]};
-}
-
 DebtRegisterView debtRegisterView(const store::DebtRegister& reg, store::DebtKind kind)
 {
     DebtRegisterView view;

@@ -6,7 +6,6 @@ namespace vx::store {
 struct AccountsOverview;
 struct PlanRegister;
 class Register;
-struct DebtsOverview;
 struct DebtRegister;
 enum class DebtKind;
 } // namespace vx::store
@@ -18,7 +17,6 @@ namespace vx::documents {
 
 AccountsListView accountsListView(const store::AccountsOverview& overview);
 AccountRegisterView accountRegisterView(const store::Register& reg);
-DebtsOverviewView debtsOverviewView(const store::DebtsOverview& overview);
 // The rows in the register's order and view; kind is the page title's kind.
 DebtRegisterView debtRegisterView(const store::DebtRegister& reg, store::DebtKind kind);
 // The rows in the register's order, in the currency view it was loaded with.

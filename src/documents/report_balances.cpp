@@ -47,10 +47,7 @@ std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
         chart.columnLabels << a.name + QStringLiteral(": ") + shown;
         chart.values[0].push_back(store::convert(a.balance, rate, 1.0).toDouble());
     }
-    QStringList items;
-    for (const store::CurrencyTotal& t : overview.totals)
-        items << t.total.withSign(t.sign);
-    report.total = {parts::kTotalLabel, items.join(QStringLiteral(", "))};
+    report.total = {parts::kTotalLabel, store::totalsText(overview.totals)};
     w.totalRow({{first, parts::kTotalLabel}, {second, report.total[1]}});
     parts::finish(report, w);
     return report;

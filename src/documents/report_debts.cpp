@@ -13,10 +13,10 @@ namespace vx::documents {
 using store::Money;
 
 namespace {
-// Days from today to the date, followed by " д." (negative when past).
+// Days from today to the date (negative when past).
 QString daysLeft(const QDate& today, const QDate& date)
 {
-    return QString::number(today.daysTo(date)) + QStringLiteral(" д.");
+    return store::daysText(today.daysTo(date));
 }
 
 // An amount whose account has no currency stands without a sign.

@@ -1,6 +1,7 @@
 #include "documents/reports.h"
 
 #include "documents/html.h"
+#include "documents/page_csv.h"
 
 namespace vx::documents {
 
@@ -43,13 +44,6 @@ const ReportInfo& reportInfo(ReportId id)
     return reportInfos().at(size_t(id));
 }
 
-std::optional<ReportId> reportByCaption(const QString& caption)
-{
-    for (const ReportInfo& r : reportInfos())
-        if (r.caption == caption)
-            return r.id;
-    return std::nullopt;
-}
 
 std::optional<ReportId> reportByName(const QString& name)
 {
@@ -73,20 +67,7 @@ QByteArray Report::bytes() const
 
 QByteArray Report::csv() const
 {
-    auto field = [](const QString& text) -> QString {
-        if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-            && !text.contains(QLatin1Char('\r')))
-            return text;
-        QString quoted = text;
-        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
-    };
-    auto line = [&](const QStringList& cells) -> QString {
-        QStringList out;
-        for (const QString& c : cells)
-            out << field(c);
-        return out.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    };
+    const auto line = [](const QStringList& cells) { return csvRecord(cells, QLatin1Char(',')); };
     QString text = line(columns);
     for (const QStringList& r : rows)
         text += line(r);

@@ -33,7 +33,6 @@ struct ReportInfo {
 };
 const std::vector<ReportInfo>& reportInfos();
 const ReportInfo& reportInfo(ReportId id);
-std::optional<ReportId> reportByCaption(const QString& caption);
 // The command line's name ("income") or the caption itself.
 std::optional<ReportId> reportByName(const QString& name);
 

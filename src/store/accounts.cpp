@@ -117,12 +117,17 @@ AccountsOverview loadAccountsOverview(Database& db)
     return o;
 }
 
-QString totalLine(const std::vector<CurrencyTotal>& totals)
+QString totalsText(const std::vector<CurrencyTotal>& totals)
 {
     QStringList items;
     for (const CurrencyTotal& t : totals)
         items << t.total.withSign(t.sign);
-    return QStringLiteral("Сумма: ") + items.join(QStringLiteral(", "));
+    return items.join(QStringLiteral(", "));
+}
+
+QString totalLine(const std::vector<CurrencyTotal>& totals)
+{
+    return QStringLiteral("Сумма: ") + totalsText(totals);
 }
 
 std::optional<Account> findAccount(Database& db, qint64 id)

@@ -46,7 +46,9 @@ AccountsOverview loadAccountsOverview(Database& db);
 qint64 accountEntryCount(Database& db, const QString& name);
 // The names alone, in the same order, without reading any entry (the account choosers).
 QStringList accountNames(Database& db);
-// The total line: "Сумма: " and "amount sign" items joined by ", ", e.g. "Сумма: 1500.00 руб., 20.00 $".
+// "amount sign" items joined by ", ", e.g. "1500.00 руб., 20.00 $".
+QString totalsText(const std::vector<CurrencyTotal>& totals);
+// The total line: "Сумма: " and totalsText, e.g. "Сумма: 1500.00 руб., 20.00 $".
 QString totalLine(const std::vector<CurrencyTotal>& totals);
 
 struct Account {

@@ -81,6 +81,11 @@ QString shortDate(const QDate& date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
+QString daysText(qint64 days)
+{
+    return QString::number(days) + QStringLiteral(" д.");
+}
+
 QString longDate(const QDate& date)
 {
     if (!date.isValid())

@@ -30,6 +30,8 @@ QString rateText(double rate);
 
 // "dd.MM.yyyy"
 QString shortDate(const QDate& date);
+// Days left as the registers and reports show them: "12 д.", "-3 д." when past.
+QString daysText(qint64 days);
 // "dd mmmm yyyy" with the Russian month name in the genitive: "05 марта 2004".
 QString longDate(const QDate& date);
 QString monthName(int month);          // nominative: "Март"

@@ -161,7 +161,7 @@ QString DebtRow::statusText() const
         return kRepaidText;
     if (noTerm())
         return QStringLiteral("-");
-    return QString::number(daysLeft) + QStringLiteral(" д.");
+    return store::daysText(daysLeft);
 }
 
 std::optional<std::size_t> DebtRegister::indexOf(qint64 id) const

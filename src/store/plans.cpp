@@ -170,7 +170,7 @@ QString PlanRow::expenseText() const
 
 QString PlanRow::daysText() const
 {
-    return QString::number(daysLeft) + QStringLiteral(" д.");
+    return store::daysText(daysLeft);
 }
 
 std::optional<std::size_t> PlanRegister::latestIndex() const

@@ -161,8 +161,9 @@ TEST_F(DamagedFiles, NoneCrashesHangsOrIsChangedByARefusal)
             ++refused;
             if (!playedBack) {
                 EXPECT_EQ(readBytes(path), file) << e.message().toStdString();
-                if (!journal.isNull())
+                if (!journal.isNull()) {
                     EXPECT_EQ(readBytes(journalPathOf(path)), journal) << e.message().toStdString();
+                }
             } else {
                 // Only a mangled journal, or flips the file's own journal does not cover, may leave
                 // a restored file that is then refused.
@@ -173,8 +174,9 @@ TEST_F(DamagedFiles, NoneCrashesHangsOrIsChangedByARefusal)
             continue;
         }
         ++opened;
-        if (journal.isNull())
+        if (journal.isNull()) {
             EXPECT_EQ(readBytes(path), file); // opening wrote nothing
+        }
         try {
             db->sql().execAndGet("PRAGMA integrity_check");
             loadAccountsOverview(*db);
