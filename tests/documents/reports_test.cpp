@@ -158,13 +158,12 @@ TEST_F(Reports, TransfersAndChosenKinds)
 
 TEST_F(Reports, TotalIsTheSumOfTheRowsAsShown)
 {
-    const qint64 third = addCurrency(QStringLiteral("Тройка"), QStringLiteral("T"), 3.0);
+    addCurrency(QStringLiteral("Тройка"), QStringLiteral("T"), 3.0);
     addAccount(kWallet, rub(0));
     for (int day : {1, 2, 3})
         addMoney(kWallet, QDate(2026, 7, day), QStringLiteral("Зарплата"), rub(1), rub(0));
     ReportParams p = params(ReportId::Income, 2026, 7, kWallet);
     p.currency = QStringLiteral("Тройка");
-    Q_UNUSED(third);
     const Report r = build(p);
     EXPECT_EQ(column(r, 1), QStringList({"0.33 T", "0.33 T", "0.33 T"}));
     EXPECT_EQ(r.total.at(1), QStringLiteral("0.99 T"));

@@ -16,6 +16,7 @@
 #include "store/entries.h"
 #include "store/plans.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 
 using namespace vx;
 using frame::Command;
+using test::readAll;
 using test::WidgetFixture;
 
 namespace {
@@ -73,12 +75,6 @@ void addPlans(const QString& path)
         e.amount = store::Money::fromDouble(amount);
         store::createPlan(*db, e);
     }
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList fileMenuState(frame::MainWindow& w)

@@ -12,6 +12,7 @@
 #include "store/currencies.h"
 #include "store/database.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <functional>
 
 using namespace vx;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
@@ -96,14 +99,6 @@ pages::AccountsPage* openAccountsPage(WidgetFixture& f, frame::MainWindow& w)
 controls::Grid* grid(QWidget* page)
 {
     return page->findChild<controls::Grid*>(QStringLiteral("Grid"));
-}
-
-template <typename T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    auto* w = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("no %s", name);
-    return w;
 }
 
 QString text(QWidget* parent, const char* name)
@@ -599,18 +594,7 @@ void AccountsTest::realMessageSitsOverTheDialogAndFocusGoesToTheField()
     QString shown;
     bool focusBack = false;
     whenDialogOpens([&](pages::AccountDialog& d) {
-        std::function<void(int)> answer = [&](int tries) {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                    shown = box->text();
-                    owner = box->parentWidget();
-                    box->button(QMessageBox::Ok)->click();
-                    return;
-                }
-            if (tries > 0)
-                QTimer::singleShot(10, [&answer, tries] { answer(tries - 1); });
-        };
-        answer(100);
+        test::answerMessageBox(shown, owner);
         QTest::keyClick(field(d, "Text1"), Qt::Key_Return); // no name
         QVERIFY(owner == &d);
         focusBack = QTest::qWaitFor([&] { return field(d, "Text1")->hasFocus(); });

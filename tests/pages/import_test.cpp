@@ -1,3 +1,4 @@
+#include "documents/html.h"
 #include "frame/main_window.h"
 #include "pages/import/import_dialog.h"
 #include "pages/import/import_model.h"
@@ -7,6 +8,7 @@
 #include "store/household.h"
 #include "store/kinds.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -20,24 +22,17 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
-#include <iconv.h>
 
 using namespace vx;
 using pages::ImportDialog;
 using pages::ImportModel;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
 
 const QString kCard = QStringLiteral("Карта");
-
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    T* c = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -46,19 +41,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-QByteArray toWindows1251(const QString& text)
-{
-    QByteArray in = text.toUtf8();
-    QByteArray out(in.size(), '\0');
-    iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    size_t inLeft = size_t(in.size()), outLeft = size_t(out.size());
-    iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    out.truncate(out.size() - qsizetype(outLeft));
-    return out;
-}
 
 // A household with Кошелек and Карта, on Карта an expense already entered by hand.
 QString household(WidgetFixture& f)
@@ -202,7 +184,7 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
     WidgetFixture f;
     const QString path = household(f);
     const QString statement = f.pathOf(QStringLiteral("bank.csv"));
-    writeFile(statement, toWindows1251(QStringLiteral("Дата;Описание;Приход;Расход\r\n"
+    writeFile(statement, documents::toWindows1251(QStringLiteral("Дата;Описание;Приход;Расход\r\n"
                                                       "07.03.2026;\"ООО \"\"Ромашка\"\"; обед\";;350,00\r\n"
                                                       "08.03.2026;Кешбэк;12,30;\r\n")));
     auto& w = f.start(path);

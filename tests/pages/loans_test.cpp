@@ -18,6 +18,7 @@
 #include "store/database.h"
 #include "store/loans.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -39,6 +40,9 @@ using pages::LoansShowPage;
 using store::DebtKind;
 using store::Money;
 using test::kTestToday;
+using test::child;
+using test::typeText;
+using test::readAll;
 using test::WidgetFixture;
 
 namespace {
@@ -111,14 +115,6 @@ QString household(WidgetFixture& f)
     return path;
 }
 
-template <typename T> T* child(QWidget* parent, const QString& name)
-{
-    T* c = parent->findChild<T*>(name);
-    if (!c)
-        qWarning("no child %s", qPrintable(name));
-    return c;
-}
-
 QString text(QWidget* page, const char* name)
 {
     return child<QLabel>(page, QString::fromLatin1(name))->text();
@@ -131,12 +127,6 @@ void press(QWidget* page, Qt::Key key)
 }
 
 // Cyrillic keys are sent with their text.
-void typeText(QWidget* target, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-}
-
 void typeAmount(QWidget* page, const char* name, const QString& typed)
 {
     auto* field = child<controls::TextLineDecimal>(page, QString::fromLatin1(name));
@@ -171,12 +161,6 @@ qint64 selectedId(LoansShowPage* page)
 {
     const QModelIndexList rows = page->grid()->selectionModel()->selectedRows(DebtModel::Lent);
     return rows.size() == 1 ? page->model()->row(rows.front().row()).id : 0;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A written document's lines, back from Windows-1251.

@@ -17,6 +17,7 @@
 #include "support/statement_counter.h"
 #include "support/entry_builders.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
@@ -41,6 +42,8 @@ using namespace vx;
 using pages::MoneyShowPage;
 using pages::RegisterModel;
 using store::Money;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
@@ -135,14 +138,6 @@ MoneyShowPage* openRegister(WidgetFixture& f, const QString& path, const QString
     return qobject_cast<MoneyShowPage*>(w.currentPage());
 }
 
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    T* c = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
 QString text(QWidget* page, const char* name)
 {
     return child<QLabel>(page, name)->text();
@@ -174,12 +169,6 @@ void choose(QComboBox* combo, const QString& wanted)
 }
 
 // keyClicks takes Latin letters only: Cyrillic keys are sent with their text.
-void typeText(QWidget* target, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-}
-
 void typeKind(QWidget* page, const QString& kind)
 {
     auto* combo = child<QComboBox>(page, "Combo2");
@@ -1023,18 +1012,7 @@ void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     QString shown;
     QWidget* owner = nullptr;
-    std::function<void(int)> answer = [&](int tries) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                shown = box->text();
-                owner = box->parentWidget();
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
-        if (tries > 0)
-            QTimer::singleShot(10, [&answer, tries] { answer(tries - 1); });
-    };
-    answer(100);
+    test::answerMessageBox(shown, owner);
     press(page, Qt::Key_Return); // amount 0
     QCOMPARE(shown, QStringLiteral("Сумма не может быть нулевой."));
     QCOMPARE(owner, page->window());

@@ -14,6 +14,7 @@
 #include "store/kinds.h"
 #include "store/plans.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -32,6 +33,8 @@ using pages::PlanModel;
 using pages::PlanShowPage;
 using store::Money;
 using test::kTestToday;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
@@ -100,14 +103,6 @@ PlanShowPage* openPlans(WidgetFixture& f, const QString& path)
     return qobject_cast<PlanShowPage*>(w.currentPage());
 }
 
-template <typename T> T* child(QWidget* parent, const char* name)
-{
-    T* c = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
-
 QString text(QWidget* page, const char* name)
 {
     return child<QLabel>(page, name)->text();
@@ -150,12 +145,6 @@ void choose(QComboBox* combo, const QString& wanted)
     QVERIFY2(target >= 0, qPrintable(wanted));
     while (combo->currentIndex() != target)
         QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-}
-
-void typeText(QWidget* target, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
 }
 
 void typeKind(QWidget* page, const QString& kind)

@@ -8,6 +8,7 @@
 #include "store/amounts.h"
 #include "store/database.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,17 +25,11 @@
 #include <QtTest>
 
 using namespace vx;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
-template <typename T = QWidget> T* child(QWidget* parent, const char* name)
-{
-    auto* w = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("no child %s", name);
-    return w;
-}
-
 // A household with a wallet in roubles, a card in dollars and income this month.
 QString household(WidgetFixture& f)
 {

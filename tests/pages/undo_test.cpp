@@ -5,6 +5,7 @@
 #include "pages/accounts/money_show_page.h"
 #include "pages/accounts/register_model.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 
 using namespace vx;
 using pages::MoneyShowPage;
+using test::child;
+using test::typeText;
 using test::WidgetFixture;
 
 namespace {
@@ -51,12 +54,6 @@ QStringList menuTitles(frame::MainWindow& w)
 }
 
 // Types a Cyrillic text key by key, as the user would.
-void typeText(QWidget* target, const QString& text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
-}
-
 // An income of 250.50 written through the register's editor panel.
 void createIncome(MoneyShowPage* page)
 {

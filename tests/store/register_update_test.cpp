@@ -1,6 +1,7 @@
 // The register held by a page, kept up to date in memory after each write and switched between
 // orders and currencies without reading: always what a fresh read of the account gives.
 #include "store/entries.h"
+#include "support/entry_builders.h"
 #include "support/statement_counter.h"
 #include "support/store_fixture.h"
 
@@ -145,13 +146,7 @@ TEST_F(RegisterUpdate, SwitchesReadNothingAndAWriteReadsOnlyItsRows)
         r.setOrder(SortOrder::Ascending);
         EXPECT_EQ(counter.statements(), 0);
     }
-    Entry e;
-    e.type = EntryType::Transfer;
-    e.date = kDay.addDays(-1);
-    e.amount = rub(12);
-    e.source = kWallet;
-    e.target = kCard;
-    createEntry(*m_db, kWallet, e, &written);
+    createEntry(*m_db, kWallet, vx::test::transferEntry(kDay.addDays(-1), kWallet, kCard, rub(12)), &written);
     ASSERT_EQ(written.size(), 2u);
     {
         StatementCounter counter(m_db->sql());
