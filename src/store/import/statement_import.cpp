@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <utility>
 
 namespace vx::store {
 
@@ -217,6 +218,7 @@ int importRows(Database& db, const QString& account, const std::vector<ImportRow
     if (!accountNames(db).contains(account))
         throw StoreError(QStringLiteral("Счет \"%1\" не найден.").arg(account), kAttentionTitle);
     int written = 0;
+    std::vector<std::pair<KindBook, QString>> kinds; // each once, in the order first met
     for (const ImportRow& r : rows) {
         if (!r.ticked)
             continue;
@@ -238,14 +240,16 @@ int importRows(Database& db, const QString& account, const std::vector<ImportRow
         e.comment = importComment(r.row.text);
         try {
             createEntry(db, account, e);
-        } catch (const StatementError&) {
-            throw;
         } catch (const StoreError& error) {
             throw StatementError(line, error.message());
         }
-        spradd(db, income ? KindBook::Income : KindBook::Expense, e.kind);
+        const std::pair<KindBook, QString> kind{income ? KindBook::Income : KindBook::Expense, e.kind};
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
         ++written;
     }
+    for (const auto& [book, kind] : kinds)
+        spradd(db, book, kind);
     tx.commit();
     return written;
 }
