@@ -86,6 +86,26 @@ std::optional<AccountBalance> accountBalance(Database& db, const QString& name)
     return rows.front();
 }
 
+QHash<QString, AccountCurrency> accountCurrencies(Database& db)
+{
+    SQLite::Statement q(db.sql(), R"(
+        SELECT a."Название", v."Обозначение", v."Курс", a."Валюта_ID"
+        FROM accounts a LEFT JOIN valutes v ON v.ID = a."Валюта_ID" ORDER BY a.ID)");
+    QHash<QString, AccountCurrency> map;
+    while (q.executeStep()) {
+        const QString name = sql::text(q.getColumn(0));
+        if (map.contains(name))
+            continue;
+        AccountCurrency c;
+        c.known = !q.getColumn(2).isNull();
+        c.currencyId = q.getColumn(3).getInt64();
+        c.sign = c.known ? sql::text(q.getColumn(1)) : QString();
+        c.rate = c.known ? q.getColumn(2).getDouble() : 1.0;
+        map.insert(name, c);
+    }
+    return map;
+}
+
 qint64 accountEntryCount(Database& db, const QString& name)
 {
     SQLite::Statement q(db.sql(), "SELECT entries FROM account_totals WHERE account = ?");

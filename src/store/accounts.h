@@ -2,6 +2,7 @@
 
 #include "store/money.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -42,6 +43,17 @@ struct AccountsOverview {
 
 // One statement for all accounts.
 AccountsOverview loadAccountsOverview(Database& db);
+// An account's currency as reports and the plan register convert with it.
+struct AccountCurrency {
+    qint64 currencyId = 0;
+    QString sign;
+    double rate = 1.0;
+    bool known = false; // false when the account's currency row is missing
+};
+// Every account by name; where an older file holds two accounts of one name, the first by ID
+// stands for both, as everywhere else. One statement.
+QHash<QString, AccountCurrency> accountCurrencies(Database& db);
+
 // How many entries the account has, from its kept totals (one row read).
 qint64 accountEntryCount(Database& db, const QString& name);
 // The names alone, in the same order, without reading any entry (the account choosers).

@@ -2,6 +2,7 @@
 
 #include "store/accounts.h"
 #include "store/amounts.h"
+#include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/limits.h"
@@ -16,26 +17,6 @@
 namespace vx::store {
 
 namespace {
-
-struct AccountCurrency {
-    QString sign;
-    double rate = 0.0; // 0 when the currency row is missing
-};
-
-// Every account by name with its currency; where old files hold two accounts of one name, the
-// first by ID stands for both, as everywhere else.
-QHash<QString, AccountCurrency> accountCurrencies(SQLite::Database& sql)
-{
-    SQLite::Statement q(sql, R"(SELECT a."Название", IFNULL(v."Обозначение", ''), IFNULL(v."Курс", 0)
-                                FROM accounts a LEFT JOIN valutes v ON v.ID = a."Валюта_ID" ORDER BY a.ID)");
-    QHash<QString, AccountCurrency> accounts;
-    while (q.executeStep()) {
-        const QString name = sql::text(q.getColumn(0));
-        if (!accounts.contains(name))
-            accounts.insert(name, {sql::text(q.getColumn(1)), q.getColumn(2).getDouble()});
-    }
-    return accounts;
-}
 
 bool accountExists(SQLite::Database& sql, const QString& name)
 {
@@ -191,15 +172,12 @@ std::optional<std::size_t> PlanRegister::indexOf(qint64 id) const
 PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& today)
 {
     SQLite::Database& sql = db.sql();
-    const QHash<QString, AccountCurrency> accounts = accountCurrencies(sql);
+    const QHash<QString, AccountCurrency> accounts = accountCurrencies(db);
 
-    std::optional<AccountCurrency> target;
-    if (view.currencyId) {
-        SQLite::Statement cur(sql, R"(SELECT "Обозначение", "Курс" FROM valutes WHERE ID = ?)");
-        cur.bind(1, static_cast<std::int64_t>(*view.currencyId));
-        if (cur.executeStep() && cur.getColumn(1).getDouble() != 0.0)
-            target = AccountCurrency{sql::text(cur.getColumn(0)), cur.getColumn(1).getDouble()};
-    }
+    std::optional<Currency> target;
+    if (view.currencyId)
+        if (std::optional<Currency> c = findCurrency(db, *view.currencyId); c && c->rate != 0.0)
+            target = std::move(c);
     const bool allAccounts = view.account.isEmpty();
 
     const char* const desc = view.order == SortOrder::Descending ? " DESC" : "";
@@ -228,10 +206,11 @@ PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& t
         row.param = sql::text(q.getColumn(6));
         row.daysLeft = row.date.isValid() ? int(today.daysTo(row.date)) : 0;
         const AccountCurrency own = account != accounts.constEnd() ? *account : AccountCurrency{};
+        const double ownRate = own.known ? own.rate : 0.0; // 0: nothing to convert with
         row.sign = own.sign;
-        if (target && own.rate != 0.0) {
-            row.income = convert(row.income, own.rate, target->rate);
-            row.expense = convert(row.expense, own.rate, target->rate);
+        if (target && ownRate != 0.0) {
+            row.income = convert(row.income, ownRate, target->rate);
+            row.expense = convert(row.expense, ownRate, target->rate);
             row.sign = target->sign;
         } else if (target) {
             row.sign = target->sign; // a missing rate leaves the amount as it is
@@ -336,7 +315,7 @@ QString balanceLine(Database& db, const QString& account)
 
 QString accountSign(Database& db, const QString& account)
 {
-    const auto accounts = accountCurrencies(db.sql());
+    const auto accounts = accountCurrencies(db);
     const auto it = accounts.constFind(account);
     return it == accounts.constEnd() ? QString() : it->sign;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/accounts.h"
 #include "store/money.h"
 
 #include <QDate>
@@ -67,14 +68,6 @@ struct BalanceHistory {
 };
 std::optional<BalanceHistory> balanceHistory(Database& db, const QString& account, const ReportPeriod& period);
 
-// The currency of each account by name: sign and rate (the first account of a name wins).
-struct AccountCurrency {
-    qint64 currencyId = 0;
-    QString sign;
-    double rate = 1.0;
-    bool known = false; // false when the account's currency row is missing
-};
-QHash<QString, AccountCurrency> accountCurrencies(Database& db);
 
 // Open debts and plans for the debt and plan reports (reports_debts.cpp).
 struct DebtReportRow {
