@@ -4,12 +4,19 @@
 
 class QPageLayout;
 class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
 
 namespace vx::frame {
 
 // The page set-up chosen with "Установки печати" in this run of the program; it is used by
 // printing and by PDF output alike, and kept nowhere else (A4 portrait until changed).
 QPageLayout& printPageLayout();
+
+// The system's print dialog for a document (no "selection" choice); true when the user prints.
+bool runPrintDialog(QPrinter& printer, QWidget* parent);
+// The page set-up dialog; true when the user agreed (the caller keeps printer.pageLayout()).
+bool runPageSetupDialog(QPrinter& printer, QWidget* parent);
 
 // Paints an HTML document onto the pages of a printer or PDF writer, page by page: the
 // document and nothing else, no header, footer or page number. Tables keep the size they have

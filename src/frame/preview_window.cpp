@@ -7,8 +7,6 @@
 #include "frame/prompter.h"
 
 #include <QHBoxLayout>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -57,15 +55,8 @@ PreviewWindow::PreviewWindow(Prompter& prompter, ActionRunner& actions, QWidget*
     m_browser->setOpenLinks(false); // the documents link nowhere; nothing is fetched
     column->addWidget(m_browser, 1);
 
-    askPrinter = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    askPageSetup = [](QPrinter& printer, QWidget* parent) {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    askPrinter = runPrintDialog;
+    askPageSetup = runPageSetupDialog;
 }
 
 void PreviewWindow::showDocument(const QString& html)

@@ -15,8 +15,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPalette>
 #include <QRadioButton>
@@ -240,9 +238,7 @@ void ReportShowPage::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(frame::printPageLayout());
     printer.setDocName(m_report->title);
-    QPrintDialog dialog(&printer, window());
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!frame::runPrintDialog(printer, window()))
         return;
     m_frame.actions().run(nullptr, [&] { frame::printHtml(m_report->html, printer); });
 }
@@ -251,8 +247,7 @@ void ReportShowPage::pageSetup()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(frame::printPageLayout());
-    QPageSetupDialog dialog(&printer, window());
-    if (dialog.exec() == QDialog::Accepted)
+    if (frame::runPageSetupDialog(printer, window()))
         frame::printPageLayout() = printer.pageLayout();
 }
 
