@@ -187,6 +187,99 @@ TEST_F(Import, OfxWithoutATransactionAmountNamesItsLine)
     EXPECT_THROW(readOfx(write(QStringLiteral("x.ofx"), "just text")), StatementError);
 }
 
+// What a damaged or hostile statement would have imported as a guess is refused, naming the line.
+TEST_F(Import, WrongOrCutStatementsRefusedWithTheirLine)
+{
+    const QByteArray ofx = ofxStatement();
+    const auto with = [&ofx](const char* from, const char* to) { return QByteArray(ofx).replace(from, to); };
+    const QByteArray qifHead = "!Type:Bank\nD01.02.2026\nT-5\nPА\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"a.ofx", with("<DTPOSTED>20260302", "<DTPOSTED>20241399"), 17, "не удалось прочитать дату \"20241399\""},
+        {"b.ofx", with("<DTPOSTED>20260302", "<DTPOSTED>19000229"), 17, "не удалось прочитать дату"},
+        {"c.ofx", with("<DTPOSTED>20260302\r\n", ""), 15, "у операции нет даты"},
+        {"d.ofx", with("<TRNAMT>-1234.50", "<TRNAMT>-1234.505"), 18, "не удалось прочитать сумму \"-1234.505\""},
+        {"e.ofx", ofx.left(ofx.indexOf("<TRNAMT>-1234.50") + 13), 18, "файл обрывается: элемент <STMTTRN> (строка 15)"},
+        {"f.ofx", with("<STMTTRN>\r\n<TRNTYPE>CREDIT", "<STMTTRN>\r\n<STMTTRN>\r\n<TRNTYPE>CREDIT"), 24,
+         "операция <STMTTRN> внутри другой операции (строка 23)"},
+        {"g.ofx", "<OFX>", 1, "файл обрывается: элемент <OFX>"},
+        {"h.ofx", with("<NAME>Аптека\r\n</STMTTRN>", "<NAME>Аптека"), 36,
+         "элемент <STMTTRN> (строка 30) не закрыт до </BANKTRANLIST>"},
+        {"i.ofx", "<html><body>выписка</body></html>", 1, "это не выписка OFX"},
+        // Two QIF records run together (the ^ between them lost), and a file cut after a record's amount.
+        {"a.qif", qifHead + "D02.02.2026\nT-6\nPБ\n^\n", 5, "вторая дата в одной операции"},
+        {"b.qif", qifHead + "^\nD02.02.2026\nT-1178", 6, "операция не завершена строкой ^"},
+        {"c.qif", qifHead + "!Type:Bank\n", 2, "операция не завершена строкой ^"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const auto rows = readStatementFile(write(QString::fromLatin1(c.name), c.bytes), CsvOptions());
+            ADD_FAILURE() << c.name << ": read " << rows.size() << " rows";
+        } catch (const StatementError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.name;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << c.name << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// Lines ended by a lone CR (old Macs) read as lines, in every format; a tag-only statement reads
+// as no rows, which the window explains.
+TEST_F(Import, CrOnlyFilesAndEmptyStatements)
+{
+    QByteArray ofx = ofxStatement();
+    ofx.replace("\r\n", "\r");
+    const std::vector<StatementRow> fromOfx = readOfx(write(QStringLiteral("cr.ofx"), ofx));
+    ASSERT_EQ(fromOfx.size(), 3u);
+    EXPECT_EQ(fromOfx[2].line, 30);
+    const std::vector<StatementRow> fromQif = readQif("!Type:Bank\rD01.02.2026\rT-5\rPА\r^\rD02.02.2026\rT7\r^\r");
+    ASSERT_EQ(fromQif.size(), 2u);
+    EXPECT_EQ(fromQif[1].line, 6);
+    EXPECT_EQ(fromQif[1].amount, rub(7));
+    const std::vector<StatementRow> fromCsv = readCsv("h\r2026-03-01;-1;a\r2026-03-02;2;\"b\rc\"\r2026-03-03;3;d", {});
+    ASSERT_EQ(fromCsv.size(), 3u);
+    EXPECT_EQ(fromCsv[2].line, 5);
+
+    EXPECT_TRUE(readOfx(write(QStringLiteral("empty.ofx"), "<OFX><BANKMSGSRSV1></BANKMSGSRSV1></OFX>")).empty());
+    EXPECT_FALSE(emptyStatementReason(StatementFormat::Ofx, {}).isEmpty());
+    EXPECT_TRUE(emptyStatementReason(StatementFormat::Csv, {}).contains(QStringLiteral("(1)")));
+}
+
+// Past the limits a statement is refused before it is read whole; a read told to stop stops.
+TEST_F(Import, LimitsAndCancelling)
+{
+    QFile huge(pathOf(QStringLiteral("huge.csv")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(kMaxStatementBytes + 1)); // sparse: nothing is written
+    huge.close();
+    try {
+        readStatementFile(huge.fileName(), {});
+        FAIL() << "read";
+    } catch (const StoreError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("больше 64 МБ"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(readStatementFile(m_dir.path(), {}), StoreError); // a folder
+
+    QByteArray many = "h\n";
+    for (int i = 0; i <= kMaxStatementRows; ++i)
+        many += "2026-03-01;1;x\n";
+    try {
+        readCsv(many, {});
+        FAIL() << "read";
+    } catch (const StatementError& e) {
+        EXPECT_EQ(e.line(), kMaxStatementRows + 2);
+    }
+
+    ReadControl control;
+    control.cancel();
+    EXPECT_THROW(readCsv("h\n2026-03-01;1;x\n", {}, &control), StatementCancelled);
+    EXPECT_THROW(readQif("D01.02.2026\nT1\n^\n", &control), StatementCancelled);
+    EXPECT_THROW(readOfx(write(QStringLiteral("s.ofx"), ofxStatement()), &control), StatementCancelled);
+}
+
 TEST_F(Import, QifStatementWithCategoriesAndDayMonthDates)
 {
     const QString qif = QStringLiteral("!Type:Bank\n"
@@ -335,6 +428,35 @@ TEST_F(Import, BadLineReportedWithItsNumberAndNothingWritten)
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_THROW(importRows(*m_db, QStringLiteral("Нет такого"), preview), StoreError);
+}
+
+// Kinds the books lack are listed once each for the window's one question; long categories are cut
+// to the book's length.
+TEST_F(Import, NewKindsListedOnceAndLongCategoriesCut)
+{
+    spradd(*m_db, KindBook::Expense, QStringLiteral("Кафе"));
+    const QString longCategory = QStringLiteral("Очень длинная категория из банковской выписки");
+    std::vector<StatementRow> rows = {
+        {QDate(2026, 3, 1), rub(-1), QStringLiteral("a"), QStringLiteral("Кафе"), 1},
+        {QDate(2026, 3, 1), rub(-2), QStringLiteral("b"), QStringLiteral("Такси"), 2},
+        {QDate(2026, 3, 1), rub(3), QStringLiteral("c"), QStringLiteral("Такси"), 3}, // the income book's own
+        {QDate(2026, 3, 1), rub(-4), QStringLiteral("d"), QStringLiteral("Такси"), 4},
+        {QDate(2026, 3, 1), rub(-5), QStringLiteral("e"), longCategory, 5},
+        {QDate(2026, 3, 1), rub(-6), QStringLiteral("f"), QStringLiteral("Не отмечена"), 6},
+    };
+    std::vector<ImportRow> preview = previewImport(*m_db, kCard, rows, {});
+    EXPECT_EQ(preview[4].kind, longCategory.left(kKindMaxLength).trimmed());
+    preview[5].ticked = false;
+    const std::vector<NewKind> expected = {
+        {false, QStringLiteral("Такси")}, {true, QStringLiteral("Такси")}, {false, preview[4].kind}};
+    EXPECT_EQ(newKinds(*m_db, preview), expected);
+
+    // Declined: the entries are written, the books stay as they were.
+    EXPECT_EQ(importRows(*m_db, kCard, preview, false), 5);
+    EXPECT_EQ(newKinds(*m_db, preview), expected);
+    EXPECT_EQ(importRows(*m_db, kCard, preview), 5);
+    EXPECT_TRUE(newKinds(*m_db, preview).empty());
+    EXPECT_TRUE(bookHasKind(*m_db, KindBook::Income, QStringLiteral("Такси")));
 }
 
 TEST_F(Import, DemoStatementsReadAndImportIntoTheDemoAccount)

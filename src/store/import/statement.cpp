@@ -1,8 +1,11 @@
 #include "store/import/statement.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QLocale>
+#include <algorithm>
 #include <array>
 
 namespace vx::store {
@@ -10,6 +13,25 @@ namespace vx::store {
 StatementError::StatementError(int line, const QString& what)
     : StoreError(QStringLiteral("Строка %1: %2").arg(line).arg(what), kAttentionTitle), m_line(line)
 {
+}
+
+StatementCancelled::StatementCancelled()
+    : StoreError(QStringLiteral("Чтение выписки прервано."), kAttentionTitle)
+{
+}
+
+void ReadControl::check(qint64 done, qint64 total)
+{
+    if (m_cancelled)
+        throw StatementCancelled();
+    if (total > 0)
+        m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
+}
+
+QString tooManyRowsMessage()
+{
+    return QStringLiteral("в выписке больше %1 операций: такая выписка не читается. Разделите ее на части.")
+        .arg(QLocale(QLocale::Russian).toString(kMaxStatementRows));
 }
 
 StatementFormat formatOfPath(const QString& path)
@@ -135,12 +157,35 @@ std::optional<Money> parseStatementAmount(const QString& input)
         group = groupOnly ? p : other;
         decimal = groupOnly ? QChar() : p;
     }
-    const QString g = group.isNull() ? QString() : QRegularExpression::escape(QString(group));
-    const QString d = decimal.isNull() ? QString() : QRegularExpression::escape(QString(decimal));
-    const QString fraction = d.isEmpty() ? QString() : QStringLiteral("(?:%1\\d{1,2})?").arg(d);
-    const QString whole =
-        g.isEmpty() || t.count(group) == 0 ? QStringLiteral("\\d+") : QStringLiteral("\\d{1,3}(?:%1\\d{3})+").arg(g);
-    if (!QRegularExpression(QStringLiteral("^-?") + whole + fraction + QLatin1Char('$')).match(t).hasMatch())
+    // -?, the whole part (digits, or groups of three after the first one to three), then at most
+    // two decimal places.
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const auto digitsAt = [&t](qsizetype from) {
+        qsizetype n = 0;
+        while (from + n < t.size() && t[from + n].isDigit() && t[from + n].unicode() < 0x80)
+            ++n;
+        return n;
+    };
+    const qsizetype lead = digitsAt(i);
+    if (lead == 0)
+        return std::nullopt;
+    i += lead;
+    if (!group.isNull() && t.count(group) > 0) {
+        if (lead > 3)
+            return std::nullopt;
+        while (i < t.size() && t[i] == group) {
+            if (digitsAt(i + 1) != 3)
+                return std::nullopt;
+            i += 4;
+        }
+    }
+    if (!decimal.isNull() && i < t.size() && t[i] == decimal) {
+        const qsizetype places = digitsAt(i + 1);
+        if (places < 1 || places > 2)
+            return std::nullopt;
+        i += 1 + places;
+    }
+    if (i != t.size())
         return std::nullopt;
     if (!group.isNull())
         t.remove(group);
@@ -154,7 +199,7 @@ std::optional<Money> parseStatementAmount(const QString& input)
 
 // ---- CSV ------------------------------------------------------------------------------------
 
-std::vector<CsvRecord> splitCsv(const QString& text, QChar separator)
+std::vector<CsvRecord> splitCsv(const QString& text, QChar separator, ReadControl* control)
 {
     std::vector<CsvRecord> records;
     CsvRecord record;
@@ -176,7 +221,14 @@ std::vector<CsvRecord> splitCsv(const QString& text, QChar separator)
         record = CsvRecord{};
         record.line = nextLine;
     };
+    // A lone CR ends a line as LF does (files from old Macs); CR LF is one line end.
+    const auto lineEnd = [&text](qsizetype i) {
+        return text[i] == QLatin1Char('\n') ||
+               (text[i] == QLatin1Char('\r') && (i + 1 == text.size() || text[i + 1] != QLatin1Char('\n')));
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (control && (i & 0xFFFF) == 0)
+            control->check(i, text.size() * 2); // the first half of the read
         const QChar c = text[i];
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -187,7 +239,7 @@ std::vector<CsvRecord> splitCsv(const QString& text, QChar separator)
                     quoted = false;
                 }
             } else {
-                if (c == QLatin1Char('\n'))
+                if (lineEnd(i))
                     ++line;
                 field.append(c);
             }
@@ -198,7 +250,7 @@ std::vector<CsvRecord> splitCsv(const QString& text, QChar separator)
             quoted = wasQuoted = true;
         } else if (c == separator) {
             endField();
-        } else if (c == QLatin1Char('\n')) {
+        } else if (lineEnd(i)) {
             ++line;
             endRecord(line);
         } else if (c != QLatin1Char('\r')) {
@@ -235,12 +287,16 @@ Money amountField(const CsvRecord& r, int column, const QString& name, bool empt
 
 } // namespace
 
-std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o)
+std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o, ReadControl* control)
 {
-    const std::vector<CsvRecord> records = splitCsv(decodeText(bytes, o.encoding), o.separator);
+    const std::vector<CsvRecord> records = splitCsv(decodeText(bytes, o.encoding), o.separator, control);
     std::vector<StatementRow> rows;
     for (std::size_t i = std::max(0, o.headerLines); i < records.size(); ++i) {
         const CsvRecord& r = records[i];
+        if (control && (i & 0xFFF) == 0)
+            control->check(qint64(records.size() + i), qint64(records.size()) * 2);
+        if (rows.size() == std::size_t(kMaxStatementRows))
+            throw StatementError(r.line, tooManyRowsMessage());
         StatementRow row;
         row.line = r.line;
         const QString dateText = field(r, o.dateColumn, QStringLiteral("дата"));
@@ -279,13 +335,35 @@ CsvOptions guessCsvOptions(const QByteArray& bytes)
 
 // ---- QIF ------------------------------------------------------------------------------------
 
-std::vector<StatementRow> readQif(const QByteArray& bytes)
+namespace {
+
+// Lines ended by CR LF, LF or a lone CR.
+QStringList textLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace
+
+std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
 {
     // Banks write QIF in UTF-8 or in the Windows code page; text that is not UTF-8 is the latter.
     QStringDecoder probe(QStringDecoder::Utf8);
     const QString probed = probe.decode(bytes);
     const QString text = probe.hasError() ? decodeText(bytes, TextEncoding::Windows1251) : probed;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = textLines(text);
 
     // Quicken writes month/day; a day above 12 in front shows the file is day/month.
     bool monthFirst = true;
@@ -300,10 +378,15 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
     StatementRow row;
     QString payee, memo, amountText, dateText;
     int amountLine = 0, dateLine = 0;
+    bool amountFromT = false;
     bool any = false;
+    // Every record ends with ^: a record left open (a lost ^ merging two operations, or a file cut
+    // short) is refused rather than read as a guess.
+    const auto unfinished = [&] {
+        return StatementError(row.line, QStringLiteral("операция не завершена строкой ^ (файл обрезан или в нем "
+                                                       "пропущен конец операции)."));
+    };
     const auto finish = [&] {
-        if (!any)
-            return;
         if (dateText.isNull())
             throw StatementError(row.line, QStringLiteral("у операции нет даты (строка D)."));
         if (amountText.isNull())
@@ -314,6 +397,8 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         const std::optional<Money> amount = parseStatementAmount(amountText);
         if (!amount)
             throw StatementError(amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".").arg(amountText));
+        if (rows.size() == std::size_t(kMaxStatementRows))
+            throw StatementError(row.line, tooManyRowsMessage());
         row.amount = *amount;
         row.text = payeeAndMemo(payee, memo);
         rows.push_back(row);
@@ -322,19 +407,26 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         memo.clear();
         amountText = QString();
         dateText = QString();
+        amountFromT = false;
         any = false;
     };
+    const auto secondField = [](int line, const QString& what) {
+        return StatementError(line, QStringLiteral("вторая %1 в одной операции: перед этой строкой нет строки ^ "
+                                                   "(конец операции).")
+                                        .arg(what));
+    };
     for (int i = 0; i < lines.size(); ++i) {
+        if (control && (i & 0xFFF) == 0)
+            control->check(i, lines.size());
         const int lineNo = i + 1;
-        QString l = lines[i];
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+        const QString& l = lines[i];
         if (l.trimmed().isEmpty())
             continue;
         const QChar code = l[0];
         const QString value = l.mid(1).trimmed();
         if (code == QLatin1Char('!')) {
-            finish();
+            if (any)
+                throw unfinished();
             if (value.startsWith(QLatin1String("Type:"), Qt::CaseInsensitive)) {
                 static const QStringList kKinds = {QStringLiteral("bank"), QStringLiteral("cash"),
                                                    QStringLiteral("ccard"), QStringLiteral("oth a"),
@@ -348,7 +440,8 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         if (!inTransactions)
             continue;
         if (code == QLatin1Char('^')) {
-            finish();
+            if (any)
+                finish();
             continue;
         }
         if (!any) {
@@ -357,12 +450,17 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
         }
         switch (code.unicode()) {
         case 'D':
+            if (!dateText.isNull())
+                throw secondField(lineNo, QStringLiteral("дата"));
             dateText = value;
             dateLine = lineNo;
             break;
         case 'T':
+            if (amountFromT)
+                throw secondField(lineNo, QStringLiteral("сумма"));
             amountText = value;
             amountLine = lineNo;
+            amountFromT = true;
             break;
         case 'U':
             if (amountText.isNull()) {
@@ -384,8 +482,54 @@ std::vector<StatementRow> readQif(const QByteArray& bytes)
             break; // numbers, cleared marks, addresses and splits add nothing here
         }
     }
-    finish();
+    if (any)
+        throw unfinished();
     return rows;
+}
+
+// ---- Any statement --------------------------------------------------------------------------
+
+std::vector<StatementRow> readStatementFile(const QString& path, const CsvOptions& csv, ReadControl* control)
+{
+    const QFileInfo info(path);
+    // A device or a pipe would be read for ever.
+    if (!info.isFile())
+        throw StoreError(QStringLiteral("Это не файл выписки:\n%1").arg(path), kAttentionTitle);
+    const auto tooLarge = [&path] {
+        return StoreError(QStringLiteral("Файл выписки больше %1 МБ: такой файл не читается. Возьмите в банке "
+                                         "выписку за меньший срок.\n%2")
+                              .arg(kMaxStatementBytes / (1024 * 1024))
+                              .arg(path),
+                          kAttentionTitle);
+    };
+    if (info.size() > kMaxStatementBytes)
+        throw tooLarge();
+    const StatementFormat format = formatOfPath(path);
+    if (format == StatementFormat::Ofx)
+        return readOfx(path, control);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("Не удалось открыть файл:\n%1").arg(path), kAttentionTitle);
+    const QByteArray bytes = file.read(kMaxStatementBytes + 1);
+    if (bytes.size() > kMaxStatementBytes)
+        throw tooLarge();
+    return format == StatementFormat::Qif ? readQif(bytes, control) : readCsv(bytes, csv, control);
+}
+
+QString emptyStatementReason(StatementFormat format, const CsvOptions& csv)
+{
+    switch (format) {
+    case StatementFormat::Ofx:
+        return QStringLiteral("В выписке нет операций (элементов <STMTTRN>).");
+    case StatementFormat::Qif:
+        return QStringLiteral("В файле нет операций: ни одной записи с датой и суммой, завершенной строкой ^, в "
+                              "разделах !Type:Bank, Cash, CCard, Oth A, Oth L.");
+    case StatementFormat::Csv:
+        break;
+    }
+    return QStringLiteral("В файле нет строк с операциями после строк заголовка (%1). Проверьте разделитель и "
+                          "число строк заголовка.")
+        .arg(csv.headerLines);
 }
 
 } // namespace vx::store

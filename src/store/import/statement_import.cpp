@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMultiHash>
 #include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -38,12 +39,15 @@ QString kindFor(const std::vector<KindRule>& rules, const StatementRow& row)
 {
     const RuleSide side = row.amount.isNegative() ? RuleSide::Expense : RuleSide::Income;
     const QString text = folded(row.text);
+    const auto cut = [](const QString& kind) { return kind.trimmed().left(kKindMaxLength).trimmed(); };
     for (const KindRule& r : rules) {
+        if (r.side != side || r.kind.trimmed().isEmpty())
+            continue;
         const QString needle = folded(r.contains);
-        if (r.side == side && !needle.isEmpty() && !r.kind.trimmed().isEmpty() && text.contains(needle))
-            return r.kind.trimmed();
+        if (!needle.isEmpty() && text.contains(needle))
+            return cut(r.kind);
     }
-    return row.category;
+    return cut(row.category);
 }
 
 // ---- Settings texts -------------------------------------------------------------------------
@@ -186,10 +190,18 @@ std::vector<ImportRow> previewImport(Database& db, const QString& account, const
     if (!first.isValid())
         return out;
     std::vector<Existing> existing = entriesBetween(db, account, first, last);
+    // The entries by date and amount, so a long statement against a long account stays linear.
+    QMultiHash<std::pair<qint64, std::int64_t>, std::size_t> byDay;
+    const auto key = [](const QDate& date, Money in, Money out) {
+        return std::pair<qint64, std::int64_t>(date.toJulianDay(), in.isZero() ? -out.kopecks() : in.kopecks());
+    };
+    for (std::size_t i = existing.size(); i-- > 0;) // a multi-hash gives the last inserted first
+        byDay.insert(key(existing[i].date, existing[i].income, existing[i].expense), i);
     for (ImportRow& row : out) {
         const Money in = row.row.amount.isNegative() ? Money() : row.row.amount;
         const Money outgo = row.row.amount.isNegative() ? -row.row.amount : Money();
-        for (Existing& e : existing) {
+        for (auto it = byDay.constFind(key(row.row.date, in, outgo)); it != byDay.cend() && it.key() == key(row.row.date, in, outgo); ++it) {
+            Existing& e = existing[it.value()];
             if (e.used || e.date != row.row.date || e.income != in || e.expense != outgo)
                 continue;
             const bool alike = similarTexts(row.row.text, e.description) || similarTexts(row.row.text, e.comment) ||
@@ -212,13 +224,30 @@ QString importComment(const QString& text)
     return text.left(250);
 }
 
-int importRows(Database& db, const QString& account, const std::vector<ImportRow>& rows)
+std::vector<NewKind> newKinds(Database& db, const std::vector<ImportRow>& rows)
+{
+    QSet<QString> books[2];
+    for (const KindBook book : {KindBook::Expense, KindBook::Income})
+        for (const Kind& k : listKinds(db, book))
+            books[book == KindBook::Income].insert(k.name);
+    std::vector<NewKind> out;
+    for (const ImportRow& r : rows) {
+        const bool income = !r.row.amount.isNegative();
+        const QString name = r.kind.trimmed();
+        if (!r.ticked || isEmptyKind(name) || books[income].contains(name))
+            continue;
+        books[income].insert(name);
+        out.push_back({income, name});
+    }
+    return out;
+}
+
+int importRows(Database& db, const QString& account, const std::vector<ImportRow>& rows, bool addKinds)
 {
     WriteTransaction tx(db.sql());
     if (!accountNames(db).contains(account))
         throw StoreError(QStringLiteral("Счет \"%1\" не найден.").arg(account), kAttentionTitle);
     int written = 0;
-    std::vector<std::pair<KindBook, QString>> kinds; // each once, in the order first met
     for (const ImportRow& r : rows) {
         if (!r.ticked)
             continue;
@@ -243,13 +272,11 @@ int importRows(Database& db, const QString& account, const std::vector<ImportRow
         } catch (const StoreError& error) {
             throw StatementError(line, error.message());
         }
-        const std::pair<KindBook, QString> kind{income ? KindBook::Income : KindBook::Expense, e.kind};
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-            kinds.push_back(kind);
         ++written;
     }
-    for (const auto& [book, kind] : kinds)
-        spradd(db, book, kind);
+    if (addKinds)
+        for (const NewKind& k : newKinds(db, rows))
+            createKind(db, k.income ? KindBook::Income : KindBook::Expense, k.name);
     tx.commit();
     return written;
 }

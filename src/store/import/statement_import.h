@@ -21,7 +21,8 @@ struct KindRule {
 };
 
 // The kind of the first rule of the row's side whose text the row's text contains (letter case
-// ignored, ё read as е); else the row's own category (QIF); else empty.
+// ignored, ё read as е); else the row's own category (QIF); else empty. A kind longer than a kind
+// typed into the book may be (kKindMaxLength) is cut to it, as the book's field cuts it.
 QString kindFor(const std::vector<KindRule>& rules, const StatementRow& row);
 
 // The rules and the CSV layout as the settings keep them (JSON text). Unreadable text gives no
@@ -52,10 +53,20 @@ std::vector<ImportRow> previewImport(Database& db, const QString& account, const
 // The comment an imported entry keeps: the bank's text, at most 250 characters.
 QString importComment(const QString& text);
 
+// The kinds of the ticked rows that their book (income or expense by the row's sign) lacks, each
+// once, in the order first met: the window asks once before they are added.
+struct NewKind {
+    bool income = false;
+    QString name;
+    bool operator==(const NewKind&) const = default;
+};
+std::vector<NewKind> newKinds(Database& db, const std::vector<ImportRow>& rows);
+
 // Writes the ticked rows as income and expense entries of the account (description = kind,
-// comment = the bank's text) in one transaction, and adds kinds the books lack to them. A row
-// that cannot be written (amount zero or above the largest, a reserved kind, no such account)
-// throws StatementError with its line and nothing is written. Returns the number of entries.
-int importRows(Database& db, const QString& account, const std::vector<ImportRow>& rows);
+// comment = the bank's text) in one transaction, and, with addKinds, adds the kinds the books
+// lack to them. A row that cannot be written (amount zero or above the largest, a reserved kind,
+// no such account) throws StatementError with its line and nothing is written. Returns the number
+// of entries.
+int importRows(Database& db, const QString& account, const std::vector<ImportRow>& rows, bool addKinds = true);
 
 } // namespace vx::store
