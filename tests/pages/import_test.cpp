@@ -89,6 +89,7 @@ class ImportTest : public QObject {
 private Q_SLOTS:
     void menuItemPreviewRulesAndImport();
     void csvLayoutChosenReportedAndRemembered();
+    void readOnAnotherThreadCancelledOrSaysWhyEmpty();
 
 private:
     void driveDialog(ImportDialog* dlg, bool& worked);
@@ -143,6 +144,7 @@ void ImportTest::menuItemPreviewRulesAndImport()
     QCOMPARE(child<QComboBox>(&again, "accountCombo")->currentText(), kCard);
     // Importing the same statement again finds every row there already.
     again.setFile(statement);
+    again.waitForRead();
     QCOMPARE(again.model()->duplicateCount(), 3);
     QVERIFY(!child<QPushButton>(&again, "importButton")->isEnabled());
     QVERIFY(f.prompter.allUsed());
@@ -153,6 +155,7 @@ void ImportTest::driveDialog(ImportDialog* dlg, bool& worked)
     QAbstractItemModelTester tester(dlg->model());
     child<QComboBox>(dlg, "accountCombo")->setCurrentText(kCard);
     QTest::mouseClick(child<QPushButton>(dlg, "browseButton"), Qt::LeftButton);
+    dlg->waitForRead();
     ImportModel* m = dlg->model();
     QCOMPARE(m->rowCount(), 3);
     QVERIFY(!child<QWidget>(dlg, "csvOptions")->isVisible());
@@ -193,6 +196,7 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
         dlg.show();
         child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
         dlg.setFile(statement);
+        dlg.waitForRead();
         QVERIFY(child<QWidget>(&dlg, "csvOptions")->isVisible());
         QCOMPARE(child<QComboBox>(&dlg, "encodingCombo")->currentIndex(), 1); // guessed from the bytes
         // The default columns read the description as the amount: the line is named, nothing can be written.
@@ -207,6 +211,7 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
         child<QSpinBox>(&dlg, "incomeColumnSpin")->setValue(3);
         child<QSpinBox>(&dlg, "expenseColumnSpin")->setValue(4);
         child<QSpinBox>(&dlg, "descriptionColumnSpin")->setValue(2);
+        dlg.waitForRead(); // each change read the file again, the last one counts
         QVERIFY(!error->isVisible());
         QCOMPARE(dlg.model()->rowCount(), 2);
         QCOMPARE(dlg.model()->index(0, ImportModel::Text).data().toString(), QStringLiteral("ООО \"Ромашка\"; обед"));
@@ -222,7 +227,77 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
     QCOMPARE(child<QComboBox>(&dlg, "encodingCombo")->currentIndex(), 1);
     QCOMPARE(child<QSpinBox>(&dlg, "expenseColumnSpin")->value(), 4);
     dlg.setFile(statement);
+    dlg.waitForRead();
     QCOMPARE(dlg.model()->duplicateCount(), 2);
+}
+
+void ImportTest::readOnAnotherThreadCancelledOrSaysWhyEmpty()
+{
+    WidgetFixture f;
+    auto& w = f.start(household(f));
+    ImportDialog dlg(w, &w);
+    dlg.show();
+    auto* error = child<QLabel>(&dlg, "errorLabel");
+    auto* progress = child<QWidget>(&dlg, "readProgress");
+    auto* cancel = child<QPushButton>(&dlg, "cancelReadButton");
+
+    // A large statement: the dialog shows the progress and "Отмена" while it is read, and the
+    // rows never come once cancelled.
+    QByteArray big = "Дата;Сумма;Описание\n";
+    for (int i = 0; i < 100'000; ++i)
+        big += "01.03.2026;-1,00;Кофе\n";
+    const QString bigPath = f.pathOf(QStringLiteral("big.csv"));
+    writeFile(bigPath, big);
+    dlg.setFile(bigPath);
+    QVERIFY(dlg.isReading());
+    QVERIFY(progress->isVisible());
+    QVERIFY(cancel->isVisible());
+    QVERIFY(!child<QPushButton>(&dlg, "importButton")->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    dlg.waitForRead();
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Чтение выписки прервано."));
+    QCOMPARE(dlg.model()->rowCount(), 0);
+    QVERIFY(!child<QPushButton>(&dlg, "importButton")->isEnabled());
+
+    // Read to the end the same file gives its rows; files that give none say why.
+    dlg.setFile(bigPath);
+    dlg.waitForRead();
+    QVERIFY(error->isHidden());
+    QCOMPARE(dlg.model()->rowCount(), 100'000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString says;
+    } empty[] = {
+        {"tags.ofx", "<OFX></OFX>", QStringLiteral("В выписке нет операций (элементов <STMTTRN>).")},
+        {"header.csv", "Дата;Сумма;Описание\r\n", QStringLiteral("В файле нет строк с операциями после строк заголовка (1).")},
+        {"nothing.qif", "!Type:Bank\n", QStringLiteral("В файле нет операций:")},
+        {"zero.qif", "", QStringLiteral("Файл пуст.")},
+    };
+    for (const auto& c : empty) {
+        const QString path = f.pathOf(QString::fromLatin1(c.name));
+        writeFile(path, c.bytes);
+        dlg.setFile(path);
+        dlg.waitForRead();
+        QVERIFY2(error->isVisible() && error->text().startsWith(c.says), qPrintable(error->text()));
+    }
+
+    // Kinds the books lack are asked about once, by number; declined, the entries are still written.
+    const QString qif = f.pathOf(QStringLiteral("kinds.qif"));
+    writeFile(qif, QStringLiteral("!Type:Bank\nD10.03.2026\nT-10\nPА\nLАптеки\n^\nD11.03.2026\nT-20\nPБ\nLАптеки\n^\n"
+                                  "D12.03.2026\nT30\nPВ\nLКешбэк\n^\n")
+                       .toUtf8());
+    child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
+    dlg.setFile(qif);
+    dlg.waitForRead();
+    f.prompter.answers = {false};
+    QVERIFY(dlg.importTicked());
+    QCOMPARE(f.prompter.questions, QStringList{QStringLiteral("Импорт|Новых видов, которых нет в справочниках: 2 "
+                                                              "(\"Аптеки\", \"Кешбэк\"). Добавить их в справочники?")});
+    QCOMPARE(cardEntries(w).size(), std::size_t(4));
+    QVERIFY(!store::bookHasKind(*w.database(), store::KindBook::Expense, QStringLiteral("Аптеки")));
+    QVERIFY(f.prompter.allUsed());
 }
 
 QTEST_MAIN(ImportTest)

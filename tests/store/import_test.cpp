@@ -173,6 +173,36 @@ TEST_F(Import, OfxInTheXmlFormReadsAlike)
     EXPECT_EQ(formatOfPath(QStringLiteral("/x/S.QFX")), StatementFormat::Ofx);
 }
 
+// An investment statement (operations of other shapes than <STMTTRN>) goes to LibOFX, within its
+// small limits.
+TEST_F(Import, InvestmentStatementReadThroughTheLibrary)
+{
+    const QByteArray head = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:UTF-8\nCHARSET:NONE\n"
+                            "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n";
+    const QByteArray operation =
+        "<BUYSTOCK><INVBUY><INVTRAN><FITID>1<DTTRADE>20260310</INVTRAN><SECID><UNIQUEID>123"
+        "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>10<UNITPRICE>100<TOTAL>-1000<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INVBUY>"
+        "<BUYTYPE>BUY</BUYSTOCK>\n";
+    const auto statement = [&](int operations) -> QByteArray {
+        QByteArray ofx = head + "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
+                                "<INVSTMTRS><DTASOF>20260331<CURDEF>RUB<INVACCTFROM><BROKERID>b<ACCTID>1</INVACCTFROM>\n"
+                                "<INVTRANLIST><DTSTART>20260301<DTEND>20260331\n";
+        for (int i = 0; i < operations; ++i)
+            ofx += operation;
+        return ofx + "<INVBANKTRAN><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260311<TRNAMT>500<FITID>2<NAME>Пополнение"
+                     "</STMTTRN><SUBACCTFUND>CASH</INVBANKTRAN>\n</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS>"
+                     "</INVSTMTMSGSRSV1></OFX>\n";
+    };
+    const std::vector<StatementRow> rows = readOfx(write(QStringLiteral("inv.ofx"), statement(1)));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].date, QDate(2026, 3, 10));
+    EXPECT_EQ(rows[0].amount, rub(-1000));
+    EXPECT_EQ(rows[0].line, 14);
+    EXPECT_EQ(rows[1].amount, rub(500));
+    EXPECT_EQ(rows[1].text, QStringLiteral("Пополнение"));
+    EXPECT_THROW(readOfx(write(QStringLiteral("many.ofx"), statement(2'001))), StatementError);
+}
+
 TEST_F(Import, OfxWithoutATransactionAmountNamesItsLine)
 {
     QByteArray ofx = ofxStatement();

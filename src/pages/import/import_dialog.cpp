@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,11 +20,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vx::pages {
 
@@ -146,6 +149,19 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_error->hide();
     layout->addWidget(m_error);
 
+    auto* readingRow = new QHBoxLayout;
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("readProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setFormat(QStringLiteral("Чтение выписки: %p%"));
+    m_cancelRead = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancelRead->setObjectName(QStringLiteral("cancelReadButton"));
+    readingRow->addWidget(m_progress, 1);
+    readingRow->addWidget(m_cancelRead);
+    layout->addLayout(readingRow);
+    m_progress->hide();
+    m_cancelRead->hide();
+
     // The preview.
     m_model = new ImportModel(this);
     m_grid = new QTableView(this);
@@ -239,7 +255,23 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     connect(removeRuleButton, &QPushButton::clicked, this, &ImportDialog::removeRule);
     connect(m_import, &QPushButton::clicked, this, &ImportDialog::importTicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancelRead, &QPushButton::clicked, this, &ImportDialog::cancelRead);
+    connect(&m_reading, &QFutureWatcherBase::finished, this, &ImportDialog::readFinished);
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_control)
+            m_progress->setValue(m_control->percent());
+    });
     updateSummary();
+}
+
+ImportDialog::~ImportDialog()
+{
+    // The reader stops at its next look at the flag; its rows go with the finished future.
+    if (m_control) {
+        m_control->cancel();
+        m_reading.waitForFinished();
+    }
 }
 
 QString ImportDialog::account() const
@@ -340,32 +372,86 @@ void ImportDialog::accountChosen()
 
 void ImportDialog::readStatement()
 {
+    if (m_control) { // the running read is stale: stop it, then read again
+        m_control->cancel();
+        m_readAgain = true;
+        return;
+    }
     m_statement.clear();
+    m_model->setRows({});
     m_error->hide();
+    m_control = std::make_shared<store::ReadControl>();
+    showReading(true);
+    // The thread reads the file alone and touches nothing of the dialog.
+    m_reading.setFuture(QtConcurrent::run([path = m_path, csv = csvOptions(), control = m_control] {
+        Read read;
+        try {
+            read.rows = store::readStatementFile(path, csv, control.get());
+        } catch (const store::StatementCancelled& e) {
+            read.cancelled = true;
+            read.error = e.message();
+        } catch (const store::StoreError& e) {
+            read.error = e.message();
+        } catch (const std::exception& e) {
+            read.error = QStringLiteral("Не удалось прочитать выписку: %1").arg(QString::fromLocal8Bit(e.what()));
+        }
+        if (read.error.isEmpty() && read.rows.empty())
+            read.error = QFileInfo(path).size() == 0
+                             ? QStringLiteral("Файл пуст.")
+                             : store::emptyStatementReason(store::formatOfPath(path), csv);
+        return read;
+    }));
+}
+
+void ImportDialog::readFinished()
+{
+    if (!m_control || !m_reading.isFinished())
+        return; // already taken by waitForRead
+    Read read = m_reading.future().takeResult();
+    if (m_control->cancelled() && !m_readAgain) // "Отмена" wins over rows that came in meanwhile
+        read = Read{{}, store::StatementCancelled().message(), true};
+    m_control.reset();
+    showReading(false);
+    if (m_readAgain) {
+        m_readAgain = false;
+        readStatement();
+        return;
+    }
     // A statement that cannot be read is shown here, line and all, and nothing can be written.
-    try {
-        switch (store::formatOfPath(m_path)) {
-        case store::StatementFormat::Ofx:
-            m_statement = store::readOfx(m_path);
-            break;
-        case store::StatementFormat::Qif:
-        case store::StatementFormat::Csv: {
-            QFile file(m_path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw store::StoreError(QStringLiteral("Не удалось открыть файл:\n%1").arg(m_path));
-            const QByteArray bytes = file.readAll();
-            m_statement = store::formatOfPath(m_path) == store::StatementFormat::Qif
-                              ? store::readQif(bytes)
-                              : store::readCsv(bytes, csvOptions());
-            break;
-        }
-        }
-    } catch (const store::StoreError& e) {
-        m_statement.clear();
-        m_error->setText(e.message());
+    if (!read.error.isEmpty()) {
+        m_error->setText(read.error);
         m_error->show();
     }
+    m_statement = std::move(read.rows);
     updatePreview();
+}
+
+void ImportDialog::cancelRead()
+{
+    if (!m_control)
+        return;
+    m_control->cancel();
+    m_readAgain = false;
+}
+
+void ImportDialog::waitForRead()
+{
+    while (m_control) {
+        m_reading.waitForFinished();
+        readFinished();
+    }
+}
+
+void ImportDialog::showReading(bool reading)
+{
+    m_progress->setValue(0);
+    m_progress->setVisible(reading);
+    m_cancelRead->setVisible(reading);
+    if (reading)
+        m_progressTimer.start();
+    else
+        m_progressTimer.stop();
+    updateSummary();
 }
 
 void ImportDialog::updatePreview()
@@ -382,7 +468,7 @@ void ImportDialog::updateSummary()
                            .arg(m_model->rowCount())
                            .arg(m_model->tickedCount())
                            .arg(m_model->duplicateCount()));
-    m_import->setEnabled(m_model->tickedCount() > 0 && m_error->isHidden());
+    m_import->setEnabled(m_model->tickedCount() > 0 && m_error->isHidden() && !m_control);
 }
 
 // ---- The rules ------------------------------------------------------------------------------
@@ -444,12 +530,29 @@ void ImportDialog::saveRules() const
 bool ImportDialog::importTicked()
 {
     store::Database* db = m_frame.database();
-    if (!db || m_model->tickedCount() == 0 || !m_error->isHidden())
+    if (!db || m_model->tickedCount() == 0 || !m_error->isHidden() || m_control)
         return false;
     const QString target = account();
+    // Kinds the books lack are offered once for the whole statement, as many as there are.
+    std::vector<store::NewKind> kinds;
+    if (!m_frame.actions().run(nullptr, [&] { kinds = store::newKinds(*db, m_model->rows()); }))
+        return false;
+    bool addKinds = true;
+    if (!kinds.empty()) {
+        QStringList names;
+        for (std::size_t i = 0; i < std::min<std::size_t>(kinds.size(), 3); ++i)
+            names << QLatin1Char('"') + kinds[i].name + QLatin1Char('"');
+        if (kinds.size() > 3)
+            names << QStringLiteral("...");
+        addKinds = m_frame.prompter().question(
+            QStringLiteral("Импорт"), QStringLiteral("Новых видов, которых нет в справочниках: %1 (%2). Добавить их "
+                                                     "в справочники?")
+                                          .arg(kinds.size())
+                                          .arg(names.join(QStringLiteral(", "))));
+    }
     int written = 0;
     if (!m_frame.actions().run(db, QStringLiteral("импорт выписки"),
-                               [&] { written = store::importRows(*db, target, m_model->rows()); }))
+                               [&] { written = store::importRows(*db, target, m_model->rows(), addKinds); }))
         return false;
     frame::writeSetting(kSection, kAccountKey, target);
     if (store::formatOfPath(m_path) == store::StatementFormat::Csv)

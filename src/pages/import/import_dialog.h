@@ -3,12 +3,16 @@
 #include "store/import/statement_import.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <memory>
 #include <vector>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableView;
@@ -30,23 +34,42 @@ class ImportModel;
 // bank's texts, which are the same for every household the user keeps, and a table for them would
 // make a new file version, which earlier releases of the program refuse to open. The CSV layout is
 // remembered per account name (Import/Csv_<name in hex>).
+//
+// The statement is read on another thread, with a progress bar and "Отмена", so the dialog stays
+// usable whatever the file; a read asked for while one runs (the CSV layout edited) stops the
+// running one and starts again.
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
     ImportDialog(frame::Frame& frame, QWidget* parent = nullptr);
+    ~ImportDialog() override;
 
     // The registered "import".
     static void run(frame::Frame& frame, QWidget* parent);
 
-    // Reads the statement at path into the preview (the file chooser ends here).
+    // Starts reading the statement at path into the preview (the file chooser ends here).
     void setFile(const QString& path);
+    bool isReading() const { return m_control != nullptr; }
+    // Stops the running read ("Отмена"): the preview stays empty and says so.
+    void cancelRead();
+    // Waits until no read runs and its rows are shown (tests).
+    void waitForRead();
     ImportModel* model() const { return m_model; }
     // Writes the ticked rows; true when they were written.
     bool importTicked();
 
 private:
+    // What the reading thread hands back.
+    struct Read {
+        std::vector<store::StatementRow> rows;
+        QString error;
+        bool cancelled = false;
+    };
+
     void chooseFile();
     void readStatement();
+    void readFinished();
+    void showReading(bool reading);
     void updatePreview();
     void updateSummary();
     void accountChosen();
@@ -64,6 +87,10 @@ private:
     std::vector<store::StatementRow> m_statement;
     std::vector<store::KindRule> m_rules;
     bool m_filling = false;
+    QFutureWatcher<Read> m_reading;
+    std::shared_ptr<store::ReadControl> m_control; // while a read runs
+    bool m_readAgain = false;
+    QTimer m_progressTimer;
 
     QLineEdit* m_file;
     QComboBox* m_account;
@@ -78,6 +105,8 @@ private:
     QSpinBox* m_expenseColumn;
     QSpinBox* m_descriptionColumn;
     QLabel* m_error;
+    QProgressBar* m_progress;
+    QPushButton* m_cancelRead;
     QTableView* m_grid;
     ImportModel* m_model;
     QLabel* m_summary;
