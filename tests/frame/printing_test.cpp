@@ -327,7 +327,7 @@ void PrintingTest::planRegisterPrintsAndSavesItsRows()
              QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
                             "23.12.2026;Доллары;Подписка;;5.00;$;10 д.\r\n"
                             "16.12.2026;Кошелек;Премия;16.67;;$;3 д.\r\n"
-                            "11.12.2026;<b>Карта;Связь & <i>;;0.67;$;-2 д.\r\n"));
+                            "11.12.2026;<b>Карта;Связь & <i>;;0.67;$;'-2 д.\r\n"));
     w.action(Command::Print)->trigger();
     QCOMPARE(w.previewWindow()->html(), documents::fileMenuDocument(shown, test::kTestToday));
     QVERIFY(f.prompter.allUsed());
@@ -349,10 +349,13 @@ void PrintingTest::exportCommandWritesPlans()
     QCOMPARE(run(QStringLiteral("Нет такого")), 1);
     QVERIFY(!QFile::exists(csv));
     QCOMPARE(run(QStringLiteral("<b>Карта")), 0);
+    // Days left count from the real today; an overdue count begins with "-", a text guarded for
+    // a spreadsheet.
+    const qint64 days = QDate::currentDate().daysTo(QDate(2026, 12, 11));
     QCOMPARE(QString::fromUtf8(readAll(csv)),
              QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
                             "11.12.2026;<b>Карта;Связь & <i>;;20.00;руб.;") +
-                 QString::number(QDate::currentDate().daysTo(QDate(2026, 12, 11))) + QStringLiteral(" д.\r\n"));
+                 (days < 0 ? QStringLiteral("'") : QString()) + QString::number(days) + QStringLiteral(" д.\r\n"));
 }
 
 QTEST_MAIN(PrintingTest)
