@@ -42,11 +42,13 @@ DocumentPages::DocumentPages(const QTextDocument& doc, qreal pageHeight)
             return std::find(b.items.begin(), b.items.end(), m_firstRule) != b.items.end();
         });
         const int rule = int(ruleBand - m_bands.begin());
-        if (rule > 0 && m_bands[size_t(rule - 1)].inTable) {
-            const qreal top = m_bands[size_t(rule - 1)].top;
-            const qreal end = size_t(rule + 1) < m_bands.size() ? m_bands[size_t(rule + 1)].top : m_bands[size_t(rule)].bottom;
+        // The row may share the rule's band when the two overlap.
+        const int first = ruleBand->inTable ? rule : rule - 1;
+        if (first >= 0 && m_bands[size_t(first)].inTable) {
+            const qreal top = m_bands[size_t(first)].top;
+            const qreal end = size_t(rule + 1) < m_bands.size() ? m_bands[size_t(rule + 1)].top : ruleBand->bottom;
             if (end - top < pageHeight / 2) {
-                m_titlesFirst = rule - 1;
+                m_titlesFirst = first;
                 m_titlesLast = rule;
                 m_titlesTop = top;
                 m_titlesHeight = end - top;
@@ -131,9 +133,12 @@ void DocumentPages::collect(const QTextDocument& doc)
 void DocumentPages::splitTallBands(qreal room)
 {
     std::vector<Band> bands;
+    int titlesFirst = -1;
     for (size_t b = 0; b < m_bands.size(); ++b) {
         const Band& band = m_bands[b];
         const bool titles = m_titlesFirst >= 0 && int(b) >= m_titlesFirst && int(b) <= m_titlesLast;
+        if (int(b) == m_titlesFirst)
+            titlesFirst = int(bands.size());
         if (band.bottom - band.top <= room || titles) {
             bands.push_back(band);
             continue;
@@ -154,6 +159,10 @@ void DocumentPages::splitTallBands(qreal room)
         }
     }
     m_bands = std::move(bands);
+    if (m_titlesFirst >= 0) { // the titles are never split, but the bands above them may be
+        m_titlesLast = titlesFirst + (m_titlesLast - m_titlesFirst);
+        m_titlesFirst = titlesFirst;
+    }
 }
 
 void DocumentPages::paginate(qreal pageHeight, qreal margin)
