@@ -6,11 +6,20 @@
 
 namespace vx::documents {
 
-QString csvRecord(const QStringList& fields, QChar separator)
+QString spreadsheetText(const QString& text)
 {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
+QString csvRecord(const QList<CsvField>& fields, QChar separator)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     QStringList out;
     out.reserve(fields.size());
-    for (const QString& f : fields) {
+    for (const CsvField& field : fields) {
+        const QString f = field.amount && plainNumber.match(field.text).hasMatch() ? field.text
+                                                                                    : spreadsheetText(field.text);
         if (f.contains(separator) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
             f.contains(QLatin1Char('\r')))
             out << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -18,6 +27,15 @@ QString csvRecord(const QStringList& fields, QChar separator)
             out << f;
     }
     return out.join(separator) + QStringLiteral("\r\n");
+}
+
+QString csvRecord(const QStringList& texts, QChar separator)
+{
+    QList<CsvField> fields;
+    fields.reserve(texts.size());
+    for (const QString& t : texts)
+        fields.push_back({t});
+    return csvRecord(fields, separator);
 }
 
 std::optional<ShownAmount> splitShownAmount(const QString& text)
@@ -33,7 +51,7 @@ std::optional<ShownAmount> splitShownAmount(const QString& text)
 namespace {
 // The amount cells of a row as numbers, and the row's currency: the sign of its first amount.
 struct AmountFields {
-    QStringList numbers;
+    QList<CsvField> numbers;
     QString sign;
 };
 
@@ -43,13 +61,13 @@ AmountFields amountFields(std::initializer_list<const QString*> cells)
     bool signFound = false;
     for (const QString* cell : cells) {
         if (const auto a = splitShownAmount(*cell)) {
-            out.numbers << a->number;
+            out.numbers.push_back({a->number, true});
             if (!signFound) {
                 out.sign = a->sign;
                 signFound = true;
             }
         } else {
-            out.numbers << *cell; // empty, or a text that is not an amount
+            out.numbers.push_back({*cell}); // empty, or a text that is not an amount
         }
     }
     return out;
@@ -61,7 +79,7 @@ QString accountsListCsv(const AccountsListView& view)
     QString out = csvRecord({QStringLiteral("Счет"), QStringLiteral("Баланс"), QStringLiteral("Валюта")});
     for (const AccountsListView::Row& row : view.rows) {
         const AmountFields a = amountFields({&row.balance});
-        out += csvRecord(QStringList{row.name} << a.numbers << a.sign);
+        out += csvRecord(QList<CsvField>{{row.name}} << a.numbers << CsvField{a.sign});
     }
     return out;
 }
@@ -72,7 +90,7 @@ QString accountRegisterCsv(const AccountRegisterView& view)
                              QStringLiteral("Расход"), QStringLiteral("Баланс"), QStringLiteral("Валюта")});
     for (const AccountRegisterView::Row& row : view.rows) {
         const AmountFields a = amountFields({&row.income, &row.expense, &row.balance});
-        out += csvRecord(QStringList{row.date, row.description} << a.numbers << a.sign);
+        out += csvRecord(QList<CsvField>{{row.date}, {row.description}} << a.numbers << CsvField{a.sign});
     }
     return out;
 }
@@ -84,8 +102,8 @@ QString debtRegisterCsv(const DebtRegisterView& view)
                              QStringLiteral("Долг"), QStringLiteral("Валюта"), QStringLiteral("Осталось")});
     for (const DebtRegisterView::Row& row : view.rows) {
         const AmountFields a = amountFields({&row.amount, &row.repaid, &row.debt});
-        out += csvRecord(QStringList{row.loanDate, row.returnDate, row.account, row.description} << a.numbers << a.sign
-                                                                                                 << row.daysLeft);
+        out += csvRecord(QList<CsvField>{{row.loanDate}, {row.returnDate}, {row.account}, {row.description}}
+                         << a.numbers << CsvField{a.sign} << CsvField{row.daysLeft});
     }
     return out;
 }
@@ -97,7 +115,8 @@ QString planRegisterCsv(const PlanRegisterView& view)
                              QStringLiteral("Осталось")});
     for (const PlanRegisterView::Row& row : view.rows) {
         const AmountFields a = amountFields({&row.income, &row.expense});
-        out += csvRecord(QStringList{row.date, row.account, row.description} << a.numbers << a.sign << row.daysLeft);
+        out += csvRecord(QList<CsvField>{{row.date}, {row.account}, {row.description}} << a.numbers << CsvField{a.sign}
+                                                                                       << CsvField{row.daysLeft});
     }
     return out;
 }

@@ -29,6 +29,7 @@ std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
     const QString second = QStringLiteral("<TD WIDTH=350 VALIGN=TOP align=right>");
     DocumentWriter w = parts::startReport(report, p, QStringLiteral("Мои финансы от ") + store::shortDate(p.today), 450,
                                           {{first, QStringLiteral("Счет")}, {second, QStringLiteral("Остаток")}});
+    report.amountColumns = {1};
     ChartSeries& chart = report.chart;
     report.hasChart = true;
     chart.kind = ChartKind::Pie2D;
@@ -74,6 +75,7 @@ std::optional<Report> balanceReport(store::Database& db, const ReportParams& p)
          {cell, p.byMonths ? QStringLiteral("Доход") : QStringLiteral("Приход")},
          {cell, QStringLiteral("Расход")},
          {cell, QStringLiteral("Разница")}});
+    report.amountColumns = {1, 2, 3};
 
     ChartSeries& chart = report.chart;
     chart = parts::numberedChart(period.rowCount(), 2);
@@ -120,6 +122,7 @@ std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& p)
     DocumentWriter w = parts::startReport(report, p, QStringLiteral("Динамика остатков за ") + where, 300,
                                           {{first, p.byMonths ? QStringLiteral("Месяц") : QStringLiteral("Дата")},
                                            {cell, QStringLiteral("Остаток")}});
+    report.amountColumns = {1};
 
     ChartSeries& chart = report.chart;
     chart = parts::numberedChart(period.rowCount(), 1);

@@ -42,6 +42,7 @@ std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
                                            {QStringLiteral("<TD WIDTH=150 align=left>"), QStringLiteral("Описание")},
                                            {QStringLiteral("<TD WIDTH=100 align=right>"), QStringLiteral("Долг")},
                                            {QStringLiteral("<TD WIDTH=100 align=right>"), QStringLiteral("Осталось")}});
+    report.amountColumns = {3};
     for (const store::DebtReportRow& r : rows) {
         const bool openEnded = r.due == store::noReturnDate();
         parts::addRow(report, w,
@@ -79,6 +80,7 @@ std::optional<Report> planReport(store::Database& db, const ReportParams& p)
                                            {left130, QStringLiteral("Описание")},
                                            {right100, QStringLiteral("Сумма")},
                                            {right100, QStringLiteral("Осталось")}});
+    report.amountColumns = {3};
     // The total adds up the listed amounts per currency sign; amounts whose account has no
     // currency stand without a sign.
     std::map<QString, Money> bySign;

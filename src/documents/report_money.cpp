@@ -64,6 +64,7 @@ std::optional<Report> incomeExpenseReport(store::Database& db, const ReportParam
         report, p, heading, 300,
         {{QStringLiteral("<TD WIDTH=200 VALIGN=TOP>"), p.byMonths ? QStringLiteral("Месяц") : QStringLiteral("Дата")},
          {amountCell, QStringLiteral("Сумма")}});
+    report.amountColumns = {1};
 
     ChartSeries& chart = report.chart;
     chart = parts::numberedChart(q.period.rowCount(), 1);

@@ -67,7 +67,12 @@ QByteArray Report::bytes() const
 
 QByteArray Report::csv() const
 {
-    const auto line = [](const QStringList& cells) { return csvRecord(cells, QLatin1Char(',')); };
+    const auto line = [this](const QStringList& cells) {
+        QList<CsvField> fields;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            fields.push_back({cells[i], amountColumns.contains(int(i))});
+        return csvRecord(fields, QLatin1Char(','));
+    };
     QString text = line(columns);
     for (const QStringList& r : rows)
         text += line(r);

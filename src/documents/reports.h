@@ -58,13 +58,15 @@ struct Report {
     QStringList columns;
     std::vector<QStringList> rows; // the cells as the document shows them
     QStringList total;             // the total row under the columns; empty when there is none
+    QList<int> amountColumns;      // the columns of amounts, which a spreadsheet takes as numbers
     QString html;                  // the whole document, CR LF lines (write bytes() to a file)
     bool hasChart = false;
     ChartSeries chart;
 
     // The document in Windows-1251.
     QByteArray bytes() const;
-    // The table as CSV (UTF-8, comma separated, quoted where needed, CR LF lines).
+    // The table as CSV (UTF-8, comma separated, quoted where needed, CR LF lines; texts made safe
+    // for a spreadsheet, an amount without a currency sign left a number).
     QByteArray csv() const;
 };
 

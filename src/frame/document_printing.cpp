@@ -1,8 +1,9 @@
 #include "frame/document_printing.h"
 
+#include "frame/document_pages.h"
+
 #include "store/error.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -47,27 +48,19 @@ void printHtml(const QString& html, QPagedPaintDevice& device)
     const double scale = device.logicalDpiX() / screenDpi;
     const QSize page(device.width(), device.height()); // the paintable area, margins left out
     const QSizeF pageOnScreen(page.width() / scale, page.height() / scale);
-    // A page size of its own makes the document paginated; QTextDocument::print would otherwise
-    // add page numbers under every page.
-    doc.setPageSize(pageOnScreen);
+    // One long page, cut into printed pages between rows by DocumentPages rather than by the
+    // document's own pagination, which breaks a row of two lines between its lines.
+    doc.setTextWidth(pageOnScreen.width());
+    const DocumentPages pages(doc, pageOnScreen.height());
 
     QPainter painter(&device);
     if (!painter.isActive())
         throw store::StoreError(QStringLiteral("Не удалось начать печать."));
     painter.scale(scale, scale);
-    const int pages = doc.pageCount();
-    for (int i = 0; i < pages; ++i) {
+    for (int i = 0; i < pages.count(); ++i) {
         if (i > 0)
             device.newPage();
-        painter.save();
-        const QRectF visible(0, i * pageOnScreen.height(), pageOnScreen.width(), pageOnScreen.height());
-        painter.translate(0, -visible.top());
-        painter.setClipRect(visible);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = visible;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+        pages.paint(painter, i);
     }
 }
 

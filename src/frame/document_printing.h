@@ -20,7 +20,8 @@ bool runPageSetupDialog(QPrinter& printer, QWidget* parent);
 
 // Paints an HTML document onto the pages of a printer or PDF writer, page by page: the
 // document and nothing else, no header, footer or page number. Tables keep the size they have
-// on screen.
+// on screen; a page break never splits a table row, and the column titles stand at the top of
+// every page (DocumentPages).
 void printHtml(const QString& html, QPagedPaintDevice& device);
 
 // Writes the document as a PDF file with the given page set-up. Throws store::StoreError when

@@ -4,9 +4,11 @@
 #include "frame/password_dialogs.h"
 #include "frame/program_files.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -92,6 +94,18 @@ QString WidgetPrompter::saveFileName(const QString& title, const QString& filter
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
                      [&dlg](const QString& chosen) { dlg.setDefaultSuffix(defaultSuffixOf(chosen)); });
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    // A path typed into the name field is the answer. While it is typed, the dialog selects each
+    // folder the text passes through, and a selection left behind (the name field need not have
+    // the focus for this) would stand for the answer instead: "Сохранить" disabled, or Enter
+    // opening the folder. The dialog's own handler has run by then; with no selection it takes
+    // the typed text, the filter's suffix added.
+    auto* nameField = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* files = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (nameField && files && files->selectionModel())
+        QObject::connect(nameField, &QLineEdit::textChanged, &dlg, [files](const QString& typed) {
+            if (typed.contains(QLatin1Char('/')))
+                files->selectionModel()->clearSelection();
+        });
     if (dlg.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = dlg.selectedFiles();

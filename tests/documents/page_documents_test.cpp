@@ -368,13 +368,59 @@ TEST_F(PageDocuments, CsvRegisterRoundTripsAndKeepsAmountsAsNumbers)
     ASSERT_EQ(debts.size(), 2);
     EXPECT_EQ(debts[1], (QStringList{QStringLiteral("01.11.2026"), QStringLiteral("Бессрочный"), QStringLiteral("Кошелек"),
                                      QStringLiteral("Иван"), QStringLiteral("100.00"), QStringLiteral("40.00"),
-                                     QStringLiteral("60.00"), QStringLiteral("руб."), QStringLiteral("-")}));
+                                     QStringLiteral("60.00"), QStringLiteral("руб."), QStringLiteral("'-")}));
     PlanRegisterView plan;
     plan.rows.push_back({QStringLiteral("16.12.2026"), QStringLiteral("Сейф"), QStringLiteral("Аренда"), QString(),
                          QStringLiteral("3.00 $"), QStringLiteral("-2 д.")});
     EXPECT_EQ(readCsv(planRegisterCsv(plan)).value(1),
               (QStringList{QStringLiteral("16.12.2026"), QStringLiteral("Сейф"), QStringLiteral("Аренда"), QString(),
-                           QStringLiteral("3.00"), QStringLiteral("$"), QStringLiteral("-2 д.")}));
+                           QStringLiteral("3.00"), QStringLiteral("$"), QStringLiteral("'-2 д.")}));
+}
+
+TEST(PageCsv, TextsCannotStartAFormulaAndAmountsStayNumbers)
+{
+    const struct {
+        QString shown;
+        QString written;
+    } texts[] = {
+        {QStringLiteral("=HYPERLINK(\"http://x\";\"y\")"), QStringLiteral("'=HYPERLINK(\"http://x\";\"y\")")},
+        {QStringLiteral("+1+1"), QStringLiteral("'+1+1")},
+        {QStringLiteral("-2+3+cmd|' /C calc'!A0"), QStringLiteral("'-2+3+cmd|' /C calc'!A0")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)")},
+        {QStringLiteral("\t=1"), QStringLiteral("'\t=1")},
+        {QStringLiteral("\r=1"), QStringLiteral("'\r=1")},
+        {QStringLiteral("-12.50"), QStringLiteral("'-12.50")}, // a text that looks like an amount is still a text
+        {QStringLiteral("Обед = 2+2"), QStringLiteral("Обед = 2+2")},
+        {QString(), QString()},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.shown.toStdString());
+        AccountRegisterView reg;
+        reg.rows.push_back({QStringLiteral("02.12.2026"), t.shown, QString(), QStringLiteral("12.50 руб."),
+                            QStringLiteral("-12.50 руб.")});
+        EXPECT_EQ(readCsv(accountRegisterCsv(reg)).value(1),
+                  (QStringList{QStringLiteral("02.12.2026"), t.written, QString(), QStringLiteral("12.50"),
+                               QStringLiteral("-12.50"), QStringLiteral("руб.")}));
+
+        AccountsListView list;
+        list.rows.push_back({t.shown, QStringLiteral("-3.00 руб.")});
+        EXPECT_EQ(readCsv(accountsListCsv(list)).value(1), (QStringList{t.written, QStringLiteral("-3.00"), QStringLiteral("руб.")}));
+
+        DebtRegisterView debts;
+        debts.rows.push_back({QStringLiteral("01.11.2026"), QStringLiteral("Бессрочный"), t.shown, t.shown,
+                              QStringLiteral("-1.00"), QString(), QStringLiteral("0.00"), QStringLiteral("-")});
+        EXPECT_EQ(readCsv(debtRegisterCsv(debts)).value(1),
+                  (QStringList{QStringLiteral("01.11.2026"), QStringLiteral("Бессрочный"), t.written, t.written,
+                               QStringLiteral("-1.00"), QString(), QStringLiteral("0.00"), QString(), QStringLiteral("'-")}));
+    }
+
+    // The currency sign is a text as well; the amount in front of it stays a number.
+    PlanRegisterView plan;
+    plan.rows.push_back({QStringLiteral("16.12.2026"), QStringLiteral("Сейф"), QStringLiteral("Аренда"),
+                         QStringLiteral("-3.00 =1+1"), QString(), QStringLiteral("2 д.")});
+    EXPECT_EQ(readCsv(planRegisterCsv(plan)).value(1),
+              (QStringList{QStringLiteral("16.12.2026"), QStringLiteral("Сейф"), QStringLiteral("Аренда"),
+                           QStringLiteral("-3.00"), QString(), QStringLiteral("'=1+1"), QStringLiteral("2 д.")}));
 }
 
 TEST_F(PageDocuments, FileMenuCopiesFollowTheSharedSkeleton)

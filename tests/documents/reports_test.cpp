@@ -293,6 +293,19 @@ TEST_F(Reports, CsvKeepsTheTable)
     EXPECT_EQ(r.csv(), QStringLiteral("Счет,Остаток\r\n\"Счет, \"\"главный\"\"\",12.50 руб.\r\nИтог:,12.50 руб.\r\n").toUtf8());
 }
 
+TEST_F(Reports, CsvTextsCannotStartAFormula)
+{
+    // A negative amount with its sign is a text in a spreadsheet, and guarded like one; an amount
+    // without a sign stays a number, a description that looks like one does not.
+    addAccount(QStringLiteral("=1+1"), rub(-5));
+    EXPECT_EQ(build(params(ReportId::Finances, 2026, 1)).csv(),
+              QStringLiteral("Счет,Остаток\r\n'=1+1,'-5.00 руб.\r\nИтог:,'-5.00 руб.\r\n").toUtf8());
+    addPlan(QStringLiteral("Удаленный"), kToday, QStringLiteral("-1.00"), rub(1), rub(0)); // no such account: no sign
+    EXPECT_EQ(build(params(ReportId::PlannedIncome, 2026, 1)).csv(),
+              QStringLiteral("Дата по плану,Счет,Описание,Сумма,Осталось\r\n13.12.2026,Удаленный,'-1.00,1.00,0 д.\r\n"
+                             "Итог:,,,1.00,\r\n").toUtf8());
+}
+
 TEST(ReportYear, TakesTheTypedYearOrToday)
 {
     const struct {

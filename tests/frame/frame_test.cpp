@@ -430,9 +430,10 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
 }
 
 namespace {
-// Runs the real save dialog of the prompter: types the name into it and presses Enter, answers
-// the overwrite question if one comes (its text into asked) and gives up if the dialog stays.
-QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool replace, QString& asked)
+// Runs the real save dialog of the prompter: types the name into it (whole, or key by key as a
+// user does, the field without the focus as can happen) and presses Enter, answers the overwrite
+// question if one comes (its text into asked) and gives up if the dialog stays.
+QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool byKeys, bool replace, QString& asked)
 {
     frame::WidgetPrompter prompter(nullptr);
     QTimer::singleShot(0, [&] {
@@ -440,7 +441,12 @@ QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool rep
         if (!dlg)
             return;
         auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        name->setText(typed);
+        if (byKeys) {
+            name->clear();
+            QTest::keyClicks(name, typed);
+        } else {
+            name->setText(typed);
+        }
         QTimer::singleShot(0, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 asked = box->text();
@@ -458,20 +464,28 @@ QString typeIntoSaveDialog(const QString& folder, const QString& typed, bool rep
 
 void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix_data()
 {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // the folder the dialog opens in, relative to the folder
+    QTest::addColumn<QString>("typed"); // a path in the folder
+    QTest::addColumn<bool>("byKeys");
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QString>("expected"); // relative to the folder; empty = cancelled
     QTest::addColumn<bool>("asks");
-    QTest::newRow("bare name over budget.vxl, No") << "budget" << false << "" << true;
-    QTest::newRow("bare name over budget.vxl, Yes") << "budget" << true << "budget.vxl" << true;
-    QTest::newRow("full name over budget.vxl, No") << "budget.vxl" << false << "" << true;
-    QTest::newRow("new bare name") << "fresh" << false << "fresh.vxl" << false;
-    QTest::newRow("dot in the folder") << "my.files/budget" << false << "my.files/budget.vxl" << false;
+    QTest::newRow("bare name over budget.vxl, No") << "" << "budget" << false << false << "" << true;
+    QTest::newRow("bare name over budget.vxl, Yes") << "" << "budget" << false << true << "budget.vxl" << true;
+    QTest::newRow("full name over budget.vxl, No") << "" << "budget.vxl" << false << false << "" << true;
+    QTest::newRow("new bare name") << "" << "fresh" << false << false << "fresh.vxl" << false;
+    QTest::newRow("dot in the folder") << "" << "my.files/budget" << false << false << "my.files/budget.vxl" << false;
+    // A full path typed key by key passes through folders the dialog selects on the way.
+    QTest::newRow("keys: path into a folder") << "" << "my.files/budget" << true << false << "my.files/budget.vxl" << false;
+    QTest::newRow("keys: path over budget.vxl, Yes") << "" << "budget" << true << true << "budget.vxl" << true;
+    QTest::newRow("keys: path out of the folder shown") << "my.files" << "fresh" << true << false << "fresh.vxl" << false;
 }
 
 void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix()
 {
+    QFETCH(QString, shown);
     QFETCH(QString, typed);
+    QFETCH(bool, byKeys);
     QFETCH(bool, replace);
     QFETCH(QString, expected);
     QFETCH(bool, asks);
@@ -482,7 +496,8 @@ void FrameTest::saveDialogAsksAboutTheFileWithItsSuffix()
     const QByteArray before = bytesOf(existing);
 
     QString asked;
-    const QString chosen = typeIntoSaveDialog(dir.path(), dir.filePath(typed), replace, asked);
+    const QString chosen = typeIntoSaveDialog(shown.isEmpty() ? dir.path() : dir.filePath(shown), dir.filePath(typed),
+                                              byKeys, replace, asked);
     QCOMPARE(chosen, expected.isEmpty() ? QString() : dir.filePath(expected));
     QCOMPARE(!asked.isEmpty(), asks);
     if (asks)

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void exportCommandWritesWhatThePageShows();
     void planRegisterPrintsAndSavesItsRows();
     void exportCommandWritesPlans();
+    void longRegisterPrintsWholeRowsUnderTheColumnTitles();
 };
 
 void PrintingTest::previewShowsThePageAndFollowsTheFile()
@@ -327,7 +328,7 @@ void PrintingTest::planRegisterPrintsAndSavesItsRows()
              QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
                             "23.12.2026;Доллары;Подписка;;5.00;$;10 д.\r\n"
                             "16.12.2026;Кошелек;Премия;16.67;;$;3 д.\r\n"
-                            "11.12.2026;<b>Карта;Связь & <i>;;0.67;$;-2 д.\r\n"));
+                            "11.12.2026;<b>Карта;Связь & <i>;;0.67;$;'-2 д.\r\n"));
     w.action(Command::Print)->trigger();
     QCOMPARE(w.previewWindow()->html(), documents::fileMenuDocument(shown, test::kTestToday));
     QVERIFY(f.prompter.allUsed());
@@ -349,10 +350,83 @@ void PrintingTest::exportCommandWritesPlans()
     QCOMPARE(run(QStringLiteral("Нет такого")), 1);
     QVERIFY(!QFile::exists(csv));
     QCOMPARE(run(QStringLiteral("<b>Карта")), 0);
+    // Days left count from the real today; an overdue count begins with "-", a text guarded for
+    // a spreadsheet.
+    const qint64 days = QDate::currentDate().daysTo(QDate(2026, 12, 11));
     QCOMPARE(QString::fromUtf8(readAll(csv)),
              QStringLiteral("Дата по плану;Счет;Описание;Приход;Расход;Валюта;Осталось\r\n"
                             "11.12.2026;<b>Карта;Связь & <i>;;20.00;руб.;") +
-                 QString::number(QDate::currentDate().daysTo(QDate(2026, 12, 11))) + QStringLiteral(" д.\r\n"));
+                 (days < 0 ? QStringLiteral("'") : QString()) + QString::number(days) + QStringLiteral(" д.\r\n"));
+}
+
+void PrintingTest::longRegisterPrintsWholeRowsUnderTheColumnTitles()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    WidgetFixture f;
+    const QString path = household(f);
+    const int transfers = 90;
+    QStringList longWords;
+    {
+        // Transfers to Доллары, each row two lines high in the narrow "Описание" column, and one
+        // expense whose description alone is longer than a page.
+        auto db = store::Database::open(path);
+        for (int i = 0; i < transfers; ++i) {
+            store::Entry e;
+            e.type = store::EntryType::Transfer;
+            e.date = QDate(2026, 12, 6);
+            e.amount = store::Money::fromKopecks(100 + i);
+            e.source = kWallet;
+            e.target = QStringLiteral("Доллары");
+            store::createEntry(*db, kWallet, e);
+        }
+        for (int i = 0; i < 300; ++i)
+            longWords << QStringLiteral("слово%1").arg(i);
+        store::Entry e;
+        e.type = store::EntryType::Expense;
+        e.date = QDate(2026, 12, 7);
+        e.kind = longWords.join(QLatin1Char(' '));
+        e.amount = store::Money::fromKopecks(1);
+        store::createEntry(*db, kWallet, e);
+    }
+    const QString pdf = f.pathOf(QStringLiteral("long.pdf"));
+    QCOMPARE(cli::exportSubcommand().run({QStringLiteral("register"), kWallet, QStringLiteral("--format"),
+                                          QStringLiteral("pdf"), QStringLiteral("--output"), pdf, path}),
+             0);
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished());
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+    const QRegularExpression amount(QStringLiteral("^1\\.\\d\\d руб\\.$")); // the transfers' amounts
+    int rows = 0;
+    QString longText;
+    for (int n = 0; n < pages.size(); ++n) {
+        const QString page = pages[n];
+        const QStringList lines = page.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The column titles on every page, the heading on the first only.
+        for (const char* title : {"Дата", "Описание", "Приход", "Расход", "Баланс"})
+            QVERIFY2(lines.count(QString::fromUtf8(title)) == 1, qPrintable(QStringLiteral("page %1").arg(n + 1)));
+        QCOMPARE(page.contains(QStringLiteral("Баланс счета Кошелек")), n == 0);
+        // Every transfer row whole: its description's two lines and its amount on one page, and
+        // nothing of a row drawn twice.
+        const int opened = int(lines.count(QStringLiteral("Перевод на счет:")));
+        QCOMPARE(lines.count(QStringLiteral("Доллары")), opened);
+        int amounts = 0;
+        for (const QString& line : lines)
+            amounts += amount.match(line).hasMatch() ? 1 : 0;
+        QCOMPARE(amounts, opened);
+        rows += opened;
+        for (const QString& line : lines)
+            if (line.contains(QStringLiteral("слово")))
+                longText += line + QLatin1Char(' ');
+    }
+    QCOMPARE(rows, transfers);
+    // A row taller than a page goes on over the next, each of its lines printed once.
+    QCOMPARE(longText.simplified(), longWords.join(QLatin1Char(' ')));
 }
 
 QTEST_MAIN(PrintingTest)

@@ -514,7 +514,7 @@ void LoansTest::documentsFollowTheShownRegister()
     const QString neighbour = store::shortDate(kTestToday.addDays(-10));
     const QString header =
         QStringLiteral("Дата займа;Дата возврата;Счет;Описание;Сумма;Возвращено;Долг;Валюта;Осталось\r\n");
-    const QString brotherLine = brother + QStringLiteral(";Бессрочный;Доллары;Брату;286.54;0.00;286.54;руб.;-\r\n");
+    const QString brotherLine = brother + QStringLiteral(";Бессрочный;Доллары;Брату;286.54;0.00;286.54;руб.;'-\r\n");
     QCOMPARE(QString::fromUtf8(readAll(csv)), header + brotherLine + neighbour + u';' + store::shortDate(kTestToday) +
                                                   QStringLiteral(";Кошелек;Соседу;1000.00;0.00;1000.00;руб.;0 д.\r\n"));
     QVERIFY(f.prompter.allUsed());
