@@ -34,7 +34,10 @@ int run(const Subcommand& command, const QStringList& arguments)
         say(QStringLiteral("Проверка целостности SQLite: ok"));
     for (const QString& line : check.integrity)
         say(QStringLiteral("Проверка целостности SQLite: ") + line);
-    if (!check.totalsKept)
+    if (!check.totalsUnreadable.isEmpty())
+        say(QStringLiteral("Итоги счетов не проверены: записи не читаются (") + check.totalsUnreadable
+            + QStringLiteral(")."));
+    else if (!check.totalsKept)
         say(QStringLiteral("Итоги счетов в файле не ведутся: файл более ранней версии. Они будут построены, "
                            "когда файл откроет программа."));
     else if (check.totals.empty())
@@ -42,20 +45,28 @@ int run(const Subcommand& command, const QStringList& arguments)
     for (const store::TotalsDifference& d : check.totals)
         say(store::differenceText(d));
 
-    if (parser.isSet(QStringLiteral("repair")) && check.totalsKept && !check.totals.empty()) {
-        store::repairTotals(*db);
-        if (store::compareTotals(*db).empty()) {
-            say(QStringLiteral("Итоги счетов построены заново по записям."));
-            if (check.integrity.isEmpty())
-                return 0;
-        }
-    }
-    if (!check.integrity.isEmpty())
-        return fail(QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его из "
-                                   "резервной копии."));
-    if (!check.totals.empty())
+    if (check.damaged())
+        return fail(parser.isSet(QStringLiteral("repair"))
+                        ? store::damagedFileMessage()
+                        : QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его "
+                                         "из резервной копии (меню \"Файл\", \"Резервные копии...\")."));
+    if (check.totals.empty())
+        return 0;
+    if (!parser.isSet(QStringLiteral("repair")))
         return fail(QStringLiteral("итоги счетов расходятся с записями (исправить: vexalor check --repair файл.vxl)."));
-    return 0;
+    store::repairTotals(*db);
+    const std::vector<store::TotalsDifference> left = store::compareTotals(*db);
+    if (left.empty()) {
+        say(QStringLiteral("Итоги счетов построены заново по записям."));
+        return 0;
+    }
+    // What the entries themselves cannot settle is explained, not sent to --repair again.
+    QStringList reasons;
+    for (const store::TotalsDifference& d : left) {
+        say(QStringLiteral("После построения заново: ") + store::differenceText(d));
+        reasons << store::whyNotRebuilt(d);
+    }
+    return fail(reasons.join(QLatin1Char('\n')));
 }
 
 } // namespace

@@ -2,17 +2,25 @@
 
 #include "store/currencies.h"
 #include "store/database.h"
+#include "store/document_file.h"
 #include "store/error.h"
 #include "store/household.h"
 #include "store/password.h"
+#include "store/transaction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Exception.h>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,9 +56,28 @@ int fail(const QString& message)
     return 1;
 }
 
-std::optional<QString> readPassword(const QString& prompt)
+namespace {
+// One line of stdin, read byte by byte so a line without end (a stream of zeros) stops at the
+// limit. Nothing at the end of input or past the limit.
+std::optional<std::string> readLine()
 {
     std::string line;
+    for (;;) {
+        const int c = std::fgetc(stdin);
+        if (c == EOF)
+            return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n')
+            return line;
+        if (line.size() >= size_t(kMaxPasswordBytes))
+            return std::nullopt;
+        line.push_back(char(c));
+    }
+}
+} // namespace
+
+std::optional<QString> readPassword(const QString& prompt)
+{
+    std::optional<std::string> line;
     if (::isatty(STDIN_FILENO)) {
         std::fputs(prompt.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
@@ -61,18 +88,18 @@ std::optional<QString> readPassword(const QString& prompt)
             quiet.c_lflag &= ~tcflag_t(ECHO);
             ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         }
-        const bool got = bool(std::getline(std::cin, line));
+        line = readLine();
         if (haveTerm)
             ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
         std::fputs("\n", stderr);
-        if (!got)
-            return std::nullopt;
-    } else if (!std::getline(std::cin, line)) {
-        return std::nullopt;
+    } else {
+        line = readLine();
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line);
+    if (!line)
+        return std::nullopt;
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return QString::fromLocal8Bit(*line);
 }
 
 std::optional<store::Currency> currencyNamed(store::Database& db, const QString& wanted)
@@ -84,28 +111,95 @@ std::optional<store::Currency> currencyNamed(store::Database& db, const QString&
     return found;
 }
 
-std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mode)
+OpenedHousehold::OpenedHousehold() = default;
+OpenedHousehold::OpenedHousehold(OpenedHousehold&&) noexcept = default;
+OpenedHousehold::~OpenedHousehold() = default;
+
+OpenedHousehold openHousehold(const QString& path, OpenMode mode)
 {
     if (path.isEmpty())
         throw store::StoreError(QStringLiteral("Не указан файл базы данных."));
-    if (store::inspectFile(path) == store::FileKind::Missing)
-        throw store::StoreError(QStringLiteral("Файл \"%1\" не найден.").arg(path));
-    auto db = store::Database::open(path);
-    const QString stored = db->storedPassword();
+    // Before anything opens it: a pipe would keep the command waiting for a writer.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            throw store::StoreError(QStringLiteral("Файл \"%1\" не найден.").arg(path));
+        throw store::StoreError(QStringLiteral("Файл \"%1\" недоступен: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (S_ISDIR(st.st_mode))
+        throw store::StoreError(QStringLiteral("\"%1\" - папка, а не файл базы данных Vexalor.").arg(path));
+    if (!S_ISREG(st.st_mode))
+        throw store::StoreError(QStringLiteral("\"%1\" не является файлом базы данных Vexalor.").arg(path));
+
+    OpenedHousehold opened;
+    opened.m_file = store::Database::open(path);
+    opened.m_db = opened.m_file.get();
+    const QString stored = opened.m_file->storedPassword();
     if (stored != store::kNoPassword) {
         const auto typed = readPassword(QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName()));
         if (!typed || !store::passwordMatches(stored, *typed))
             throw store::StoreError(QStringLiteral("Неверный пароль."));
-        if (mode == OpenMode::AsItIs)
-            return db;
-        db->upgrade();
-        if (!store::isPasswordHash(stored))
-            db->setPassword(*typed); // an older file kept it in the clear
-    } else if (mode == OpenMode::Upgrade) {
-        db->upgrade();
     }
-    return db;
+    if (mode == OpenMode::AsItIs || !opened.m_file->needsUpgrade())
+        return opened;
+    const QString failure = QStringLiteral("Файл создан более ранней версией Vexalor, и прочитать его не удалось. "
+                                           "Откройте его в программе: она обновит файл, сделав сначала резервную "
+                                           "копию. Файл оставлен без изменений.");
+    opened.m_copyFolder = std::make_unique<QTemporaryDir>();
+    if (!opened.m_copyFolder->isValid())
+        throw store::StoreError(failure);
+    const QString copy = opened.m_copyFolder->filePath(QStringLiteral("copy.vxl"));
+    try {
+        store::saveCopy(*opened.m_file, copy);
+        opened.m_copy = store::Database::open(copy);
+        opened.m_copy->upgrade();
+    } catch (const store::StoreError&) {
+        throw store::StoreError(failure);
+    }
+    opened.m_db = opened.m_copy.get();
+    return opened;
 }
+
+void checkOutputTarget(const QString& path)
+{
+    if (const auto problem = store::documentTargetProblem(path))
+        throw store::StoreError(*problem);
+}
+
+namespace {
+const QString kDamaged = QStringLiteral("файл поврежден, прочитать его не удалось. Восстановите его из резервной копии "
+                                        "(меню \"Файл\", \"Резервные копии...\").");
+
+// A word that names no file and looks like no file name: a mistyped subcommand, not a household.
+bool looksLikeSubcommand(const QString& word)
+{
+    return !word.isEmpty() && !word.startsWith(QLatin1Char('-')) && !word.contains(QLatin1Char('.'))
+        && !word.contains(QLatin1Char('/')) && !QFileInfo::exists(word);
+}
+
+int runCaught(const Subcommand& command, const QStringList& arguments)
+{
+    const auto detail = [](const char* what) -> QString { return QStringLiteral("\nПодробности: ") + QString::fromUtf8(what); };
+    try {
+        return command.run(arguments);
+    } catch (const store::StoreError& e) {
+        return fail(e.message());
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return fail(kDamaged + detail(e.what()));
+        if (store::isBusyError(code))
+            return fail(store::busyMessage());
+        return fail(QStringLiteral("ошибка базы данных, команда не выполнена.") + detail(e.what()));
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("не хватило памяти, команда не выполнена."));
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("команда не выполнена из-за внутренней ошибки.") + detail(e.what()));
+    } catch (...) {
+        return fail(QStringLiteral("команда не выполнена из-за внутренней ошибки."));
+    }
+}
+} // namespace
 
 std::optional<int> runSubcommand(int argc, char** argv)
 {
@@ -127,11 +221,15 @@ std::optional<int> runSubcommand(int argc, char** argv)
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         QCoreApplication::setApplicationName(QStringLiteral("Vexalor"));
-        try {
-            return command.run(arguments);
-        } catch (const store::StoreError& e) {
-            return fail(e.message());
-        }
+        return runCaught(command, arguments);
+    }
+    if (looksLikeSubcommand(word)) {
+        QStringList names;
+        for (const Subcommand& command : subcommands())
+            names << command.name;
+        return fail(QStringLiteral("неизвестная команда \"%1\". Команды: %2; открыть базу данных в окне: "
+                                   "vexalor файл.vxl")
+                        .arg(word, names.join(QStringLiteral(", "))));
     }
     return std::nullopt;
 }

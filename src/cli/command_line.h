@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCommandLineParser;
+class QTemporaryDir;
 
 namespace vx::store { class Database; }
 
@@ -32,7 +33,9 @@ struct Subcommand {
 const std::vector<Subcommand>& subcommands();
 
 // When argv[1] names a subcommand, runs it and returns its exit status; otherwise nothing, and
-// the program goes on to open its window.
+// the program goes on to open its window. A word that can only be a mistyped subcommand (no file
+// of that name, no dot, no slash) is refused with status 1. No exception leaves a subcommand:
+// each is said in Russian with status 1.
 std::optional<int> runSubcommand(int argc, char** argv);
 
 // A parser with -h/--help and the positional household file, for a subcommand to add its own
@@ -48,17 +51,43 @@ std::optional<store::Currency> currencyNamed(store::Database& db, const QString&
 int fail(const QString& message);
 
 // Reads a password: from the terminal without echo when there is one, else one line of stdin
-// (for scripts). Nothing when the input ended.
+// (for scripts), at most kMaxPasswordBytes long. Nothing when the input ended or the line is
+// longer than that.
 std::optional<QString> readPassword(const QString& prompt);
+inline constexpr int kMaxPasswordBytes = 1024;
 
 enum class OpenMode {
-    Upgrade, // an older file is brought up to date, as the window does
-    AsItIs,  // nothing is written (a check)
+    Read,   // a file of an older version is read through an up-to-date copy of it, left as it is
+    AsItIs, // the file as it stands, older or not (a check)
 };
 
-// Opens a household for a subcommand: refuses a file that is not ours, asks the password when
-// the file has one, brings an older file up to date unless told not to. Throws store::StoreError
-// with a Russian message (a wrong password included).
-std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mode = OpenMode::Upgrade);
+// A household a subcommand reads. The file itself is never upgraded here: an older file is read
+// through a private copy brought up to date (the window takes a backup before it upgrades a file;
+// a command that only reads has no reason to write at all).
+class OpenedHousehold {
+public:
+    OpenedHousehold(OpenedHousehold&&) noexcept;
+    ~OpenedHousehold();
+    store::Database& operator*() const { return *m_db; }
+    store::Database* operator->() const { return m_db; }
+    // The file named on the command line (the one read, unless it is an upgraded copy).
+    store::Database& file() const { return *m_file; }
+
+private:
+    OpenedHousehold();
+    friend OpenedHousehold openHousehold(const QString& path, OpenMode mode);
+    std::unique_ptr<store::Database> m_file;
+    std::unique_ptr<QTemporaryDir> m_copyFolder;
+    std::unique_ptr<store::Database> m_copy;
+    store::Database* m_db = nullptr;
+};
+
+// Opens a household for a subcommand: refuses at once what is not a regular file (a directory,
+// a pipe, a device), then a file that is not ours, asks the password when the file has one.
+// Throws store::StoreError with a Russian message (a wrong password included).
+OpenedHousehold openHousehold(const QString& path, OpenMode mode = OpenMode::Read);
+
+// Refuses (store::StoreError) a path no document may be written to, before anything is read.
+void checkOutputTarget(const QString& path);
 
 } // namespace vx::cli

@@ -114,6 +114,8 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     if (!isPlans && !isDebts && parser.isSet(account))
         return fail(QStringLiteral("Счет (--account) выбирается только для планирования (plans) или долгов (debts)."));
 
+    // A target no document may take is refused before the password is asked.
+    checkOutputTarget(parser.value(output));
     auto db = openHousehold(words.last());
     const QDate today = QDate::currentDate();
     const store::SortOrder sortOrder =

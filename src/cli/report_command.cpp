@@ -153,6 +153,11 @@ int run(const Subcommand& command, const QStringList& arguments)
             return fail(QStringLiteral("размер графика задается как ШИРИНАxВЫСОТА, от 100 до 8000 точек: %1").arg(size));
     }
 
+    // A target no document may take is refused before the password is asked.
+    if (parser.isSet(QStringLiteral("output")))
+        checkOutputTarget(parser.value(QStringLiteral("output")));
+    if (chart)
+        checkOutputTarget(parser.value(QStringLiteral("chart")));
     auto db = openHousehold(positional.at(1));
     const documents::ReportParams params = readParams(*db, parser, *id);
     const std::optional<documents::Report> report = documents::buildReport(*db, params);

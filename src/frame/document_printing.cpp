@@ -1,6 +1,7 @@
 #include "frame/document_printing.h"
 
 #include "frame/document_pages.h"
+#include "store/document_file.h"
 
 #include "store/error.h"
 
@@ -11,7 +12,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextDocument>
 
@@ -66,24 +66,23 @@ void printHtml(const QString& html, QPagedPaintDevice& device)
 
 void writePdf(const QString& html, const QString& path, const QPageLayout& layout)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageLayout(layout);
-    printer.setCreator(QStringLiteral("Vexalor"));
-    try {
-        printHtml(html, printer);
-    } catch (const store::StoreError&) {
-        throw store::StoreError(QStringLiteral("Не удалось записать файл:\n%1").arg(path));
-    }
+    store::writeDocumentFile(path, [&](const QString& temporary) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temporary);
+        printer.setPageLayout(layout);
+        printer.setCreator(QStringLiteral("Vexalor"));
+        try {
+            printHtml(html, printer);
+        } catch (const store::StoreError&) {
+            throw store::StoreError(QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+        }
+    });
 }
 
 void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw store::StoreError(
-            QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+    store::writeDocumentFile(path, bytes);
 }
 
 } // namespace vx::frame

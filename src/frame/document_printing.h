@@ -24,11 +24,12 @@ bool runPageSetupDialog(QPrinter& printer, QWidget* parent);
 // every page (DocumentPages).
 void printHtml(const QString& html, QPagedPaintDevice& device);
 
-// Writes the document as a PDF file with the given page set-up. Throws store::StoreError when
-// the file cannot be written.
+// Writes the document as a PDF file with the given page set-up, whole or not at all, never over a
+// household or a device (store::writeDocumentFile). Throws store::StoreError with a Russian message.
 void writePdf(const QString& html, const QString& path, const QPageLayout& layout);
 
-// Writes the bytes whole or not at all. Throws store::StoreError with a Russian message.
+// Writes the bytes whole or not at all, never over a household or a device
+// (store::writeDocumentFile). Throws store::StoreError with a Russian message.
 void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 } // namespace vx::frame

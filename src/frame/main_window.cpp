@@ -567,8 +567,7 @@ void MainWindow::saveAs()
 
 void MainWindow::showBackups()
 {
-    const QString name = m_db ? QFileInfo(m_db->path()).completeBaseName() : QString();
-    BackupsDialog dialog(store::listBackups(m_backupFolder, name), this);
+    BackupsDialog dialog(store::listBackups(m_backupFolder, m_db ? m_db->path() : QString()), this);
     if (dialog.exec() == QDialog::Accepted && dialog.chosen())
         restoreBackup(*dialog.chosen());
 }

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include "store/collation.h"
+#include "store/document_file.h"
 #include "store/error.h"
 #include "store/household.h"
 #include "store/journal.h"
@@ -70,9 +71,13 @@ QString foreignSchemaMessage()
 Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db)
     : m_path(path), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
 {
+    noteOpenHousehold(this, path); // no document is written over it
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    forgetOpenHousehold(this);
+}
 
 std::unique_ptr<Database> Database::open(const QString& path)
 {

@@ -1,6 +1,7 @@
 #include "store/file_check.h"
 
 #include "store/database.h"
+#include "store/error.h"
 #include "store/money.h"
 #include "store/schema.h"
 #include "store/sqlite_text.h"
@@ -51,8 +52,14 @@ FileCheck checkFile(Database& db)
             check.integrity << line;
     }
     check.totalsKept = totalsAreKept(db.sql());
-    if (check.totalsKept)
-        check.totals = compareTotals(db);
+    try {
+        if (check.totalsKept)
+            check.totals = compareTotals(db);
+    } catch (const SQLite::Exception& e) {
+        if (check.integrity.isEmpty())
+            throw;
+        check.totalsUnreadable = QString::fromUtf8(e.what());
+    }
     return check;
 }
 
@@ -77,9 +84,31 @@ std::vector<TotalsDifference> compareTotals(Database& db)
 
 void repairTotals(Database& db)
 {
+    {
+        SQLite::Statement integrity(db.sql(), "PRAGMA integrity_check(1)");
+        if (!integrity.executeStep() || sql::text(integrity.getColumn(0)) != QLatin1String("ok"))
+            throw StoreError(damagedFileMessage());
+    } // finished before the write: a statement still running would keep the commit from ending
     WriteTransaction tx(db.sql());
     rebuildTotals(db.sql());
     tx.commit();
+}
+
+QString whyNotRebuilt(const TotalsDifference& d)
+{
+    const QString why = !d.summed.exact
+        ? QStringLiteral("суммы записей не целые числа копеек (сумма в записи повреждена или сумма записей выходит "
+                         "за пределы счетчика)")
+        : QStringLiteral("имя счета хранится в записях в разных видах, которые читаются одинаково (не как текст "
+                         "UTF-8), и записи не сводятся к одному итогу");
+    return QStringLiteral("Итоги счета «%1» не удается построить по записям: %2.").arg(d.account, why);
+}
+
+QString damagedFileMessage()
+{
+    return QStringLiteral("Файл поврежден: проверка целостности SQLite нашла ошибки. Итоги счетов не построены: "
+                          "запись в поврежденный файл может испортить его сильнее. Восстановите файл из резервной "
+                          "копии (меню \"Файл\", \"Резервные копии...\").");
 }
 
 QString differenceText(const TotalsDifference& d)

@@ -30,16 +30,28 @@ struct FileCheck {
     QStringList integrity; // what integrity_check found; empty when it answered "ok"
     bool totalsKept = true; // false for a file of an older version: its totals are built on opening
     std::vector<TotalsDifference> totals;
-    bool healthy() const { return integrity.isEmpty() && totalsKept && totals.empty(); }
+    QString totalsUnreadable; // the engine's words when a damaged file did not let the totals be compared
+    bool damaged() const { return !integrity.isEmpty() || !totalsUnreadable.isEmpty(); }
+    bool healthy() const { return !damaged() && totalsKept && totals.empty(); }
 };
 
 // Runs integrity_check and compares every account's kept totals with the full sums. Writes nothing.
+// A damaged file whose entries cannot be read says so in totalsUnreadable; an integrity check that
+// cannot run at all throws SQLite's exception.
 FileCheck checkFile(Database& db);
 // The comparison alone (the file keeps totals).
 std::vector<TotalsDifference> compareTotals(Database& db);
 
-// Builds the kept totals again from the entries, in one transaction.
+// Builds the kept totals again from the entries, in one transaction. Refuses (StoreError) a file
+// that integrity_check finds damaged: writing into it could spread the damage; a backup is the
+// way back.
 void repairTotals(Database& db);
+// Why a difference is left after repairTotals: sums that are not whole kopecks, or an account name
+// stored in forms that read alike (the totals are keyed by the name as text).
+QString whyNotRebuilt(const TotalsDifference& d);
+
+// Said when a damaged file is not repaired.
+QString damagedFileMessage();
 
 // The lines `vexalor check` prints for a difference.
 QString differenceText(const TotalsDifference& d);

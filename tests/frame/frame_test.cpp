@@ -564,7 +564,7 @@ void FrameTest::openingTakesADailyBackup()
     WidgetFixture f;
     const QString path = f.makeHousehold(QStringLiteral("семья.vxl"), true);
     auto& w = f.start(path);
-    auto copies = store::listBackups(w.backupFolder(), QStringLiteral("семья"));
+    auto copies = store::listBackups(w.backupFolder(), path);
     QCOMPARE(copies.size(), size_t(1));
     QCOMPARE(copies.front().taken.date(), test::kTestToday);
     w.openPath(path); // again the same day: no second copy
@@ -611,7 +611,7 @@ void FrameTest::backupsDialogListsTheOpenHouseholdsCopies()
     auto& w = f.start(f.makeHousehold(QStringLiteral("a.vxl")));
     f.settle();
     store::backupIfDue(*w.database(), w.backupFolder(), QDateTime(test::kTestToday.addDays(1), QTime(8, 0)));
-    frame::BackupsDialog dialog(store::listBackups(w.backupFolder(), QStringLiteral("a")));
+    frame::BackupsDialog dialog(store::listBackups(w.backupFolder(), w.database()->path()));
     QCOMPARE(dialog.list()->count(), 2);
     QVERIFY(dialog.list()->item(0)->text().startsWith(QStringLiteral("a    14.12.2026 08:00:00")));
     QCOMPARE(dialog.chosen()->taken.date(), test::kTestToday.addDays(1));

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void previewShowsThePageAndFollowsTheFile();
     void printedPagesCarryNoHeaderOrFooter();
     void savingFromMenusAndPreviewWritesTheFiles();
+    void noDocumentOverTheOpenHousehold();
     void exportCommandWritesWhatThePageShows();
     void planRegisterPrintsAndSavesItsRows();
     void exportCommandWritesPlans();
@@ -243,6 +244,27 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     QCOMPARE(readAll(fromPreview), bytes);
     QVERIFY(f.prompter.allUsed());
     QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void PrintingTest::noDocumentOverTheOpenHousehold()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    auto& w = f.start(path);
+    w.navigate(QStringLiteral("moneyshow"), kWallet);
+    f.settle();
+    const QByteArray before = readAll(path);
+    const QString link = f.pathOf(QStringLiteral("link.htm"));
+    QVERIFY(QFile::link(path, link));
+    // The open file by its own name and through a link, from each document save of the File menu.
+    f.prompter.saveFiles = {path, link, path, link};
+    for (Command c : {Command::SaveHtml, Command::SaveHtml, Command::SavePdf, Command::SaveCsv})
+        w.action(c)->trigger();
+    QCOMPARE(f.prompter.messages.size(), 4);
+    for (const QString& m : f.prompter.messages)
+        QVERIFY2(m.contains(QStringLiteral("открытая база данных Vexalor")), qPrintable(m));
+    QCOMPARE(readAll(path), before);
+    QVERIFY(f.prompter.allUsed());
 }
 
 void PrintingTest::exportCommandWritesWhatThePageShows()

@@ -1,7 +1,9 @@
 #include "store/backups.h"
 #include "store/error.h"
+#include "store/household.h"
 #include "support/store_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <set>
@@ -24,11 +26,11 @@ TEST_F(Backups, OneCopyADayHoldingTheHousehold)
 
     const auto first = store::backupIfDue(db, folder, at(2026, 12, 13, 9));
     ASSERT_TRUE(first);
-    EXPECT_TRUE(first->endsWith(QStringLiteral("/семья-20261213-090000.vxl")));
+    EXPECT_TRUE(first->endsWith(QStringLiteral("/") + store::backupSeries(db.path()) + QStringLiteral("-20261213-090000.vxl")));
     EXPECT_FALSE(store::backupIfDue(db, folder, at(2026, 12, 13, 18))); // same day: none
     EXPECT_TRUE(store::backupIfDue(db, folder, at(2026, 12, 14, 8)));
-    EXPECT_EQ(store::listBackups(folder, QStringLiteral("семья")).size(), 2u);
-    EXPECT_TRUE(store::listBackups(folder, QStringLiteral("другая")).empty());
+    EXPECT_EQ(store::listBackups(folder, db.path()).size(), 2u);
+    EXPECT_TRUE(store::listBackups(folder, pathOf(QStringLiteral("другая.vxl"))).empty());
 
     // The copy is a household of its own with the same rows.
     const auto copy = store::Database::open(*first);
@@ -64,7 +66,7 @@ TEST_F(Backups, RetentionAppliedWhenACopyIsTaken)
     for (int i = 30; i >= 0; --i)
         store::backupIfDue(db, folder, at(2026, 12, 13).addDays(-i));
     // Ten newest (4–13 December) and the first of November and of December.
-    const auto left = store::listBackups(folder, QStringLiteral("h"));
+    const auto left = store::listBackups(folder, db.path());
     ASSERT_EQ(left.size(), 12u);
     EXPECT_EQ(left.front().taken.date(), QDate(2026, 12, 13));
     EXPECT_EQ(left.back().taken.date(), QDate(2026, 11, 13));
@@ -90,4 +92,102 @@ TEST_F(Backups, RestoreWritesTheCopyAndRefusesForeignFiles)
     foreign.close();
     EXPECT_THROW(store::restoreBackup(foreign.fileName(), pathOf(QStringLiteral("x.vxl"))), store::StoreError);
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("x.vxl"))));
+}
+
+TEST_F(Backups, EachHouseholdPathIsASeriesOfItsOwn)
+{
+    const QString folder = pathOf(QStringLiteral("backups"));
+    QDir().mkpath(pathOf(QStringLiteral("a")));
+    QDir().mkpath(pathOf(QStringLiteral("b")));
+    const auto household = [&](const QString& name) {
+        store::createHousehold(pathOf(name));
+        return store::Database::open(pathOf(name));
+    };
+    store::Database& a = makeHousehold(QStringLiteral("a/budget.vxl"));
+    const auto b = household(QStringLiteral("b/budget.vxl"));
+    const auto dotOnly = household(QStringLiteral(".vxl"));
+    const auto newline = household(QStringLiteral("two\nlines.vxl"));
+
+    ASSERT_TRUE(store::backupIfDue(*b, folder, at(2026, 10, 1)));
+    for (store::Database* db : {dotOnly.get(), newline.get()}) {
+        const auto copy = store::backupIfDue(*db, folder, at(2026, 10, 1));
+        ASSERT_TRUE(copy);
+        EXPECT_FALSE(copy->contains(QLatin1Char('\n')));
+        EXPECT_FALSE(store::backupIfDue(*db, folder, at(2026, 10, 1, 18))); // listed, so not copied again
+        ASSERT_EQ(store::listBackups(folder, db->path()).size(), 1u);
+        EXPECT_EQ(store::listBackups(folder, db->path()).front().path, *copy);
+    }
+    // Sixty days of copies of a/budget.vxl expire its own copies only: ten newest and the first
+    // of October, November and December are left.
+    for (int i = 60; i >= 0; --i)
+        store::backupIfDue(a, folder, at(2026, 12, 13).addDays(-i));
+    EXPECT_EQ(store::listBackups(folder, a.path()).size(), 13u);
+    const auto bCopies = store::listBackups(folder, b->path());
+    ASSERT_EQ(bCopies.size(), 1u);
+    EXPECT_EQ(bCopies.front().taken, at(2026, 10, 1));
+    EXPECT_EQ(store::listBackups(folder).size(), 16u);
+}
+
+TEST_F(Backups, EarlierCopiesAndLeftoversOfACutCopy)
+{
+    store::Database& db = makeHousehold(QStringLiteral("budget.vxl"));
+    const QString folder = pathOf(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    // A copy named by base name alone, as earlier versions named them, and what killed copies left.
+    const QString earlier = folder + QStringLiteral("/budget-20260101-090000.vxl");
+    ASSERT_TRUE(QFile::copy(db.path(), earlier));
+    const QString series = store::backupSeries(db.path());
+    const QStringList leftovers = {series + QStringLiteral("-20261212-090000.vxl.part"),
+                                   QStringLiteral("budget-20261101-090000.vxl.part")};
+    const QString othersPart = store::backupSeries(pathOf(QStringLiteral("other.vxl"))) + QStringLiteral("-20261213-085959.vxl.part");
+    for (const QString& name : leftovers + QStringList{othersPart})
+        writeBytes(folder + QLatin1Char('/') + name, QByteArray(4096, 'x'));
+
+    for (int i = 40; i >= 0; --i)
+        store::backupIfDue(db, folder, at(2026, 12, 13).addDays(-i));
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(folder + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + othersPart)); // another household's copy may be running
+    // The earlier copy is listed for the household of that name and never expired.
+    const auto copies = store::listBackups(folder, db.path());
+    ASSERT_EQ(copies.size(), 13u);
+    EXPECT_EQ(copies.back().path, earlier);
+    EXPECT_TRUE(copies.back().byNameOnly);
+    EXPECT_EQ(copies.back().household, QStringLiteral("budget"));
+}
+
+TEST_F(Backups, ACopyThatIsNotWholeIsNotRestored)
+{
+    store::Database& db = makeHousehold(QStringLiteral("h.vxl"));
+    addAccount(QStringLiteral("Кошелек"), rub(100));
+    addMoney(QStringLiteral("Кошелек"), QDate(2026, 12, 1), QStringLiteral("Зарплата"), rub(300), rub(0));
+    const QString folder = pathOf(QStringLiteral("backups"));
+    const QString healthy = *store::backupIfDue(db, folder, at(2026, 12, 13));
+    const struct {
+        const char* name;
+        const char* damage;
+        const char* message;
+    } cases[] = {
+        // An index whose definition no longer matches its rows: integrity_check finds it.
+        {"index", R"(PRAGMA writable_schema = ON;
+                     UPDATE sqlite_master SET sql = 'CREATE INDEX money_date ON money("Описание", ID)'
+                     WHERE name = 'money_date'; PRAGMA writable_schema = OFF)",
+         "Резервная копия повреждена"},
+        {"schema", "CREATE VIEW v AS SELECT 1", "не открывается как база данных"},
+    };
+    const QByteArray household = readBytes(db.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = pathOf(QString::fromUtf8(c.name) + QStringLiteral("-copy.vxl"));
+        ASSERT_TRUE(QFile::copy(healthy, copy));
+        SQLite::Database(copy.toStdString(), SQLite::OPEN_READWRITE).exec(c.damage);
+        try {
+            store::restoreBackup(copy, db.path());
+            ADD_FAILURE() << "restored";
+        } catch (const store::StoreError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
+        }
+        EXPECT_EQ(readBytes(db.path()), household);
+        EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral(".part")));
+    }
 }

@@ -2,8 +2,11 @@
 
 #include "pages/reports/chart_2d.h"
 #include "pages/reports/chart_3d.h"
+#include "store/document_file.h"
+#include "store/error.h"
 
 #include <QBarSeries>
+#include <QBuffer>
 #include <QChart>
 #include <QFileInfo>
 #include <QGraphicsLayout>
@@ -12,7 +15,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QValueAxis>
 
 namespace vx::pages::chart {
@@ -83,14 +85,18 @@ std::optional<QString> writeChartImage(const QImage& image, const QString& path)
         format = "PNG";
     else
         return QStringLiteral("Рисунок графика сохраняется только в файл BMP или PNG: %1").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-    QImageWriter writer(&file, format);
+    // Encoded in memory first: the file is written whole, never over a household or a device.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     // A bitmap without alpha: 24 bits per pixel, as every viewer reads it.
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)) || !file.commit())
-        return QStringLiteral("Не удалось записать файл %1: %2")
-            .arg(path, writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString());
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        return QStringLiteral("Не удалось записать файл %1: %2").arg(path, writer.errorString());
+    try {
+        store::writeDocumentFile(path, buffer.data());
+    } catch (const store::StoreError& e) {
+        return e.message();
+    }
     return std::nullopt;
 }
 
