@@ -287,22 +287,19 @@ store::Entry MoneyEditor::entry() const
 void MoneyEditor::ok()
 {
     const store::Entry e = entry();
-    const bool changing = isChanging();
-    const qint64 id = editingId();
     const bool isTransfer = e.type == EntryType::Transfer;
+    m_written.clear();
     // A reserved kind gets here only as the unchanged kind of an older row: never offered.
     const bool offersKind = !isTransfer && !store::isReservedDescription(e.kind);
-    save({.check = [e, changing, id](store::Database& db) { return refusal(store::checkEntry(db, e, changing, id)); },
+    save({.check = [this, e](store::Database& db) {
+              return refusal(store::checkEntry(db, e, isChanging(), editingId()));
+          },
+          .create = [this, e](store::Database& db) { return store::createEntry(db, m_account, e, &m_written); },
+          .created = isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи"),
+          .change = [this, e](store::Database& db) { return store::changeEntry(db, editingId(), e, &m_written); },
+          .changed = isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"),
           .kindBook = offersKind ? std::optional(bookOf(e.type)) : std::nullopt,
-          .kind = e.kind,
-          .actionName = changing
-                            ? (isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"))
-                            : (isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи")),
-          .write = [this, e, changing, id](store::Database& db) {
-              m_written.clear();
-              return changing ? store::changeEntry(db, id, e, &m_written)
-                              : store::createEntry(db, m_account, e, &m_written);
-          }});
+          .kind = e.kind});
 }
 
 } // namespace vx::pages

@@ -164,18 +164,15 @@ store::Debt DebtEditor::debt() const
 void DebtEditor::ok()
 {
     const store::Debt d = debt();
-    const bool changing = isChanging();
-    const qint64 id = editingId();
-    save({.check = [d, changing](store::Database& db) { return refusal(store::checkDebt(db, d, changing)); },
-          .kindBook = std::nullopt,
-          .kind = QString(),
-          .actionName = changing ? QStringLiteral("изменение долга") : QStringLiteral("создание долга"),
-          .write = [d, changing, id](store::Database& db) {
-              if (!changing)
-                  return store::createDebt(db, d);
-              store::changeDebt(db, id, d);
-              return id;
-          }});
+    save({.check = [this, d](store::Database& db) { return refusal(store::checkDebt(db, d, isChanging())); },
+          .create = [d](store::Database& db) { return store::createDebt(db, d); },
+          .created = QStringLiteral("создание долга"),
+          .change =
+              [this, d](store::Database& db) {
+                  store::changeDebt(db, editingId(), d);
+                  return editingId();
+              },
+          .changed = QStringLiteral("изменение долга")});
 }
 
 } // namespace vx::pages

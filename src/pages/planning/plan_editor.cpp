@@ -159,19 +159,17 @@ store::PlanEntry PlanEditor::entry() const
 void PlanEditor::ok()
 {
     const store::PlanEntry e = entry();
-    const bool changing = isChanging();
-    const qint64 id = editingId();
     save({.check = [e](store::Database& db) { return refusal(store::checkPlan(db, e)); },
+          .create = [e](store::Database& db) { return store::createPlan(db, e); },
+          .created = QStringLiteral("создание плановой записи"),
+          .change =
+              [this, e](store::Database& db) {
+                  store::changePlan(db, editingId(), e);
+                  return editingId();
+              },
+          .changed = QStringLiteral("изменение плановой записи"),
           .kindBook = bookOf(e.type),
-          .kind = e.kind,
-          .actionName = changing ? QStringLiteral("изменение плановой записи")
-                                 : QStringLiteral("создание плановой записи"),
-          .write = [e, changing, id](store::Database& db) {
-              if (!changing)
-                  return store::createPlan(db, e);
-              store::changePlan(db, id, e);
-              return id;
-          }});
+          .kind = e.kind});
 }
 
 } // namespace vx::pages

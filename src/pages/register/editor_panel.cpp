@@ -268,10 +268,10 @@ void EditorPanel::save(const Save& s)
     }
     const bool addKind = s.kindBook && offerNewKind(m_frame, *s.kindBook, s.kind);
     qint64 id = 0;
-    const bool written = m_frame.actions().run(db, s.actionName, [&] {
+    const bool written = m_frame.actions().run(db, m_changing ? s.changed : s.created, [&] {
         if (addKind)
             store::spradd(*db, *s.kindBook, s.kind);
-        id = s.write(*db);
+        id = m_changing ? s.change(*db) : s.create(*db);
     });
     if (written)
         Q_EMIT saved(id);

@@ -161,12 +161,14 @@ protected:
     struct Save {
         // The store's check, run first; a refusal is said and its field takes the focus.
         std::function<std::optional<Refusal>(store::Database&)> check;
+        // The write, which gives the ID saved() reports, and the name of its undo step.
+        std::function<qint64(store::Database&)> create;
+        QString created;
+        std::function<qint64(store::Database&)> change;
+        QString changed;
         // A kind its book lacks is offered to it, and added in the write's action when wanted.
-        std::optional<store::KindBook> kindBook;
-        QString kind;
-        // The undo step's name, and the write, which gives the ID saved() reports.
-        QString actionName;
-        std::function<qint64(store::Database&)> write;
+        std::optional<store::KindBook> kindBook = std::nullopt;
+        QString kind = {};
     };
     // Checks, offers the new kind, writes in one action and reports saved(id).
     void save(const Save& s);
