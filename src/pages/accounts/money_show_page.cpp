@@ -66,7 +66,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
 
     m_startLine = addLineAbove(QStringLiteral("Label1"));
     m_endLine = addLineBelow(QStringLiteral("Label2"));
-    grid()->setModel(m_model);
+    setModel(m_model);
 
     m_editor = new MoneyEditor(frame, this);
     setEditorPanel(m_editor);
@@ -238,20 +238,6 @@ void MoneyShowPage::applyWritten(const std::vector<qint64>& ids)
         showRegisterState();
     else
         refr();
-}
-
-std::optional<qint64> MoneyShowPage::rowId(int row) const
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->reg().id(size_t(row));
-}
-
-std::optional<int> MoneyShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
 }
 
 std::optional<int> MoneyShowPage::openingRow() const

@@ -48,8 +48,6 @@ protected:
     void createRecord() override;
     void changeRecord() override;
     void deleteRecord() override;
-    std::optional<qint64> rowId(int row) const override;
-    std::optional<int> rowOfId(qint64 id) const override;
     std::optional<int> openingRow() const override;
     // Both switch the rows held, reading nothing.
     void currencyViewChanged() override;

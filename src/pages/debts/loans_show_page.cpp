@@ -48,7 +48,7 @@ LoansShowPage::LoansShowPage(frame::Frame& frame, const QString& kind, QWidget* 
     addSortOptions(QStringLiteral("Option4"), QStringLiteral("Option5"));
     finishLeftPanel();
 
-    grid()->setModel(m_model);
+    setModel(m_model);
     m_total = addLineBelow(QStringLiteral("Label1"));
     m_total->setText(QStringLiteral("Сумма: "));
     auto* returns = addButton(QStringLiteral("Возвраты"), QStringLiteral("Command6"));
@@ -136,20 +136,6 @@ void LoansShowPage::applyColumnWidths()
         widenColumnToFit(DebtModel::Returned, r.returnedText());
         widenColumnToFit(DebtModel::Owed, r.owedText());
     }
-}
-
-std::optional<qint64> LoansShowPage::rowId(int row) const
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->row(row).id;
-}
-
-std::optional<int> LoansShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
 }
 
 std::optional<int> LoansShowPage::openingRow() const

@@ -50,8 +50,6 @@ protected:
     void createRecord() override;
     void changeRecord() override;
     void deleteRecord() override;
-    std::optional<qint64> rowId(int row) const override;
-    std::optional<int> rowOfId(qint64 id) const override;
     std::optional<int> openingRow() const override;
 
 private:

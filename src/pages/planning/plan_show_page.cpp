@@ -42,7 +42,7 @@ PlanShowPage::PlanShowPage(frame::Frame& frame, QWidget* parent)
     m_totals->setText(QStringLiteral("Сумма: "));
     m_post = addButton(QStringLiteral("Занести"), QStringLiteral("Command6"));
     connect(m_post, &controls::Button::Click, this, &PlanShowPage::post);
-    grid()->setModel(m_model);
+    setModel(m_model);
 
     m_editor = new PlanEditor(frame, this);
     setEditorPanel(m_editor);
@@ -121,20 +121,6 @@ void PlanShowPage::applyColumnWidths()
     setColumnWidths({0, 1300, 1300, -1, 1500, 1500, 0, 1000, 0});
     for (const auto column : {PlanModel::Income, PlanModel::Expense})
         widenColumnToFit(column, m_model->widestAmountText(column));
-}
-
-std::optional<qint64> PlanShowPage::rowId(int row) const
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->reg().rows[size_t(row)].id;
-}
-
-std::optional<int> PlanShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
 }
 
 std::optional<int> PlanShowPage::openingRow() const

@@ -9,6 +9,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/settings.h"
+#include "pages/register/register_table_model.h"
 #include "store/accounts.h"
 
 #include <QComboBox>
@@ -350,6 +351,26 @@ void RegisterPage::selectSaved(std::optional<qint64> id, int row)
     else
         selectRow(row);
     m_grid->setFocus();
+}
+
+void RegisterPage::setModel(RegisterTableModel* model)
+{
+    m_model = model;
+    m_grid->setModel(model);
+}
+
+std::optional<qint64> RegisterPage::rowId(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->idAt(row);
+}
+
+std::optional<int> RegisterPage::rowOfId(qint64 id) const
+{
+    if (const auto i = m_model->indexOf(id))
+        return int(*i);
+    return std::nullopt;
 }
 
 int RegisterPage::currentRow() const

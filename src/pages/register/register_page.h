@@ -25,6 +25,8 @@ class LeftMenu;
 
 namespace vx::pages {
 
+class RegisterTableModel;
+
 // What the account, debt and plan registers share: the dark left panel with its "Запись" and
 // "Таблица" sections, the view choosers and the sort options (View/Sort, one setting for the
 // three registers); the grid with a line above and below it, the buttons under it, the empty-list
@@ -50,6 +52,10 @@ public:
     bool isEditing() const { return m_editing; }
     // Rows are being read on another thread (showLoading).
     bool isLoading() const { return m_loading; }
+
+    // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
+    std::optional<qint64> rowId(int row) const;
+    std::optional<int> rowOfId(qint64 id) const;
 
     // The selected row; -1 when there is none.
     int currentRow() const;
@@ -88,6 +94,8 @@ protected:
     void renewCurrencies(std::vector<store::Currency> currencies);
 
     // ---- The main area ----
+    // The grid's rows (set once, in the register's constructor).
+    void setModel(RegisterTableModel* model);
     // A bordered, right-aligned line above or below the grid (start line, end line, total bar).
     QLabel* addLineAbove(const QString& name);
     QLabel* addLineBelow(const QString& name);
@@ -134,9 +142,6 @@ protected:
     virtual void createRecord() = 0;
     virtual void changeRecord() = 0;
     virtual void deleteRecord() = 0;
-    // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
-    virtual std::optional<qint64> rowId(int row) const = 0;
-    virtual std::optional<int> rowOfId(qint64 id) const = 0;
     // The row a register opens on (the newest or latest record); none by default.
     virtual std::optional<int> openingRow() const { return std::nullopt; }
     // "Сохранить как HTML" and "Печать": the page's document (document()) saved or previewed.
@@ -161,6 +166,7 @@ private:
     QVBoxLayout* m_area;
     QGridLayout* m_gridCell;
     controls::Grid* m_grid;
+    RegisterTableModel* m_model = nullptr;
     QWidget* m_norec;
     QWidget* m_loadingPanel = nullptr;
     QHBoxLayout* m_buttons;
