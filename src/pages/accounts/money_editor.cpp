@@ -64,14 +64,8 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : EditorPanel(fra
     placeCaption(plain, 1, 0, {"Picture12", "Дата", kDateHint, "Дата:", "Label6"});
     m_date = datePicker(QStringLiteral("DTPicker1"), m_plainFields);
     plain->addWidget(m_date, 1, 1);
-    placeCaption(plain, 1, 2,
-                 {"Picture13", "Вид",
-                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
-                  "можете отредактировать в справочнике.",
-                  "Вид:", "Label9"});
-    plain->addWidget(makeKindChooser(m_plainFields), 1, 3);
-    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
-    plain->addLayout(makeAmountRow(QStringLiteral("valuta"), m_plainFields), 2, 1);
+    placeKindChooser(plain, 1, 2, "Picture13");
+    placeAmount(plain, 2, 0, "Picture14", QStringLiteral("valuta"));
     placeCaption(plain, 2, 2, {"Picture19", "Комментарий", "Не обязательное поле.", "Комментарий:", "Label7"});
     m_comment = new QLineEdit(m_plainFields);
     m_comment->setObjectName(QStringLiteral("Text1"));

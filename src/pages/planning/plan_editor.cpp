@@ -74,15 +74,9 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : EditorPanel(frame
     accountRow->addWidget(makeBalanceLine(QStringLiteral("Label1"), this));
     accountRow->addStretch();
     fields->addLayout(accountRow, 0, 3);
-    placeCaption(fields, 1, 0,
-                 {"Picture12", "Вид",
-                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды "
-                  "приходов\\расходов Вы можете отредактировать в справочнике.",
-                  "Вид:", "Label9"});
-    fields->addWidget(makeKindChooser(this), 1, 1);
+    placeKindChooser(fields, 1, 0, "Picture12");
     kindChooser()->setMinimumWidth(160);
-    placeCaption(fields, 1, 2, {"Picture13", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
-    fields->addLayout(makeAmountRow(QStringLiteral("valuta1"), this), 1, 3);
+    placeAmount(fields, 1, 2, "Picture13", QStringLiteral("valuta1"));
     fields->setColumnStretch(3, 1);
 
     focusOnRefusal(store::PlanField::Account, accountChooser());

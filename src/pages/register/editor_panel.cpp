@@ -198,6 +198,22 @@ QHBoxLayout* EditorPanel::makeAmountRow(const QString& signName, QWidget* parent
     return a.row;
 }
 
+void EditorPanel::placeKindChooser(QGridLayout* grid, int row, int column, const char* picture)
+{
+    placeCaption(grid, row, column,
+                 {picture, "Вид",
+                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
+                  "можете отредактировать в справочнике.",
+                  "Вид:", "Label9"});
+    grid->addWidget(makeKindChooser(grid->parentWidget()), row, column + 1);
+}
+
+void EditorPanel::placeAmount(QGridLayout* grid, int row, int column, const char* picture, const QString& signName)
+{
+    placeCaption(grid, row, column, {picture, "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
+    grid->addLayout(makeAmountRow(signName, grid->parentWidget()), row, column + 1);
+}
+
 void EditorPanel::addButtons()
 {
     const auto buttons = editor_panel::addRuleAndButtons(

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -114,6 +115,10 @@ protected:
     QComboBox* makeKindChooser(QWidget* parent);
     // The amount (TextLineDecimal1) and its currency sign after it.
     QHBoxLayout* makeAmountRow(const QString& signName, QWidget* parent);
+    // An income's or expense's kind and amount: the caption with its hint (picture) at row and
+    // column of grid, the field in the next column.
+    void placeKindChooser(QGridLayout* grid, int row, int column, const char* picture);
+    void placeAmount(QGridLayout* grid, int row, int column, const char* picture, const QString& signName);
     // The rule with OK (Command5) and Отмена (Command4).
     void addButtons();
     // Enter and Esc anywhere in the panel, under the shortcut names given.
