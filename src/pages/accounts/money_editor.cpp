@@ -1,17 +1,12 @@
 #include "pages/accounts/money_editor.h"
 
-#include "controls/button.h"
 #include "controls/text_line.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
-#include "frame/prompter.h"
-#include "pages/register/editor_panel.h"
 #include "pages/register/editor_parts.h"
-#include "store/error.h"
 #include "store/kinds.h"
 #include "store/limits.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -29,14 +24,6 @@ using namespace editor_parts;
 namespace {
 const char* const kDateHint = "Укажите дату создаваемой записи.";
 
-QComboBox* accountList(const QString& name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumWidth(130);
-    return c;
-}
-
 const char* typeName(EntryType type)
 {
     switch (type) {
@@ -49,44 +36,22 @@ const char* typeName(EntryType type)
     }
     return "";
 }
+
+store::KindBook bookOf(EntryType type)
+{
+    return type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense;
+}
 } // namespace
 
-MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
+MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : EditorPanel(frame, parent)
 {
-    setObjectName(QStringLiteral("new_record"));
-    setAutoFillBackground(true);
     setFixedHeight(184);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 6);
-    column->setSpacing(6);
-
-    m_title = caption(QString(), QStringLiteral("Label3"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setAutoFillBackground(true);
-    m_title->setStyleSheet(QStringLiteral("background-color: rgb(216, 209, 175); padding: 2px 6px;"));
-    column->addWidget(m_title);
-
-    auto* types = new QHBoxLayout;
-    types->setSpacing(4);
-    types->addWidget(caption(QStringLiteral("Выбирите тип записи:"), QStringLiteral("Label4"), this));
-    types->addSpacing(8);
-    m_income = typeOption(QStringLiteral("Приход"), QStringLiteral("Option1"), this);
-    m_expense = typeOption(QStringLiteral("Расход"), QStringLiteral("Option2"), this);
-    m_transfer = typeOption(QStringLiteral("Перевод"), QStringLiteral("Option3"), this);
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (QPushButton* b : {m_income, m_expense, m_transfer}) {
-        group->addButton(b);
-        types->addWidget(b);
-    }
-    m_income->setChecked(true);
-    types->addStretch();
-    column->addLayout(types);
-    connect(m_income, &QPushButton::clicked, this, [this] { chooseType(EntryType::Income); });
-    connect(m_expense, &QPushButton::clicked, this, [this] { chooseType(EntryType::Expense); });
-    connect(m_transfer, &QPushButton::clicked, this, [this] { chooseType(EntryType::Transfer); });
+    QVBoxLayout* column = this->column();
+    addTitle();
+    const EntryType types[] = {EntryType::Income, EntryType::Expense, EntryType::Transfer};
+    addTypeButtons({QStringLiteral("Приход"), QStringLiteral("Расход"), QStringLiteral("Перевод")}, 8,
+                   [this, types](int i) { chooseType(types[i]); })
+        ->addStretch();
 
     // Income and expense.
     m_plainFields = new QWidget(this);
@@ -99,25 +64,8 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     placeCaption(plain, 1, 0, {"Picture12", "Дата", kDateHint, "Дата:", "Label6"});
     m_date = datePicker(QStringLiteral("DTPicker1"), m_plainFields);
     plain->addWidget(m_date, 1, 1);
-    placeCaption(plain, 1, 2,
-                 {"Picture13", "Вид",
-                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
-                  "можете отредактировать в справочнике.",
-                  "Вид:", "Label9"});
-    m_kind = new QComboBox(m_plainFields);
-    m_kind->setObjectName(QStringLiteral("Combo2"));
-    m_kind->setEditable(true);
-    m_kind->setInsertPolicy(QComboBox::NoInsert);
-    m_kind->setMaxVisibleItems(16);
-    plain->addWidget(m_kind, 1, 3);
-    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
-    auto* amountRow = new QHBoxLayout;
-    m_amount = amountField(QStringLiteral("TextLineDecimal1"), m_plainFields);
-    m_sign = caption(QString(), QStringLiteral("valuta"), m_plainFields);
-    amountRow->addWidget(m_amount);
-    amountRow->addWidget(m_sign);
-    amountRow->addStretch();
-    plain->addLayout(amountRow, 2, 1);
+    placeKindChooser(plain, 1, 2, "Picture13");
+    placeAmount(plain, 2, 0, "Picture14", QStringLiteral("valuta"));
     placeCaption(plain, 2, 2, {"Picture19", "Комментарий", "Не обязательное поле.", "Комментарий:", "Label7"});
     m_comment = new QLineEdit(m_plainFields);
     m_comment->setObjectName(QStringLiteral("Text1"));
@@ -140,12 +88,12 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     placeCaption(
         tr, 1, 2,
         {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод.", "Со счета:", "Label20"});
-    m_source = accountList(QStringLiteral("Combo4"), m_transferFields);
+    m_source = makeAccountList(QStringLiteral("Combo4"), m_transferFields);
     tr->addWidget(m_source, 1, 3);
     placeCaption(
         tr, 1, 4,
         {"Picture17", "На счет", "Выбирите счет на который будет осуществлятся перевод.", "На счет:", "Label18"});
-    m_target = accountList(QStringLiteral("Combo3"), m_transferFields);
+    m_target = makeAccountList(QStringLiteral("Combo3"), m_transferFields);
     tr->addWidget(m_target, 1, 5);
     placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите перевода.", "Сумма:", "Label19"});
     // ravno right after valuta1, TextLineDecimal4 and valuta2 90 twips (6 px) after the one before.
@@ -183,70 +131,53 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     connect(m_sourceAmount, &controls::TextLine::change, this, &MoneyEditor::sourceAmountTyped);
     connect(m_targetAmount, &controls::TextLine::change, this, &MoneyEditor::targetAmountTyped);
 
-    const auto buttons = editor_panel::addRuleAndButtons(
-        column, this, {QStringLiteral("Frame4"), QStringLiteral("Command5"), QStringLiteral("Command4")});
-    m_ok = buttons.ok;
-    m_cancel = buttons.cancel;
-    connect(m_ok, &controls::Button::Click, this, &MoneyEditor::ok);
-    connect(m_cancel, &controls::Button::Click, this, &MoneyEditor::cancel);
+    focusOnRefusal(store::EntryField::Amount, amount());
+    focusOnRefusal(store::EntryField::Source, m_source);
+    focusOnRefusal(store::EntryField::Target, m_target);
+    focusOnRefusal(store::EntryField::TransferAmount, m_sourceAmount);
+    focusOnRefusal(store::EntryField::Kind, kindChooser());
+
+    addButtons();
     // Command6 and Command7: Enter and Esc anywhere in the panel.
-    editor_panel::installEnterEscape(this, QStringLiteral("Command6"), QStringLiteral("Command7"), m_cancel,
-                                     [this] { ok(); }, [this] { cancel(); });
+    installEnterEscape(QStringLiteral("Command6"), QStringLiteral("Command7"));
 }
 
 void MoneyEditor::setAccount(const QString& account, const QString& sign)
 {
     m_account = account;
-    m_sign->setText(sign);
+    this->sign()->setText(sign);
     m_sourceSign->setText(sign);
-}
-
-void MoneyEditor::setAccounts(const QStringList& names)
-{
-    for (QComboBox* list : {m_source, m_target}) {
-        list->clear();
-        list->addItems(names);
-        list->setCurrentIndex(-1);
-    }
-}
-
-QString MoneyEditor::title() const
-{
-    return m_title->text();
 }
 
 void MoneyEditor::updateTitle()
 {
-    m_title->setText((m_changing ? QStringLiteral("Изменить запись - ") : QStringLiteral("Создать запись - ")) +
-                     QString::fromUtf8(typeName(m_type)));
+    showTitle(QString::fromUtf8(typeName(m_type)));
 }
 
 void MoneyEditor::startCreate()
 {
-    m_changing = false;
-    m_editingId = 0;
-    m_date->setDate(m_frame.today());
-    m_transferDate->setDate(m_frame.today());
+    beginCreate();
+    m_date->setDate(frame().today());
+    m_transferDate->setDate(frame().today());
     m_source->setCurrentIndex(-1);
     m_target->setCurrentIndex(-1);
-    m_kind->setEditText(QString());
-    m_amount->setText(QStringLiteral("0.00"));
+    kindChooser()->setEditText(QString());
+    amount()->setText(QStringLiteral("0.00"));
     m_sourceAmount->setText(QStringLiteral("0.00"));
     m_comment->clear();
     transferAccountsChosen();
     // The type chosen last time, unless it was a transfer.
     chooseType(m_type == EntryType::Transfer ? EntryType::Income : m_type);
-    m_transfer->setEnabled(m_source->count() > 1);
+    typeButton(2)->setEnabled(m_source->count() > 1);
     m_date->setFocus();
 }
 
 void MoneyEditor::startChange(qint64 id, const store::Entry& e)
 {
-    m_changing = true;
-    m_editingId = id;
+    beginChange(id);
     m_source->setCurrentIndex(-1);
     m_target->setCurrentIndex(-1);
-    m_transfer->setEnabled(m_source->count() > 1 || e.type == EntryType::Transfer);
+    typeButton(2)->setEnabled(m_source->count() > 1 || e.type == EntryType::Transfer);
     if (e.type == EntryType::Transfer) {
         chooseType(EntryType::Transfer);
         m_transferDate->setDate(e.date);
@@ -260,8 +191,8 @@ void MoneyEditor::startChange(qint64 id, const store::Entry& e)
     }
     chooseType(e.type);
     m_date->setDate(e.date);
-    m_kind->setEditText(e.kind);
-    m_amount->setMoney(e.amount);
+    kindChooser()->setEditText(e.kind);
+    amount()->setMoney(e.amount);
     m_comment->setText(e.comment);
     m_date->setFocus();
 }
@@ -270,7 +201,7 @@ void MoneyEditor::chooseType(EntryType type)
 {
     const EntryType before = m_type;
     m_type = type;
-    (type == EntryType::Income ? m_income : type == EntryType::Expense ? m_expense : m_transfer)->setChecked(true);
+    checkType(int(type == EntryType::Income ? 0 : type == EntryType::Expense ? 1 : 2));
     if (type == EntryType::Transfer) {
         // Only a switch of type fills the fields: a second click keeps what was typed and chosen.
         if (before == EntryType::Transfer && !m_transferFields->isHidden()) {
@@ -278,18 +209,18 @@ void MoneyEditor::chooseType(EntryType type)
             return;
         }
         m_transferDate->setDate(m_date->date());
-        m_sourceAmount->setText(m_amount->text());
-        if (!m_changing) {
+        m_sourceAmount->setText(amount()->text());
+        if (!isChanging()) {
             m_source->setCurrentIndex(m_source->findText(m_account, Qt::MatchExactly));
         }
         transferAccountsChosen();
         m_plainFields->hide();
         m_transferFields->show();
     } else {
-        reloadKinds();
+        showKinds(bookOf(type));
         if (before == EntryType::Transfer) {
             m_date->setDate(m_transferDate->date());
-            m_amount->setText(m_sourceAmount->text());
+            amount()->setText(m_sourceAmount->text());
         }
         m_transferFields->hide();
         m_plainFields->show();
@@ -297,34 +228,14 @@ void MoneyEditor::chooseType(EntryType type)
     updateTitle();
 }
 
-void MoneyEditor::reloadKinds()
-{
-    const QString kind = m_kind->currentText();
-    std::vector<store::Kind> kinds;
-    if (store::Database* db = m_frame.database())
-        m_frame.actions().run(nullptr, [&] {
-            kinds =
-                store::listKinds(*db, m_type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense);
-        });
-    m_kind->clear();
-    for (const store::Kind& k : kinds)
-        m_kind->addItem(k.name);
-    m_kind->setEditText(kind);
-}
-
-QString MoneyEditor::chosenAccount(const QComboBox* combo) const
-{
-    return combo->currentIndex() >= 0 ? combo->currentText() : QString();
-}
-
 void MoneyEditor::transferAccountsChosen()
 {
-    const QString source = chosenAccount(m_source);
-    const QString target = chosenAccount(m_target);
-    store::Database* db = m_frame.database();
+    const QString source = chosenText(m_source);
+    const QString target = chosenText(m_target);
+    store::Database* db = frame().database();
     m_currencies = {};
     if (db && (!source.isEmpty() || !target.isEmpty()))
-        m_frame.actions().run(nullptr, [&] { m_currencies = store::transferCurrencies(*db, source, target); });
+        frame().actions().run(nullptr, [&] { m_currencies = store::transferCurrencies(*db, source, target); });
     if (!source.isEmpty())
         m_sourceSign->setText(m_currencies.sourceSign);
     m_targetSign->setText(m_currencies.targetSign);
@@ -354,83 +265,35 @@ store::Entry MoneyEditor::entry() const
     e.type = m_type;
     if (m_type == EntryType::Transfer) {
         e.date = m_transferDate->date();
-        e.source = chosenAccount(m_source);
-        e.target = chosenAccount(m_target);
+        e.source = chosenText(m_source);
+        e.target = chosenText(m_target);
         e.amount = m_sourceAmount->money();
         e.targetAmount = m_targetAmount->money();
     } else {
         e.date = m_date->date();
-        e.kind = m_kind->currentText();
-        e.amount = m_amount->money();
+        e.kind = kindChooser()->currentText();
+        e.amount = amount()->money();
         e.comment = m_comment->text();
     }
     return e;
 }
 
-void MoneyEditor::focusField(store::EntryField field)
-{
-    switch (field) {
-    case store::EntryField::Amount:
-        m_amount->setFocus();
-        break;
-    case store::EntryField::Source:
-        m_source->setFocus();
-        break;
-    case store::EntryField::Target:
-        m_target->setFocus();
-        break;
-    case store::EntryField::TransferAmount:
-        m_sourceAmount->setFocus();
-        break;
-    case store::EntryField::Kind:
-        m_kind->setFocus();
-        break;
-    }
-}
-
-bool MoneyEditor::wantsNewKind(const store::Entry& e)
-{
-    // A reserved kind gets here only as the unchanged kind of an older row: never offered.
-    if (e.type == EntryType::Transfer || store::isReservedDescription(e.kind))
-        return false;
-    return editor_parts::offerNewKind(
-        m_frame, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense, e.kind);
-}
-
 void MoneyEditor::ok()
 {
-    store::Database* db = m_frame.database();
-    if (!db)
-        return;
     const store::Entry e = entry();
-    std::optional<store::EntryProblem> problem;
-    if (!m_frame.actions().run(nullptr, [&] { problem = store::checkEntry(*db, e, m_changing, m_changing ? m_editingId : 0); }))
-        return;
-    if (problem) {
-        m_frame.prompter().message(store::kAttentionTitle, problem->message);
-        focusField(problem->field);
-        return;
-    }
-    const bool addKind = wantsNewKind(e);
-    qint64 id = 0;
-    m_written.clear();
     const bool isTransfer = e.type == EntryType::Transfer;
-    const QString actionName = m_changing ? (isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"))
-                                          : (isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи"));
-    const bool written = m_frame.actions().run(db, actionName, [&] {
-        if (addKind)
-            store::spradd(*db, e.type == EntryType::Income ? store::KindBook::Income : store::KindBook::Expense,
-                          e.kind);
-        id = m_changing ? store::changeEntry(*db, m_editingId, e, &m_written)
-                        : store::createEntry(*db, m_account, e, &m_written);
-    });
-    if (written)
-        Q_EMIT saved(id);
-}
-
-void MoneyEditor::cancel()
-{
-    Q_EMIT cancelled();
+    m_written.clear();
+    // A reserved kind gets here only as the unchanged kind of an older row: never offered.
+    const bool offersKind = !isTransfer && !store::isReservedDescription(e.kind);
+    save({.check = [this, e](store::Database& db) {
+              return refusal(store::checkEntry(db, e, isChanging(), editingId()));
+          },
+          .create = [this, e](store::Database& db) { return store::createEntry(db, m_account, e, &m_written); },
+          .created = isTransfer ? QStringLiteral("создание перевода") : QStringLiteral("создание записи"),
+          .change = [this, e](store::Database& db) { return store::changeEntry(db, editingId(), e, &m_written); },
+          .changed = isTransfer ? QStringLiteral("изменение перевода") : QStringLiteral("изменение записи"),
+          .kindBook = offersKind ? std::optional(bookOf(e.type)) : std::nullopt,
+          .kind = e.kind});
 }
 
 } // namespace vx::pages

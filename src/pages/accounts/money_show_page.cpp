@@ -66,7 +66,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
 
     m_startLine = addLineAbove(QStringLiteral("Label1"));
     m_endLine = addLineBelow(QStringLiteral("Label2"));
-    grid()->setModel(m_model);
+    setModel(m_model);
 
     m_editor = new MoneyEditor(frame, this);
     setEditorPanel(m_editor);
@@ -78,9 +78,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
     connect(commentsCaption, &frame::LinkLabel::clicked, this, [this] { showComments(!m_comments->isChecked()); });
     applyColumnWidths();
 
-    m_frame.setCommandEnabled(Command::SaveBmp, false);
-    showTableCommands(true);
-    m_frame.setCommandEnabled(Command::GoHome, true);
+    enableFileCommands();
 
     load();
     setCurrencyView(m_currencies);
@@ -93,21 +91,11 @@ void MoneyShowPage::load()
     store::Database* db = m_frame.database();
     if (!db)
         return;
-    QStringList names;
-    std::vector<store::Currency> currencies;
-    m_frame.actions().run(nullptr, [&] {
-        names = store::accountNames(*db);
-        currencies = store::listCurrencies(*db);
-    });
-    m_editor->setAccounts(names);
-    m_accounts->addItems(names);
+    ViewLists lists = readViewLists();
+    m_editor->setAccounts(lists.accounts);
+    m_accounts->addItems(lists.accounts);
     m_accounts->setCurrentIndex(m_accounts->findText(m_account, Qt::MatchExactly));
-
-    m_currencies->addItem(QStringLiteral("По умолчанию"));
-    for (const store::Currency& c : currencies)
-        m_currencies->addItem(c.name);
-    m_currencyList = std::move(currencies);
-    m_currencies->setCurrentIndex(0);
+    fillCurrencyView(m_currencies, std::move(lists.currencies));
 }
 
 void MoneyShowPage::refr()
@@ -130,9 +118,7 @@ void MoneyShowPage::refr()
         entries = store::accountEntryCount(*db, m_account);
     });
     // The switch converts with the rates of the last read: a rate changed since comes in here.
-    const auto sameIds = [](const store::Currency& a, const store::Currency& b) { return a.id == b.id; };
-    if (std::equal(currencies.begin(), currencies.end(), m_currencyList.begin(), m_currencyList.end(), sameIds))
-        m_currencyList = std::move(currencies);
+    renewCurrencies(std::move(currencies));
     if (entries >= backgroundRows) {
         startBackgroundRead(*db);
         return;
@@ -184,13 +170,6 @@ void MoneyShowPage::backgroundReadFinished()
     showTableCommands(true); // after the rows: CSV is offered for a register that has them
 }
 
-void MoneyShowPage::showTableCommands(bool shown)
-{
-    // HTML brings PDF and CSV with it; CSV is judged again from the rows held.
-    m_frame.setCommandEnabled(Command::SaveHtml, shown);
-    m_frame.setCommandEnabled(Command::Print, shown);
-}
-
 void MoneyShowPage::showRegister(store::Register reg)
 {
     reg.setOrder(sortOrder()); // the order may have changed while the rows were read
@@ -198,20 +177,15 @@ void MoneyShowPage::showRegister(store::Register reg)
     m_editor->setAccount(m_account, reg.accountSign());
     m_model->setRegister(std::move(reg));
     showRegisterState();
-    if (m_firstRefresh)
-        selectNewest();
-    m_firstRefresh = false;
-    if (!isEditing())
-        grid()->setFocus();
+    rowsShown();
 }
 
 std::optional<store::ShownCurrency> MoneyShowPage::shownCurrency() const
 {
-    const int view = m_currencies->currentIndex();
-    if (view <= 0 || view > int(m_currencyList.size()))
+    const store::Currency* c = chosenCurrency();
+    if (!c)
         return std::nullopt;
-    const store::Currency& c = m_currencyList[size_t(view - 1)];
-    return store::ShownCurrency{c.sign, c.rate};
+    return store::ShownCurrency{c->sign, c->rate};
 }
 
 void MoneyShowPage::showRegisterState()
@@ -266,24 +240,11 @@ void MoneyShowPage::applyWritten(const std::vector<qint64>& ids)
         refr();
 }
 
-std::optional<qint64> MoneyShowPage::rowId(int row) const
+std::optional<int> MoneyShowPage::openingRow() const
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (m_model->reg().empty())
         return std::nullopt;
-    return m_model->reg().id(size_t(row));
-}
-
-std::optional<int> MoneyShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
-}
-
-void MoneyShowPage::selectNewest()
-{
-    if (!m_model->reg().empty())
-        selectRow(int(m_model->reg().newestIndex()));
+    return int(m_model->reg().newestIndex());
 }
 
 void MoneyShowPage::chooseAccount(int index)
@@ -293,7 +254,7 @@ void MoneyShowPage::chooseAccount(int index)
     m_account = name;
     setWindowTitle(name);
     closeEditor();
-    m_firstRefresh = true; // on the newest entry, once the rows are there
+    openOnStartRow(); // on the newest entry, once the rows are there
     refr();
     grid()->setFocus();
 }
@@ -415,11 +376,7 @@ void MoneyShowPage::editorSaved(qint64 id)
     closeEditor(); // the currency view comes back in memory
     applyWritten(m_editor->written());
     // A transfer between two other accounts leaves no row here: the selection stays where it was.
-    if (const std::optional<int> saved = id ? rowOfId(id) : std::nullopt)
-        selectRow(*saved);
-    else
-        selectRow(row);
-    grid()->setFocus();
+    selectSaved(id ? std::optional(id) : std::nullopt, row);
 }
 
 } // namespace vx::pages

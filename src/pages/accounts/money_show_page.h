@@ -48,8 +48,7 @@ protected:
     void createRecord() override;
     void changeRecord() override;
     void deleteRecord() override;
-    std::optional<qint64> rowId(int row) const override;
-    std::optional<int> rowOfId(qint64 id) const override;
+    std::optional<int> openingRow() const override;
     // Both switch the rows held, reading nothing.
     void currencyViewChanged() override;
     void sortOrderChanged() override;
@@ -65,12 +64,10 @@ private:
     void backgroundReadFinished();
     // Shows the rows read, in the order and currency chosen now.
     void showRegister(store::Register reg);
-    void showTableCommands(bool shown); // the File menu's print and save items
     documents::AccountRegisterView shownRegister() const;
     void chooseAccount(int index);
     void showComments(bool shown);
     void applyColumnWidths();
-    void selectNewest();
     void editorSaved(qint64 id);
     std::optional<store::ShownCurrency> shownCurrency() const;
     // The start and end lines, column widths and the empty notice after the rows changed.
@@ -84,9 +81,7 @@ private:
     QLabel* m_endLine;       // Label2
     RegisterModel* m_model;
     MoneyEditor* m_editor;
-    std::vector<store::Currency> m_currencyList; // of Combo1's items after "По умолчанию"
     bool m_loaded = false; // the model holds the rows of m_account in the current order
-    bool m_firstRefresh = true;        // the page opens on the newest entry
     QFutureWatcher<Loaded> m_reading;  // the read on another thread, while it runs
     bool m_readAgain = false;          // asked to refresh while a read ran: its rows are stale
 };

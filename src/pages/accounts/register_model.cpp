@@ -1,92 +1,75 @@
 #include "pages/accounts/register_model.h"
 
-#include <QColor>
-
 #include <algorithm>
 
 namespace vx::pages {
 
-RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent)
+RegisterModel::RegisterModel(QObject* parent)
+    : RegisterTableModel({"ID", "Счет", "Дата", "Описание", "Приход", "Расход", "Остаток", "Комментарий"}, parent)
 {
 }
 
 void RegisterModel::setRegister(store::Register reg)
 {
-    beginResetModel();
-    m_reg = std::move(reg);
-    endResetModel();
+    reset([&] { m_reg = std::move(reg); });
 }
 
 void RegisterModel::setOrder(store::SortOrder order)
 {
-    beginResetModel();
-    m_reg.setOrder(order);
-    endResetModel();
+    reset([&] { m_reg.setOrder(order); });
 }
 
 void RegisterModel::showIn(const std::optional<store::ShownCurrency>& currency)
 {
-    beginResetModel();
-    m_reg.showIn(currency);
-    endResetModel();
+    reset([&] { m_reg.showIn(currency); });
 }
 
 bool RegisterModel::applyWritten(store::Database& db, const std::vector<qint64>& ids)
 {
-    beginResetModel();
-    const bool applied = m_reg.applyWritten(db, ids);
-    endResetModel();
+    bool applied = false;
+    reset([&] { applied = m_reg.applyWritten(db, ids); });
     return applied;
 }
 
-int RegisterModel::rowCount(const QModelIndex& parent) const
+QVariant RegisterModel::cell(int r, int column) const
 {
-    return parent.isValid() ? 0 : int(m_reg.size());
-}
-
-int RegisterModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant RegisterModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const auto row = std::size_t(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case Id:
-            return m_reg.id(row);
-        case Account:
-            return m_reg.account();
-        case Date:
-            return m_reg.dateText(row);
-        case Description:
-            return m_reg.description(row);
-        case Income:
-            return m_reg.incomeText(row);
-        case Expense:
-            return m_reg.expenseText(row);
-        case Balance:
-            return m_reg.balanceText(row);
-        case Comment:
-            return m_reg.comment(row);
-        default:
-            return {};
-        }
-    case Qt::ForegroundRole:
-        if (index.column() >= Date && m_reg.negative(row))
-            return kNegative;
-        return {};
-    case Qt::TextAlignmentRole:
-        if (index.column() >= Income && index.column() <= Balance)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto row = std::size_t(r);
+    switch (column) {
+    case Id:
+        return m_reg.id(row);
+    case Account:
+        return m_reg.account();
+    case Date:
+        return m_reg.dateText(row);
+    case Description:
+        return m_reg.description(row);
+    case Income:
+        return m_reg.incomeText(row);
+    case Expense:
+        return m_reg.expenseText(row);
+    case Balance:
+        return m_reg.balanceText(row);
+    case Comment:
+        return m_reg.comment(row);
     default:
         return {};
     }
+}
+
+bool RegisterModel::red(int row, int column) const
+{
+    return column >= Date && m_reg.negative(std::size_t(row));
+}
+
+bool RegisterModel::rightAligned(int column) const
+{
+    return column >= Income && column <= Balance;
+}
+
+QVariant RegisterModel::headerAlignment(int section) const
+{
+    // Amount titles stand over their right-aligned values.
+    return rightAligned(section) ? alignment(true) : QVariant();
 }
 
 QString RegisterModel::widestAmountText(Column column) const
@@ -104,21 +87,6 @@ QString RegisterModel::widestAmountText(Column column) const
     const QString high = highest.withSign(m_reg.sign());
     const QString low = lowest.withSign(m_reg.sign());
     return low.size() > high.size() ? low : high;
-}
-
-QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        static const char* const names[] = {"ID",     "Счет",   "Дата",    "Описание",
-                                            "Приход", "Расход", "Остаток", "Комментарий"};
-        return QString::fromUtf8(names[section]);
-    }
-    // Amount titles stand over their right-aligned values.
-    if (role == Qt::TextAlignmentRole && section >= Income && section <= Balance)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
 }
 
 } // namespace vx::pages

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "pages/register/register_table_model.h"
 #include "store/entries.h"
-
-#include <QAbstractTableModel>
-#include <QColor>
 
 namespace vx::pages {
 
 // The grid of the account register over a loaded store::Register. Cells are made when the view
 // asks for them, so a register of any size costs no text or widget per row up front.
-class RegisterModel : public QAbstractTableModel {
+class RegisterModel final : public RegisterTableModel {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RegisterModel)
 public:
     enum Column { Id, Account, Date, Description, Income, Expense, Balance, Comment, ColumnCount };
 
@@ -27,10 +26,8 @@ public:
     // A write applied to the rows held (store::Register::applyWritten); false: read the account again.
     bool applyWritten(store::Database& db, const std::vector<qint64>& ids);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    qint64 idAt(int row) const override { return m_reg.id(size_t(row)); }
+    std::optional<std::size_t> indexOf(qint64 id) const override { return m_reg.indexOf(id); }
 
     // The longest text the income, expense or balance column holds: the text of its largest
     // and of its most negative amount, whichever is wider (one pass, no text per row).
@@ -40,6 +37,12 @@ public:
     static inline const QColor kNegative = QColor(255, 0, 0);
 
 private:
+    int rows() const override { return int(m_reg.size()); }
+    QVariant cell(int row, int column) const override;
+    bool red(int row, int column) const override;
+    bool rightAligned(int column) const override;
+    QVariant headerAlignment(int section) const override;
+
     store::Register m_reg;
 };
 

@@ -4,92 +4,68 @@
 
 namespace vx::pages {
 
-namespace {
-QVariant alignment(bool right)
-{
-    return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-}
-} // namespace
-
-DebtModel::DebtModel(store::DebtKind kind, QObject* parent) : QAbstractTableModel(parent), m_kind(kind)
+DebtModel::DebtModel(store::DebtKind kind, QObject* parent)
+    : RegisterTableModel({"ID", "Тип", "Дата займа", "Дата возврата", "Счет", "Счет_ID", "Описание", "Сумма",
+                          "Возвращено", "Долг", "Осталось", "Обозначение"},
+                         parent),
+      m_kind(kind)
 {
 }
 
 void DebtModel::setRegister(store::DebtKind kind, store::DebtRegister reg)
 {
-    beginResetModel();
-    m_kind = kind;
-    m_reg = std::move(reg);
-    endResetModel();
+    reset([&] {
+        m_kind = kind;
+        m_reg = std::move(reg);
+    });
 }
 
-int DebtModel::rowCount(const QModelIndex& parent) const
+QVariant DebtModel::cell(int row, int column) const
 {
-    return parent.isValid() ? 0 : int(m_reg.rows.size());
-}
-
-int DebtModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant DebtModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const store::DebtRow& r = m_reg.rows[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case Id:
-            return r.id;
-        case Kind:
-            return store::debtKindText(m_kind);
-        case Lent:
-            return store::shortDate(r.lent);
-        case Return:
-            return r.returnText();
-        case Account:
-            return r.account;
-        case PostingId:
-            return r.postingId;
-        case Description:
-            return r.description;
-        case Sum:
-            return r.sumText();
-        case Returned:
-            return r.returnedText();
-        case Owed:
-            return r.owedText();
-        case Status:
-            return r.statusText();
-        case Sign:
-            return r.sign;
-        default:
-            return {};
-        }
-    case Qt::ForegroundRole:
-        if (index.column() >= Lent && index.column() <= Status && r.due())
-            return kDue;
-        return {};
-    case Qt::TextAlignmentRole:
-        return alignment(index.column() >= Sum && index.column() <= Status);
+    const store::DebtRow& r = this->row(row);
+    switch (column) {
+    case Id:
+        return r.id;
+    case Kind:
+        return store::debtKindText(m_kind);
+    case Lent:
+        return store::shortDate(r.lent);
+    case Return:
+        return r.returnText();
+    case Account:
+        return r.account;
+    case PostingId:
+        return r.postingId;
+    case Description:
+        return r.description;
+    case Sum:
+        return r.sumText();
+    case Returned:
+        return r.returnedText();
+    case Owed:
+        return r.owedText();
+    case Status:
+        return r.statusText();
+    case Sign:
+        return r.sign;
     default:
         return {};
     }
 }
 
-QVariant DebtModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool DebtModel::red(int row, int column) const
 {
-    static const char* const names[] = {"ID",       "Тип",   "Дата займа", "Дата возврата", "Счет",     "Счет_ID",
-                                        "Описание", "Сумма", "Возвращено", "Долг",          "Осталось", "Обозначение"};
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromUtf8(names[section]);
-    if (role == Qt::TextAlignmentRole)
-        return alignment(section >= Sum && section <= Status);
-    return {};
+    return column >= Lent && column <= Status && this->row(row).due();
+}
+
+bool DebtModel::rightAligned(int column) const
+{
+    return column >= Sum && column <= Status;
+}
+
+QVariant DebtModel::headerAlignment(int section) const
+{
+    return alignment(rightAligned(section));
 }
 
 RepaymentModel::RepaymentModel(QObject* parent) : QAbstractTableModel(parent)
@@ -121,7 +97,7 @@ QVariant RepaymentModel::data(const QModelIndex& index, int role) const
     const auto i = size_t(index.row());
     const store::Repayment& r = m_list.rows[i];
     if (role == Qt::TextAlignmentRole)
-        return alignment(index.column() == Amount);
+        return RegisterTableModel::alignment(index.column() == Amount);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -148,7 +124,7 @@ QVariant RepaymentModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole)
         return QString::fromUtf8(names[section]);
     if (role == Qt::TextAlignmentRole)
-        return alignment(section == Amount);
+        return RegisterTableModel::alignment(section == Amount);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/register/register_table_model.h"
 #include "store/loans.h"
 
 #include <QAbstractTableModel>
@@ -9,7 +10,7 @@ namespace vx::pages {
 
 // The debt grid over a loaded store::DebtRegister: the register's columns in their order, the
 // header holding the column names, due rows red.
-class DebtModel final : public QAbstractTableModel {
+class DebtModel final : public RegisterTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DebtModel)
 public:
@@ -35,14 +36,18 @@ public:
     const store::DebtRegister& reg() const { return m_reg; }
     const store::DebtRow& row(int i) const { return m_reg.rows[size_t(i)]; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    qint64 idAt(int row) const override { return this->row(row).id; }
+    std::optional<std::size_t> indexOf(qint64 id) const override { return m_reg.indexOf(id); }
 
     static inline const QColor kDue = QColor(255, 0, 0);
 
 private:
+    int rows() const override { return int(m_reg.rows.size()); }
+    QVariant cell(int row, int column) const override;
+    bool red(int row, int column) const override;
+    bool rightAligned(int column) const override;
+    QVariant headerAlignment(int section) const override;
+
     store::DebtKind m_kind;
     store::DebtRegister m_reg;
 };

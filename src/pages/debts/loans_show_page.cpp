@@ -48,7 +48,7 @@ LoansShowPage::LoansShowPage(frame::Frame& frame, const QString& kind, QWidget* 
     addSortOptions(QStringLiteral("Option4"), QStringLiteral("Option5"));
     finishLeftPanel();
 
-    grid()->setModel(m_model);
+    setModel(m_model);
     m_total = addLineBelow(QStringLiteral("Label1"));
     m_total->setText(QStringLiteral("Сумма: "));
     auto* returns = addButton(QStringLiteral("Возвраты"), QStringLiteral("Command6"));
@@ -86,39 +86,22 @@ LoansShowPage::LoansShowPage(frame::Frame& frame, const QString& kind, QWidget* 
     }
     applyColumnWidths();
 
-    m_frame.setCommandEnabled(Command::SaveBmp, false);
-    m_frame.setCommandEnabled(Command::SaveHtml, true);
-    m_frame.setCommandEnabled(Command::Print, true);
-    m_frame.setCommandEnabled(Command::GoHome, true);
+    enableFileCommands();
 
     load();
     setCurrencyView(m_currencies);
     connect(m_accounts, &QComboBox::activated, this, [this] {
         refr();
-        selectNewest();
+        selectOpeningRow();
     });
 }
 
 void LoansShowPage::load()
 {
-    m_accounts->addItem(QStringLiteral("Все счета"));
-    m_currencies->addItem(QStringLiteral("По умолчанию"));
-    if (store::Database* db = m_frame.database()) {
-        QStringList names;
-        std::vector<store::Currency> currencies;
-        m_frame.actions().run(nullptr, [&] {
-            names = store::accountNames(*db);
-            currencies = store::listCurrencies(*db);
-        });
-        m_accounts->addItems(names);
-        m_editor->setAccounts(names);
-        for (const store::Currency& c : currencies) {
-            m_currencies->addItem(c.name);
-            m_currencyIds.push_back(c.id);
-        }
-    }
-    m_accounts->setCurrentIndex(0);
-    m_currencies->setCurrentIndex(0);
+    ViewLists lists = readViewLists();
+    fillAccountFilter(m_accounts, lists.accounts);
+    m_editor->setAccounts(lists.accounts);
+    fillCurrencyView(m_currencies, std::move(lists.currencies));
 }
 
 void LoansShowPage::refr()
@@ -130,11 +113,9 @@ void LoansShowPage::refr()
     store::DebtView view;
     view.kind = m_kind;
     view.order = sortOrder();
-    if (m_accounts->currentIndex() > 0)
-        view.account = m_accounts->currentText();
-    const int currency = m_currencies->currentIndex();
-    if (currency > 0 && currency <= int(m_currencyIds.size()))
-        view.currencyId = m_currencyIds[size_t(currency - 1)];
+    view.account = filterAccount();
+    if (const store::Currency* c = chosenCurrency())
+        view.currencyId = c->id;
     store::DebtRegister reg;
     m_frame.actions().run(nullptr, [&] { reg = store::loadDebtRegister(*db, view, m_frame.today()); });
     m_total->setText(reg.totalLine);
@@ -142,11 +123,7 @@ void LoansShowPage::refr()
     m_model->setRegister(m_kind, std::move(reg));
     applyColumnWidths();
     showNoRecords(empty);
-    if (m_firstRefresh)
-        selectNewest();
-    m_firstRefresh = false;
-    if (m_mode == Mode::Browsing)
-        grid()->setFocus();
+    rowsShown();
 }
 
 void LoansShowPage::applyColumnWidths()
@@ -161,24 +138,11 @@ void LoansShowPage::applyColumnWidths()
     }
 }
 
-std::optional<qint64> LoansShowPage::rowId(int row) const
+std::optional<int> LoansShowPage::openingRow() const
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (m_model->rowCount() == 0)
         return std::nullopt;
-    return m_model->row(row).id;
-}
-
-std::optional<int> LoansShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
-}
-
-void LoansShowPage::selectNewest()
-{
-    if (m_model->rowCount() > 0)
-        selectRow(int(m_model->reg().newestIndex(sortOrder())));
+    return int(m_model->reg().newestIndex(sortOrder()));
 }
 
 void LoansShowPage::switchKind(store::DebtKind kind)
@@ -189,7 +153,7 @@ void LoansShowPage::switchKind(store::DebtKind kind)
     m_frame.setPageTitle(store::debtKindText(kind));
     setWindowTitle(store::debtKindText(kind));
     refr();
-    selectNewest();
+    selectOpeningRow();
 }
 
 documents::DebtRegisterView LoansShowPage::shownRegister() const
@@ -298,11 +262,7 @@ void LoansShowPage::editorSaved(qint64 id)
     closePanels();
     refr();
     // A debt of another account than the one chosen is not shown: the selection stays.
-    if (const std::optional<int> saved = rowOfId(id))
-        selectRow(*saved);
-    else
-        selectRow(row);
-    grid()->setFocus();
+    selectSaved(id, row);
 }
 
 void LoansShowPage::closePanels()

@@ -50,8 +50,7 @@ protected:
     void createRecord() override;
     void changeRecord() override;
     void deleteRecord() override;
-    std::optional<qint64> rowId(int row) const override;
-    std::optional<int> rowOfId(qint64 id) const override;
+    std::optional<int> openingRow() const override;
 
 private:
     enum class Mode { Browsing, Editing, Repayments };
@@ -59,7 +58,6 @@ private:
     documents::DebtRegisterView shownRegister() const;
 
     void load();
-    void selectNewest();
     void applyColumnWidths();
     void editorSaved(qint64 id);
     void closePanels();
@@ -76,8 +74,6 @@ private:
     QWidget* m_panels; // new_record and return_view, one shown at a time
     DebtEditor* m_editor;
     RepaymentsPanel* m_repayments;
-    std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"
-    bool m_firstRefresh = true;        // the page opens on the newest debt
 };
 
 } // namespace vx::pages

@@ -110,13 +110,10 @@ RepaymentsPanel::RepaymentsPanel(frame::Frame& frame, QWidget* parent)
     fields->addWidget(m_date, 1, 1);
     placeCaption(fields, 2, 0, "Picture13", "Сумма", "В это поле Вам необходимо ввести сумму возврата.",
                  "Сумма:", "Label6");
-    auto* amountRow = new QHBoxLayout;
-    m_amount = amountField(QStringLiteral("TextLineDecimal2"), m_editor);
-    m_sign = caption(QString(), QStringLiteral("valuta1"), m_editor);
-    amountRow->addWidget(m_amount);
-    amountRow->addWidget(m_sign);
-    amountRow->addStretch();
-    fields->addLayout(amountRow, 2, 1);
+    const AmountRow amountRow = amountWithSign(QStringLiteral("TextLineDecimal2"), QStringLiteral("valuta1"), m_editor);
+    m_amount = amountRow.field;
+    m_sign = amountRow.sign;
+    fields->addLayout(amountRow.row, 2, 1);
     fields->setColumnStretch(2, 1);
     const auto editorButtons = editor_panel::addRuleAndButtons(
         editorColumn, m_editor, {QStringLiteral("Frame1"), QStringLiteral("Command11"), QStringLiteral("Command12")},

@@ -2,67 +2,58 @@
 
 namespace vx::pages {
 
-PlanModel::PlanModel(QObject* parent) : QAbstractTableModel(parent)
+PlanModel::PlanModel(QObject* parent)
+    : RegisterTableModel({"ID", "Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param", "Осталось",
+                          "Обозначение"},
+                         parent)
 {
 }
 
 void PlanModel::setRegister(store::PlanRegister reg)
 {
-    beginResetModel();
-    m_reg = std::move(reg);
-    endResetModel();
+    reset([&] { m_reg = std::move(reg); });
 }
 
-int PlanModel::rowCount(const QModelIndex& parent) const
+QVariant PlanModel::cell(int r, int column) const
 {
-    return parent.isValid() ? 0 : int(m_reg.rows.size());
-}
-
-int PlanModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant PlanModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const store::PlanRow& row = m_reg.rows[std::size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case Id:
-            return row.id;
-        case Date:
-            return row.dateText();
-        case Account:
-            return row.account;
-        case Kind:
-            return row.kind;
-        case Income:
-            return row.incomeText();
-        case Expense:
-            return row.expenseText();
-        case Param:
-            return row.param;
-        case DaysLeft:
-            return row.daysText();
-        case Sign:
-            return row.sign;
-        default:
-            return {};
-        }
-    case Qt::ForegroundRole:
-        if (row.due() && index.column() != Param && index.column() != Sign)
-            return kDue;
-        return {};
-    case Qt::TextAlignmentRole:
-        if (index.column() == Income || index.column() == Expense || index.column() == DaysLeft)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    const store::PlanRow& row = m_reg.rows[std::size_t(r)];
+    switch (column) {
+    case Id:
+        return row.id;
+    case Date:
+        return row.dateText();
+    case Account:
+        return row.account;
+    case Kind:
+        return row.kind;
+    case Income:
+        return row.incomeText();
+    case Expense:
+        return row.expenseText();
+    case Param:
+        return row.param;
+    case DaysLeft:
+        return row.daysText();
+    case Sign:
+        return row.sign;
     default:
         return {};
     }
+}
+
+bool PlanModel::red(int row, int column) const
+{
+    return m_reg.rows[std::size_t(row)].due() && column != Param && column != Sign;
+}
+
+bool PlanModel::rightAligned(int column) const
+{
+    return column == Income || column == Expense || column == DaysLeft;
+}
+
+QVariant PlanModel::headerAlignment(int section) const
+{
+    return section == DaysLeft ? alignment(true) : QVariant();
 }
 
 QString PlanModel::widestAmountText(Column column) const
@@ -74,20 +65,6 @@ QString PlanModel::widestAmountText(Column column) const
             widest = text;
     }
     return widest;
-}
-
-QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        static const char* const names[] = {"ID",     "Дата по плану", "Счет",     "Описание",   "Приход",
-                                            "Расход", "Param",         "Осталось", "Обозначение"};
-        return QString::fromUtf8(names[section]);
-    }
-    if (role == Qt::TextAlignmentRole && section == DaysLeft)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    return {};
 }
 
 } // namespace vx::pages

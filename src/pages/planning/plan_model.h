@@ -1,15 +1,14 @@
 #pragma once
 
+#include "pages/register/register_table_model.h"
 #include "store/plans.h"
-
-#include <QAbstractTableModel>
-#include <QColor>
 
 namespace vx::pages {
 
 // The plan grid over a loaded store::PlanRegister; cells are made when the view asks for them.
-class PlanModel : public QAbstractTableModel {
+class PlanModel final : public RegisterTableModel {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanModel)
 public:
     enum Column { Id, Date, Account, Kind, Income, Expense, Param, DaysLeft, Sign, ColumnCount };
 
@@ -18,10 +17,8 @@ public:
     void setRegister(store::PlanRegister reg);
     const store::PlanRegister& reg() const { return m_reg; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    qint64 idAt(int row) const override { return m_reg.rows[size_t(row)].id; }
+    std::optional<std::size_t> indexOf(qint64 id) const override { return m_reg.indexOf(id); }
 
     // The longest text of the income or expense column.
     QString widestAmountText(Column column) const;
@@ -30,6 +27,12 @@ public:
     static inline const QColor kDue = QColor(255, 0, 0);
 
 private:
+    int rows() const override { return int(m_reg.rows.size()); }
+    QVariant cell(int row, int column) const override;
+    bool red(int row, int column) const override;
+    bool rightAligned(int column) const override;
+    QVariant headerAlignment(int section) const override;
+
     store::PlanRegister m_reg;
 };
 

@@ -22,7 +22,6 @@ namespace vx::pages {
 using frame::Command;
 
 namespace {
-const QString kAllAccounts = QStringLiteral("Все счета");
 const QString kConfirmTitle = QStringLiteral("Подтверждение");
 const QString kDeleteQuestion = QStringLiteral("Желаете удалить запись?");
 } // namespace
@@ -43,7 +42,7 @@ PlanShowPage::PlanShowPage(frame::Frame& frame, QWidget* parent)
     m_totals->setText(QStringLiteral("Сумма: "));
     m_post = addButton(QStringLiteral("Занести"), QStringLiteral("Command6"));
     connect(m_post, &controls::Button::Click, this, &PlanShowPage::post);
-    grid()->setModel(m_model);
+    setModel(m_model);
 
     m_editor = new PlanEditor(frame, this);
     setEditorPanel(m_editor);
@@ -51,10 +50,7 @@ PlanShowPage::PlanShowPage(frame::Frame& frame, QWidget* parent)
     connect(m_editor, &PlanEditor::cancelled, this, [this] { stopEditing(std::nullopt); });
     applyColumnWidths();
 
-    m_frame.setCommandEnabled(Command::SaveBmp, false);
-    m_frame.setCommandEnabled(Command::SaveHtml, true);
-    m_frame.setCommandEnabled(Command::Print, true);
-    m_frame.setCommandEnabled(Command::GoHome, true);
+    enableFileCommands();
 
     load();
     setCurrencyView(m_currencies);
@@ -63,31 +59,17 @@ PlanShowPage::PlanShowPage(frame::Frame& frame, QWidget* parent)
 
 void PlanShowPage::load()
 {
-    store::Database* db = m_frame.database();
-    QStringList names;
-    std::vector<store::Currency> currencies;
-    if (db)
-        m_frame.actions().run(nullptr, [&] {
-            names = store::accountNames(*db);
-            currencies = store::listCurrencies(*db);
-        });
-    m_accounts->addItem(kAllAccounts);
-    m_accounts->addItems(names);
-    m_editor->setAccounts(names);
-    m_hasAccounts = !names.isEmpty();
+    ViewLists lists = readViewLists();
+    fillAccountFilter(m_accounts, lists.accounts);
+    m_editor->setAccounts(lists.accounts);
+    m_hasAccounts = !lists.accounts.isEmpty();
     if (!m_hasAccounts) {
         // Nothing to plan for: no statement runs and the grid stays hidden.
         grid()->hide();
         showNoRecords(false);
         return;
     }
-    m_currencies->addItem(QStringLiteral("По умолчанию"));
-    for (const store::Currency& c : currencies) {
-        m_currencies->addItem(c.name);
-        m_currencyIds.push_back(c.id);
-    }
-    m_accounts->setCurrentIndex(0);
-    m_currencies->setCurrentIndex(0);
+    fillCurrencyView(m_currencies, std::move(lists.currencies));
 }
 
 void PlanShowPage::refr()
@@ -96,11 +78,9 @@ void PlanShowPage::refr()
     if (!db || !m_hasAccounts)
         return;
     store::PlanView view;
-    if (m_accounts->currentIndex() > 0)
-        view.account = m_accounts->currentText();
-    const int currency = m_currencies->currentIndex();
-    if (currency > 0 && currency <= int(m_currencyIds.size()))
-        view.currencyId = m_currencyIds[size_t(currency - 1)];
+    view.account = filterAccount();
+    if (const store::Currency* c = chosenCurrency())
+        view.currencyId = c->id;
     view.order = sortOrder();
 
     store::PlanRegister reg;
@@ -111,12 +91,7 @@ void PlanShowPage::refr()
     m_model->setRegister(std::move(reg));
     applyColumnWidths();
     showNoRecords(empty);
-    // The page opens on the entry with the latest planned date.
-    if (m_firstRefresh)
-        selectLatest();
-    m_firstRefresh = false;
-    if (!isEditing())
-        grid()->setFocus();
+    rowsShown();
 }
 
 std::optional<QString> PlanShowPage::document(frame::DocumentUse use) const
@@ -148,30 +123,18 @@ void PlanShowPage::applyColumnWidths()
         widenColumnToFit(column, m_model->widestAmountText(column));
 }
 
-std::optional<qint64> PlanShowPage::rowId(int row) const
+std::optional<int> PlanShowPage::openingRow() const
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return std::nullopt;
-    return m_model->reg().rows[size_t(row)].id;
-}
-
-std::optional<int> PlanShowPage::rowOfId(qint64 id) const
-{
-    if (const auto i = m_model->reg().indexOf(id))
-        return int(*i);
-    return std::nullopt;
-}
-
-void PlanShowPage::selectLatest()
-{
+    // The page opens on the entry with the latest planned date.
     if (const auto latest = m_model->reg().latestIndex())
-        selectRow(int(*latest));
+        return int(*latest);
+    return std::nullopt;
 }
 
 void PlanShowPage::chooseAccount()
 {
     refr();
-    selectLatest();
+    selectOpeningRow();
     grid()->setFocus();
 }
 
@@ -191,11 +154,7 @@ void PlanShowPage::stopEditing(std::optional<qint64> savedId)
     if (!refreshed)
         refr();
     // An entry of another account than the one shown leaves the selection where it was.
-    if (const std::optional<int> saved = rowOfId(*savedId))
-        selectRow(*saved);
-    else
-        selectRow(row);
-    grid()->setFocus();
+    selectSaved(savedId, row);
 }
 
 void PlanShowPage::createRecord()

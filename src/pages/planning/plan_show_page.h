@@ -41,13 +41,11 @@ protected:
     void createRecord() override;
     void changeRecord() override;
     void deleteRecord() override;
-    std::optional<qint64> rowId(int row) const override;
-    std::optional<int> rowOfId(qint64 id) const override;
+    std::optional<int> openingRow() const override;
 
 private:
     void load();
     void chooseAccount();
-    void selectLatest();
     void applyColumnWidths();
     void startEditing();
     void stopEditing(std::optional<qint64> savedId);
@@ -58,9 +56,7 @@ private:
     controls::Button* m_post; // Command6
     PlanModel* m_model;
     PlanEditor* m_editor;
-    std::vector<qint64> m_currencyIds; // of Combo3's items after "По умолчанию"
     bool m_hasAccounts = false;
-    bool m_firstRefresh = true;
 };
 
 } // namespace vx::pages

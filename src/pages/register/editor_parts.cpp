@@ -8,6 +8,7 @@
 #include "frame/prompter.h"
 #include "store/kinds.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,23 @@ controls::TextLineDecimal* amountField(const QString& name, QWidget* parent)
     f->setText(QStringLiteral("0.00"));
     f->setFixedWidth(100);
     return f;
+}
+
+AmountRow amountWithSign(const QString& amountName, const QString& signName, QWidget* parent)
+{
+    AmountRow a{new QHBoxLayout, amountField(amountName, parent), caption(QString(), signName, parent)};
+    a.row->addWidget(a.field);
+    a.row->addWidget(a.sign);
+    a.row->addStretch();
+    return a;
+}
+
+QComboBox* accountList(const QString& name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMinimumWidth(130);
+    return c;
 }
 
 QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent)

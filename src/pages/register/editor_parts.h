@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -18,7 +20,7 @@ namespace vx::controls {
 class TextLineDecimal;
 }
 
-// Small builders the money, debt and repayment editors share.
+// Small builders the editor panels (money, plan, debt, repayment) share.
 namespace vx::pages::editor_parts {
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent);
@@ -40,6 +42,15 @@ struct Caption {
 void placeCaption(QGridLayout* grid, int row, int column, const Caption& c);
 QDateEdit* datePicker(const QString& name, QWidget* parent);
 controls::TextLineDecimal* amountField(const QString& name, QWidget* parent);
+// An amount field with the currency sign after it, in a row of their own.
+struct AmountRow {
+    QHBoxLayout* row;
+    controls::TextLineDecimal* field;
+    QLabel* sign;
+};
+AmountRow amountWithSign(const QString& amountName, const QString& signName, QWidget* parent);
+// A list of the household's accounts (filled by the editor's setAccounts).
+QComboBox* accountList(const QString& name, QWidget* parent);
 // One of the checkable buttons that choose an entry's type (Приход, Расход, Перевод).
 QPushButton* typeOption(const QString& text, const QString& name, QWidget* parent);
 

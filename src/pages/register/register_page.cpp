@@ -5,9 +5,12 @@
 #include "controls/button.h"
 #include "controls/grid.h"
 #include "controls/panels.h"
+#include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/settings.h"
+#include "pages/register/register_table_model.h"
+#include "store/accounts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +23,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vx::pages {
 
@@ -260,6 +265,112 @@ void RegisterPage::showLoading(bool loading)
     for (QRadioButton* option : {m_ascending, m_descending})
         if (option)
             option->setEnabled(!loading);
+}
+
+RegisterPage::ViewLists RegisterPage::readViewLists()
+{
+    ViewLists lists;
+    if (store::Database* db = m_frame.database())
+        m_frame.actions().run(nullptr, [&] {
+            lists.accounts = store::accountNames(*db);
+            lists.currencies = store::listCurrencies(*db);
+        });
+    return lists;
+}
+
+void RegisterPage::fillAccountFilter(QComboBox* combo, const QStringList& accounts)
+{
+    m_accountFilter = combo;
+    combo->addItem(QStringLiteral("Все счета"));
+    combo->addItems(accounts);
+    combo->setCurrentIndex(0);
+}
+
+QString RegisterPage::filterAccount() const
+{
+    return m_accountFilter->currentIndex() > 0 ? m_accountFilter->currentText() : QString();
+}
+
+void RegisterPage::fillCurrencyView(QComboBox* combo, std::vector<store::Currency> currencies)
+{
+    combo->addItem(QStringLiteral("По умолчанию"));
+    for (const store::Currency& c : currencies)
+        combo->addItem(c.name);
+    combo->setCurrentIndex(0);
+    m_currencies = std::move(currencies);
+}
+
+const store::Currency* RegisterPage::chosenCurrency() const
+{
+    const int view = m_currencyView ? m_currencyView->currentIndex() : 0;
+    if (view <= 0 || view > int(m_currencies.size()))
+        return nullptr;
+    return &m_currencies[size_t(view - 1)];
+}
+
+void RegisterPage::renewCurrencies(std::vector<store::Currency> currencies)
+{
+    const auto sameIds = [](const store::Currency& a, const store::Currency& b) { return a.id == b.id; };
+    if (std::equal(currencies.begin(), currencies.end(), m_currencies.begin(), m_currencies.end(), sameIds))
+        m_currencies = std::move(currencies);
+}
+
+void RegisterPage::enableFileCommands()
+{
+    m_frame.setCommandEnabled(frame::Command::SaveBmp, false);
+    showTableCommands(true);
+    m_frame.setCommandEnabled(frame::Command::GoHome, true);
+}
+
+void RegisterPage::showTableCommands(bool shown)
+{
+    // HTML brings PDF and CSV with it; CSV is judged again from the rows held.
+    m_frame.setCommandEnabled(frame::Command::SaveHtml, shown);
+    m_frame.setCommandEnabled(frame::Command::Print, shown);
+}
+
+void RegisterPage::rowsShown()
+{
+    if (m_firstRead)
+        selectOpeningRow();
+    m_firstRead = false;
+    if (!m_editing)
+        m_grid->setFocus();
+}
+
+void RegisterPage::selectOpeningRow()
+{
+    if (const std::optional<int> row = openingRow())
+        selectRow(*row);
+}
+
+void RegisterPage::selectSaved(std::optional<qint64> id, int row)
+{
+    if (const std::optional<int> saved = id ? rowOfId(*id) : std::nullopt)
+        selectRow(*saved);
+    else
+        selectRow(row);
+    m_grid->setFocus();
+}
+
+void RegisterPage::setModel(RegisterTableModel* model)
+{
+    m_model = model;
+    m_grid->setModel(model);
+}
+
+std::optional<qint64> RegisterPage::rowId(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->idAt(row);
+}
+
+std::optional<int> RegisterPage::rowOfId(qint64 id) const
+{
+    if (const auto i = m_model->indexOf(id))
+        return int(*i);
+    return std::nullopt;
 }
 
 int RegisterPage::currentRow() const

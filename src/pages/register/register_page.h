@@ -2,6 +2,7 @@
 
 #include "frame/frame.h"
 #include "pages/page_layout.h"
+#include "store/currencies.h"
 #include "store/entries.h"
 
 #include <optional>
@@ -23,6 +24,8 @@ class LeftMenu;
 }
 
 namespace vx::pages {
+
+class RegisterTableModel;
 
 // What the account, debt and plan registers share: the dark left panel with its "Запись" and
 // "Таблица" sections, the view choosers and the sort options (View/Sort, one setting for the
@@ -50,6 +53,10 @@ public:
     // Rows are being read on another thread (showLoading).
     bool isLoading() const { return m_loading; }
 
+    // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
+    std::optional<qint64> rowId(int row) const;
+    std::optional<int> rowOfId(qint64 id) const;
+
     // The selected row; -1 when there is none.
     int currentRow() const;
     // Selects the whole row (clamped to the rows there are) and shows it; nothing on an empty grid.
@@ -68,7 +75,27 @@ protected:
     void addSortOptions(const QString& ascendingName, const QString& descendingName);
     void finishLeftPanel();
 
+    // ---- The view choosers ----
+    // What the choosers and the editor's account lists are filled from; empty without a file.
+    struct ViewLists {
+        QStringList accounts;
+        std::vector<store::Currency> currencies;
+    };
+    ViewLists readViewLists();
+    // "Все счета" and the accounts, the first chosen; filterAccount() is the one chosen, empty
+    // for "Все счета".
+    void fillAccountFilter(QComboBox* combo, const QStringList& accounts);
+    QString filterAccount() const;
+    // "По умолчанию" and the currencies' names, the first chosen.
+    void fillCurrencyView(QComboBox* combo, std::vector<store::Currency> currencies);
+    // The currency the view converts to (setCurrencyView); none for "По умолчанию".
+    const store::Currency* chosenCurrency() const;
+    // The currencies read anew (their rates); a book changed otherwise keeps the list it had.
+    void renewCurrencies(std::vector<store::Currency> currencies);
+
     // ---- The main area ----
+    // The grid's rows (set once, in the register's constructor).
+    void setModel(RegisterTableModel* model);
     // A bordered, right-aligned line above or below the grid (start line, end line, total bar).
     QLabel* addLineAbove(const QString& name);
     QLabel* addLineBelow(const QString& name);
@@ -83,6 +110,21 @@ protected:
     // grid, the buttons, the record commands, the currency view and the sort options wait, so no
     // second click can act on rows that are not there yet.
     void showLoading(bool loading);
+    // The File menu of a register: its table saved and printed (shown false while there is
+    // nothing to print yet), no picture, Домой.
+    void enableFileCommands();
+    void showTableCommands(bool shown);
+
+    // ---- Selection after a read or a write ----
+    // After a read: the first time, the row the page opens on (openingRow()); then the grid
+    // takes the focus unless an editor is open.
+    void rowsShown();
+    // The next read opens on that row again (another account chosen).
+    void openOnStartRow() { m_firstRead = true; }
+    void selectOpeningRow();
+    // After a save: the saved record's row, or row when the view does not show it (a record of
+    // another account); the grid takes the focus.
+    void selectSaved(std::optional<qint64> id, int row);
 
     // ---- Editing ----
     // The chooser whose index is kept while the editor is open (vv).
@@ -100,9 +142,8 @@ protected:
     virtual void createRecord() = 0;
     virtual void changeRecord() = 0;
     virtual void deleteRecord() = 0;
-    // The ID of a row, and the row of an ID, for keeping the selection across a refresh.
-    virtual std::optional<qint64> rowId(int row) const = 0;
-    virtual std::optional<int> rowOfId(qint64 id) const = 0;
+    // The row a register opens on (the newest or latest record); none by default.
+    virtual std::optional<int> openingRow() const { return std::nullopt; }
     // "Сохранить как HTML" and "Печать": the page's document (document()) saved or previewed.
     virtual void exportTable(RecordMenuItem item);
     // The currency view changed: refresh and keep the row number.
@@ -125,18 +166,22 @@ private:
     QVBoxLayout* m_area;
     QGridLayout* m_gridCell;
     controls::Grid* m_grid;
+    RegisterTableModel* m_model = nullptr;
     QWidget* m_norec;
     QWidget* m_loadingPanel = nullptr;
     QHBoxLayout* m_buttons;
     QWidget* m_buttonRow;
     QWidget* m_editor = nullptr;
     QComboBox* m_currencyView = nullptr;
+    QComboBox* m_accountFilter = nullptr;
+    std::vector<store::Currency> m_currencies; // of the currency view's items after "По умолчанию"
     QRadioButton* m_ascending = nullptr;
     QRadioButton* m_descending = nullptr;
     store::SortOrder m_order;
     int m_vv = 0;
     bool m_editing = false;
     bool m_loading = false;
+    bool m_firstRead = true;
 };
 
 } // namespace vx::pages
