@@ -57,8 +57,11 @@ void copyDatabase(SQLite::Database& source, const QString& target, const QString
     try {
         {
             SQLite::Database dest(temp.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            SQLite::Backup backup(dest, source);
-            backup.executeStep(); // all pages at once
+            {
+                SQLite::Backup backup(dest, source);
+                backup.executeStep(); // all pages at once
+            }
+            stampCopy(dest);
         }
         if (accept)
             accept(temp);

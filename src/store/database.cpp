@@ -47,6 +47,11 @@ bool isWalFile(const QString& path)
 
 QString notOursMessage()
 {
+    return QStringLiteral("Файл не является базой данных Vexalor. Открыть его невозможно.");
+}
+
+QString olderVersionMessage()
+{
     return QStringLiteral("База данных была создана в ранних версиях Vexalor. Открыть ее невозможно.");
 }
 
@@ -82,7 +87,7 @@ Database::~Database()
 std::unique_ptr<Database> Database::open(const QString& path)
 {
     if (inspectFile(path) != FileKind::Ours)
-        throw StoreError(notOursMessage());
+        throw StoreError(isOlderHousehold(path) ? olderVersionMessage() : notOursMessage());
     if (isWalFile(path))
         throw StoreError(walFileMessage());
     std::unique_ptr<SQLite::Database> db;
@@ -97,20 +102,25 @@ std::unique_ptr<Database> Database::open(const QString& path)
         if (!writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
             throw StoreError(foreignJournalMessage(judged));
         db->exec("PRAGMA synchronous = FULL");
+        // No page reaches the file before the commit, which writes page 1 first: what the
+        // judgement of a journal left behind relies on (journal.h).
+        db->exec("PRAGMA cache_spill = OFF");
         // Replaced rows (an old password above all) are overwritten, not left in free space.
         db->exec("PRAGMA secure_delete = ON");
         registerRussianCollation(db->getHandle());
-        const int version = db->execAndGet("PRAGMA user_version").getInt();
-        if (version > kSchemaVersion)
+        if (schemaVersion(*db) > kSchemaVersion)
             throw StoreError(newerVersionMessage());
         if (!schemaIsOurs(*db))
             throw StoreError(foreignSchemaMessage());
-        for (const char* table : {"pass", "money", "accounts", "valutes"})
+        for (const char* table : {"money", "accounts", "valutes"})
             if (!tableExists(*db, QString::fromUtf8(table)))
                 throw StoreError(notOursMessage());
+        // The household's tables without the password: a file of the versions before it.
+        if (!tableExists(*db, QStringLiteral("pass")))
+            throw StoreError(olderVersionMessage());
         SQLite::Statement q(*db, "SELECT count(*) FROM pass");
         if (!q.executeStep() || q.getColumn(0).getInt() < 1)
-            throw StoreError(notOursMessage());
+            throw StoreError(olderVersionMessage());
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
@@ -136,9 +146,9 @@ std::unique_ptr<Database> Database::openReader(const QString& path)
 
 bool Database::needsUpgrade()
 {
-    return m_db->execAndGet("PRAGMA user_version").getInt() < kSchemaVersion
+    return schemaVersion(*m_db) < kSchemaVersion
         || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"))
-        || !totalsAreKept(*m_db);
+        || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db);
 }
 
 void Database::upgrade()

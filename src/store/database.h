@@ -9,8 +9,11 @@ namespace vx::store {
 
 class UndoHistory;
 
-// The message for a file that is not a household file of this program.
+// The message for a file that is not a household file of this program (a folder, a device,
+// another program's file, a damaged one).
 QString notOursMessage();
+// The message for a household file of an earlier version this one cannot open.
+QString olderVersionMessage();
 // Refusals on opening; the file is left as it was.
 QString newerVersionMessage();  // "Файл создан более новой версией Vexalor..."
 QString walFileMessage();       // a file kept in WAL mode
@@ -22,7 +25,8 @@ public:
     // Opens a file already known to be ours (see inspectFile). Writes nothing, except playing
     // back a journal of this file's own interrupted commit: a file of an older version is
     // brought up to date by upgrade(), once the user has been let in. Throws StoreError with
-    // notOursMessage() when the file is not ours or cannot be read, and with the messages above,
+    // notOursMessage() when the file is not ours or cannot be read, olderVersionMessage() for a
+    // household of an earlier version (isOlderHousehold, or no password table), and with the messages above,
     // foreignJournalMessage() or busyMessage() for the other refusals.
     static std::unique_ptr<Database> open(const QString& path);
     // A second, read-only connection to a file this program already has open (checked by open()),

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <filesystem>
@@ -67,12 +68,19 @@ void replaceWith(const QString& temp, const QString& target, const QString& fail
     }
 }
 
+// A FIFO or a device would block the read or never end it.
+bool isRegularFile(const QString& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
+}
+
 // A rollback journal beside the file that starts with a journal header, as SQLite leaves one
 // behind when a commit is cut short.
 bool hasJournalToPlayBack(const QString& path)
 {
     QFile journal(path + QStringLiteral("-journal"));
-    if (!journal.open(QIODevice::ReadOnly))
+    if (!isRegularFile(journal.fileName()) || !journal.open(QIODevice::ReadOnly))
         return false;
     static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
     return journal.read(magic.size()) == magic;
@@ -106,7 +114,7 @@ FileKind inspectFile(const QString& path)
     QFile f(path);
     if (!f.exists())
         return FileKind::Missing;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !f.open(QIODevice::ReadOnly))
         return FileKind::Foreign;
     const QByteArray header = f.read(100);
     const qint64 size = f.size();
@@ -130,6 +138,36 @@ FileKind inspectFile(const QString& path)
     if (size % pageSize != 0)
         return FileKind::Foreign;
     return FileKind::Ours;
+}
+
+bool isOlderHousehold(const QString& path)
+{
+    QFile f(path);
+    if (!isRegularFile(path) || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(100);
+    f.close();
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+        || qint32(bigEndian(header, 68, 4)) == kApplicationId)
+        return false;
+    try {
+        // Immutable: no lock, no journal played back, nothing written.
+        const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+            + QStringLiteral("?mode=ro&immutable=1");
+        SQLite::Database db(uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+        return db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                             "AND name IN ('money', 'accounts', 'valutes')")
+                   .getInt()
+            == 3;
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+}
+
+void stampCopy(SQLite::Database& copy)
+{
+    WriteTransaction tx(copy); // stamps the file
+    tx.commit();
 }
 
 void createHousehold(const QString& path)
@@ -179,6 +217,8 @@ void saveCopy(Database& db, const QString& target)
         SQLite::Statement q(db.sql(), "VACUUM INTO ?");
         q.bind(1, temp.toStdString());
         q.exec();
+        SQLite::Database copy(temp.toStdString(), SQLite::OPEN_READWRITE);
+        stampCopy(copy);
     } catch (const SQLite::Exception&) {
         removeQuietly(temp);
         throw StoreError(failure);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace SQLite { class Database; }
+
 namespace vx::store {
 
 class Database;
@@ -13,8 +15,18 @@ enum class FileKind {
 };
 
 // Decides from the file's header alone, without opening it as a database, so a file that is
-// not ours is never written to.
+// not ours is never written to. Anything but a regular file (a folder, a device, a FIFO) is
+// Foreign without being read.
 FileKind inspectFile(const QString& path);
+
+// A household file of an earlier version, one this version cannot open: a SQLite file holding
+// the household's tables (money, accounts, valutes) but not our mark. Read without a lock and
+// without writing.
+bool isOlderHousehold(const QString& path);
+
+// Gives a fresh copy of a household (Save As, a backup, a restored copy) a stamp of its own
+// (see journal.h), so that no journal of the file it was copied from fits it.
+void stampCopy(SQLite::Database& copy);
 
 // A new household file at path, replacing any file there only once the new one is complete.
 // Holds the schema, the base currency and a few kinds of income and expense.

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <filesystem>
+#include <optional>
+#include <sqlite3.h>
 
 namespace vx::store {
 
@@ -38,6 +42,13 @@ quint32 recordChecksum(quint32 init, const char* page, quint32 pageSize)
         sum += quint8(page[i]);
     return sum;
 }
+
+// A FIFO or a device would block the read or never end it.
+bool isRegularFile(const QString& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
+}
 } // namespace
 
 QString journalPathOf(const QString& path)
@@ -53,31 +64,51 @@ QString foreignJournalMessage(const QString& path)
         .arg(QDir::toNativeSeparators(journalPathOf(path)));
 }
 
+std::uint32_t stampOfNonce(std::uint32_t nonce)
+{
+    const std::uint32_t stamp = nonce & 0x7fffffu;
+    return stamp == 0 ? 1 : stamp;
+}
+
+std::uint32_t openJournalNonce(SQLite::Database& db)
+{
+    sqlite3_file* journal = nullptr;
+    unsigned char bytes[4] = {};
+    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK && journal
+        && journal->pMethods && journal->pMethods->xRead(journal, bytes, 4, 12) == SQLITE_OK)
+        return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) | bytes[3];
+    std::uint32_t random = 0;
+    sqlite3_randomness(int(sizeof random), &random);
+    return random;
+}
+
 JournalVerdict judgeJournal(const QString& path)
 {
-    QFile journalFile(journalPathOf(path));
+    const QString journalPath = journalPathOf(path);
+    QFile journalFile(journalPath);
     if (!journalFile.exists())
         return JournalVerdict::None;
-    if (!journalFile.open(QIODevice::ReadOnly))
+    if (!isRegularFile(journalPath) || !journalFile.open(QIODevice::ReadOnly))
         return JournalVerdict::Foreign; // SQLite might still read it; we cannot judge it
     // SQLite plays back a journal whose first byte is not zero.
     const QByteArray firstByte = journalFile.read(1);
     if (firstByte.isEmpty() || firstByte[0] == '\0')
         return JournalVerdict::None;
     // Read piece by piece: a journal may be as large as the file.
-    const auto readAt = [&](qint64 at, qint64 length) {
-        return journalFile.seek(at) ? journalFile.read(length) : QByteArray();
+    const auto readAt = [](QFile& f, qint64 at, qint64 length) {
+        return f.seek(at) ? f.read(length) : QByteArray();
     };
 
     QFile dbFile(path);
-    if (!dbFile.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path) || !dbFile.open(QIODevice::ReadOnly))
         return JournalVerdict::Foreign;
-    const QByteArray header = dbFile.read(100);
+    const QByteArray pageOneNow = dbFile.read(65536);
     const qint64 fileSize = dbFile.size();
-    if (header.size() < 100 || !header.startsWith(kFileMagic))
+    if (pageOneNow.size() < 100 || !pageOneNow.startsWith(kFileMagic))
         return JournalVerdict::Foreign;
-    const quint32 pageSize = pageSizeOf(header);
-    const quint32 counter = be32(header, 24);
+    const quint32 pageSize = pageSizeOf(pageOneNow);
+    if (pageSize < 512 || !isPowerOfTwo(pageSize))
+        return JournalVerdict::Foreign;
 
     // Walk the segments as the playback does: a header per sector-aligned segment, nRec
     // records of (page number, page, checksum), stopping at a bad checksum or a bad header.
@@ -85,7 +116,8 @@ JournalVerdict judgeJournal(const QString& path)
     qint64 headerAt = 0;
     qint64 sector = 0;
     quint32 firstDbPages = 0;
-    bool anyPage = false;
+    quint32 firstNonce = 0;
+    bool allAsInFile = true; // every page the playback would write holds the file's own bytes
     std::optional<QByteArray> pageOne;
     for (bool first = true;; first = false) {
         if (!first) {
@@ -93,7 +125,7 @@ JournalVerdict judgeJournal(const QString& path)
             if (headerAt % sector != 0)
                 headerAt += sector - headerAt % sector;
         }
-        const QByteArray h = headerAt + 28 <= size ? readAt(headerAt, 28) : QByteArray();
+        const QByteArray h = headerAt + 28 <= size ? readAt(journalFile, headerAt, 28) : QByteArray();
         if (h.size() < 28 || !h.startsWith(kJournalMagic)) {
             if (first)
                 return JournalVerdict::Foreign; // SQLite would delete it unplayed; not ours to lose
@@ -109,6 +141,7 @@ JournalVerdict judgeJournal(const QString& path)
         if (first) {
             sector = sectorSize;
             firstDbPages = dbPages;
+            firstNonce = init;
         }
         qint64 at = headerAt + sector;
         const qint64 recordSize = 8 + qint64(pageSize);
@@ -116,7 +149,7 @@ JournalVerdict judgeJournal(const QString& path)
             records = quint32((size - at) / recordSize);
         bool stopped = false;
         for (quint32 r = 0; r < records; ++r, at += recordSize) {
-            const QByteArray record = at + recordSize <= size ? readAt(at, recordSize) : QByteArray();
+            const QByteArray record = at + recordSize <= size ? readAt(journalFile, at, recordSize) : QByteArray();
             if (record.size() < recordSize) {
                 stopped = true;
                 break;
@@ -127,26 +160,37 @@ JournalVerdict judgeJournal(const QString& path)
                 stopped = true;
                 break;
             }
-            anyPage = true;
             if (page == 1 && !pageOne)
                 pageOne = QByteArray(data, qsizetype(pageSize));
+            // Pages past the size the first header restores are skipped by the playback.
+            if (page <= firstDbPages && allAsInFile
+                && readAt(dbFile, qint64(page - 1) * pageSize, pageSize) != QByteArray::fromRawData(data, qsizetype(pageSize)))
+                allAsInFile = false;
         }
-        if (stopped || records == 0)
+        if (stopped)
             break;
-        headerAt = at;
+        // A segment of no records is followed by the next header, which the playback reads too.
+        headerAt = records == 0 ? headerAt + sector : at;
     }
 
-    if (!pageOne) {
-        // Nothing to restore and nothing to cut off: the commit stopped before touching the file.
-        if (!anyPage && qint64(firstDbPages) * pageSize == fileSize)
-            return JournalVerdict::Harmless;
+    // Writes the file's own pages back and cuts nothing off: whoever left it, the file stays as it is.
+    if (allAsInFile && qint64(firstDbPages) * pageSize == fileSize)
+        return JournalVerdict::Harmless;
+    // Our commits journal page 1 first and write it first: a journal that would change the file
+    // without page 1 in it, or with page 1 not yet written, is not one of ours.
+    if (!pageOne)
         return JournalVerdict::Foreign;
-    }
     const QByteArray& image = *pageOne;
-    if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId)
+    const QByteArray fileHeader = pageOneNow.left(100);
+    if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId
+        || image == pageOneNow.left(qsizetype(pageSize)))
         return JournalVerdict::Foreign;
-    const quint32 imageCounter = be32(image, 24);
-    if (imageCounter != counter && imageCounter + 1 != counter)
+    // Page 1 written: the commit moved the change counter one on and stamped the file with the
+    // random number of its own journal.
+    if (be32(image, 24) + 1 != be32(fileHeader, 24))
+        return JournalVerdict::Foreign;
+    const quint32 stamp = be32(fileHeader, 60) >> kVersionBits;
+    if (stamp != stampOfNonce(firstNonce))
         return JournalVerdict::Foreign;
     return JournalVerdict::Belongs;
 }

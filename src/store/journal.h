@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QString>
-#include <optional>
+#include <cstdint>
+
+namespace SQLite { class Database; }
 
 // The rollback journal beside a household file. SQLite plays a hot journal back into whatever
-// file it lies beside; a journal of another database (another household, an older copy, any
-// SQLite file) played into ours would destroy it. So the journal is judged before SQLite sees it.
+// file it lies beside; a journal of another database (another household, an older or newer copy
+// of this one, any SQLite file) played into ours would destroy it. So the journal is judged
+// before SQLite sees it.
+//
+// Every commit of ours gives the file a new stamp: the random number SQLite puts in the header
+// of the journal that commit writes, kept in the high bits of user_version (the schema version
+// keeps the low byte). Page 1, which holds it, is the first page journalled (WriteTransaction)
+// and the first page written, and with cache spilling off no page reaches the file before the
+// commit. So a journal left by this file's own commit either has not touched the file (every
+// page image in it equals the file's page) or has written page 1, and then the file's stamp is
+// the journal's own random number.
 namespace vx::store {
 
 QString journalPathOf(const QString& path);
@@ -13,16 +24,21 @@ QString journalPathOf(const QString& path);
 enum class JournalVerdict {
     None,     // no journal, or one SQLite would not play back (empty, zeroed header)
     Belongs,  // a journal this file's own interrupted commit left: playing it back restores the file
-    Harmless, // plays back nothing and leaves the file as it is
+    Harmless, // plays back nothing but the file's own bytes and leaves the file as it is
     Foreign,  // does not belong to the file: never to be played back
 };
 
-// Reads the journal as SQLite would play it back: its header (page size of the file), its
-// records up to the first bad checksum, and the page-1 image among them, which must carry our
-// application id and a change counter equal to the file's or one below it.
+// Reads the journal as SQLite would play it back: its headers (page size of the file), its
+// records up to the first bad checksum, each compared with the file's page.
 JournalVerdict judgeJournal(const QString& path);
 
 // "Рядом с файлом лежит журнал ..." naming the journal.
 QString foreignJournalMessage(const QString& path);
+
+// The stamp a commit whose journal header holds nonce gives the file: 23 bits, never 0.
+std::uint32_t stampOfNonce(std::uint32_t nonce);
+// The random number in the header of the journal of the transaction db has open, or a fresh
+// random number when that transaction has no journal (a new, empty file).
+std::uint32_t openJournalNonce(SQLite::Database& db);
 
 } // namespace vx::store

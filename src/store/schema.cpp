@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 namespace vx::store {
 
@@ -16,12 +20,6 @@ constexpr const char* kText = "TEXT NOT NULL DEFAULT ''";
 constexpr const char* kAmount = "INTEGER NOT NULL DEFAULT 0"; // kopecks
 constexpr const char* kDate = "TEXT";                          // yyyy-MM-dd
 constexpr const char* kRef = "INTEGER";
-
-// The names in kIndexes, in the same order.
-const char* const kIndexNames[] = {
-    "money_account", "money_date", "money_transfer", "accounts_name", "loans_kind", "loans_account", "loans_T_loan",
-    "plan_date", "plan_account",
-};
 
 const char* const kIndexes[] = {
     // Covers the register's order and the balance sums, so a balance never reads the table.
@@ -99,6 +97,59 @@ void createTotals(SQLite::Database& db)
         if (std::strcmp(o.type, "trigger") == 0)
             db.exec(o.sql);
 }
+
+// An object of sqlite_master: type, name and its SQL as SQLite stores it (none for the indexes
+// SQLite makes itself).
+using StoredObject = std::tuple<std::string, std::string, std::optional<std::string>>;
+
+std::optional<std::string> storedSql(SQLite::Statement& q, int column)
+{
+    return q.getColumn(column).isNull() ? std::nullopt : std::optional<std::string>(q.getColumn(column).getString());
+}
+
+void readObjects(SQLite::Database& db, std::set<StoredObject>& into)
+{
+    SQLite::Statement q(db, "SELECT type, name, sql FROM sqlite_master");
+    while (q.executeStep())
+        into.insert({q.getColumn(0).getString(), q.getColumn(1).getString(), storedSql(q, 2)});
+}
+
+struct Reference {
+    std::set<StoredObject> accepted;               // what a file of ours may hold
+    std::map<std::string, std::string> indexes;    // our indexes as this version makes them
+};
+
+// Our objects as SQLite stores them, taken from schemas made in memory, so the comparison sees
+// SQLite's own form of every statement: the current layout with temp and what ANALYZE adds,
+// and what older versions of the file had that their upgrade replaces.
+const Reference& reference()
+{
+    static const Reference ref = [] {
+        Reference r;
+        SQLite::Database current(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const TableDef& t : tableDefs())
+            current.exec(createTableSql(t).toStdString());
+        for (const char* sql : kIndexes)
+            current.exec(sql);
+        for (const SchemaObject& o : kTotalsObjects)
+            current.exec(o.sql);
+        current.exec("ANALYZE");
+        readObjects(current, r.accepted);
+        SQLite::Statement q(current, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        while (q.executeStep())
+            r.indexes[q.getColumn(0).getString()] = q.getColumn(1).getString();
+
+        // Version 1: money without Комментарий, and the register's index without the amounts.
+        SQLite::Database older(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        TableDef money = tableDef("money");
+        money.columns.pop_back();
+        older.exec(createTableSql(money).toStdString());
+        older.exec(R"(CREATE INDEX money_account ON money("Счет", "Дата", ID))");
+        readObjects(older, r.accepted);
+        return r;
+    }();
+    return ref;
+}
 } // namespace
 
 const std::vector<TableDef>& tableDefs()
@@ -151,17 +202,49 @@ void createSchema(SQLite::Database& db)
     createTotals(db);
     db.exec("INSERT INTO pass VALUES ('-')");
     db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
-    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    setSchemaVersion(db, kSchemaVersion);
 }
 
 void upgradeSchema(SQLite::Database& db)
 {
     if (!columnNames(db, QStringLiteral("money")).contains(QStringLiteral("Комментарий")))
         db.exec("ALTER TABLE money ADD COLUMN \"Комментарий\" TEXT NOT NULL DEFAULT ''");
+    // An index of an older form (the register's index before it covered the amounts) is made anew.
+    std::vector<std::string> outdated;
+    {
+        SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        while (q.executeStep()) {
+            const auto ours = reference().indexes.find(q.getColumn(0).getString());
+            if (ours != reference().indexes.end() && ours->second != q.getColumn(1).getString())
+                outdated.push_back(ours->first);
+        }
+    }
+    for (const std::string& name : outdated)
+        db.exec("DROP INDEX \"" + name + "\"");
     for (const char* sql : kIndexes)
         db.exec(sql);
     rebuildTotals(db);
-    db.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    setSchemaVersion(db, kSchemaVersion);
+}
+
+int schemaVersion(SQLite::Database& db)
+{
+    return db.execAndGet("PRAGMA user_version").getInt() & ((1 << kVersionBits) - 1);
+}
+
+void setSchemaVersion(SQLite::Database& db, int version)
+{
+    const int stored = db.execAndGet("PRAGMA user_version").getInt();
+    const int mask = (1 << kVersionBits) - 1;
+    db.exec("PRAGMA user_version = " + std::to_string((stored & 0x7fffffff & ~mask) | (version & mask)));
+}
+
+void setStamp(SQLite::Database& db, std::uint32_t stamp)
+{
+    const int stored = db.execAndGet("PRAGMA user_version").getInt();
+    const int mask = (1 << kVersionBits) - 1;
+    const std::uint32_t value = ((stamp << kVersionBits) & 0x7fffffffu) | std::uint32_t(stored & mask);
+    db.exec("PRAGMA user_version = " + std::to_string(value));
 }
 
 void withEntrySums(const std::function<void(const std::string& select)>& run)
@@ -206,49 +289,24 @@ void rebuildTotals(SQLite::Database& db)
 
 bool schemaIsOurs(SQLite::Database& db)
 {
-    SQLite::Statement q(db, "SELECT type, name, IFNULL(sql, '') FROM sqlite_master");
-    std::vector<std::string> tables;
-    while (q.executeStep()) {
-        const std::string type = q.getColumn(0).getString();
-        const std::string name = q.getColumn(1).getString();
-        const std::string sql = q.getColumn(2).getString();
-        if (const SchemaObject* ours = totalsObject(type, name)) {
-            if (sql != ours->sql)
-                return false;
-            continue;
-        }
-        if (type == "table") {
-            if (name == "sqlite_sequence" || name == "sqlite_stat1")
-                continue;
-            // A virtual table runs a module's code on every read; ours are plain tables.
-            if (QString::fromStdString(sql).simplified().left(13).compare(QLatin1String("CREATE TABLE "), Qt::CaseInsensitive) != 0)
-                return false;
-            tables.push_back(name);
-        } else if (type == "index") {
-            if (name.rfind("sqlite_autoindex_", 0) == 0)
-                continue;
-            if (std::none_of(std::begin(kIndexNames), std::end(kIndexNames), [&](const char* n) { return name == n; }))
-                return false;
-        } else {
-            return false; // triggers and views
-        }
-    }
-    for (const std::string& name : tables) {
-        const auto def = std::find_if(tableDefs().begin(), tableDefs().end(), [&](const TableDef& t) { return name == t.name; });
-        if (def == tableDefs().end())
+    const std::set<StoredObject>& accepted = reference().accepted;
+    SQLite::Statement q(db, "SELECT type, name, sql FROM sqlite_master");
+    while (q.executeStep())
+        if (!accepted.count({q.getColumn(0).getString(), q.getColumn(1).getString(), storedSql(q, 2)}))
             return false;
-        // table_xinfo also lists hidden and generated columns.
-        SQLite::Statement cols(db, "SELECT name, hidden FROM pragma_table_xinfo(?)");
-        cols.bind(1, name);
-        while (cols.executeStep()) {
-            const std::string column = cols.getColumn(0).getString();
-            if (cols.getColumn(1).getInt() != 0)
-                return false;
-            if (std::none_of(def->columns.begin(), def->columns.end(), [&](const ColumnDef& c) { return column == c.name; }))
-                return false;
-        }
-    }
     return true;
+}
+
+bool indexesAreCurrent(SQLite::Database& db)
+{
+    std::size_t current = 0;
+    SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    while (q.executeStep()) {
+        const auto ours = reference().indexes.find(q.getColumn(0).getString());
+        if (ours != reference().indexes.end() && ours->second == q.getColumn(1).getString())
+            ++current;
+    }
+    return current == reference().indexes.size();
 }
 
 QStringList columnNames(SQLite::Database& db, const QString& table)

@@ -15,6 +15,10 @@ namespace vx::store {
 inline constexpr std::int32_t kApplicationId = 0x56584C35;
 // 1: files without money.Комментарий; 2: without the kept totals; 3: the current layout.
 inline constexpr int kSchemaVersion = 3;
+// user_version holds the schema version in its low byte and the file's stamp (journal.h) in the
+// 23 bits above it. Bit 31 stays clear: a program that reads the whole value as the version
+// refuses a stamped file as newer instead of writing to it.
+inline constexpr int kVersionBits = 8;
 
 struct ColumnDef {
     const char* name;
@@ -37,10 +41,12 @@ void createSchema(SQLite::Database& db);
 // Brings a file of an earlier version to the current layout. Idempotent.
 void upgradeSchema(SQLite::Database& db);
 
-// Only our tables (with no column but ours), our indexes, our totals table and its triggers word
-// for word, sqlite_sequence and sqlite_stat1: no other trigger, no views, no virtual tables.
-// Reads sqlite_master and writes nothing.
+// Every object in sqlite_master is one of ours, its SQL word for word as SQLite stores ours
+// (or as an older version of the file had it, which the upgrade brings up to date): no other
+// table, column, constraint, index, trigger or view. Reads sqlite_master and writes nothing.
 bool schemaIsOurs(SQLite::Database& db);
+// True when every index of ours is in the file in its current form.
+bool indexesAreCurrent(SQLite::Database& db);
 
 // True when the totals table and every trigger that keeps it are in the file.
 bool totalsAreKept(SQLite::Database& db);
@@ -52,6 +58,12 @@ void dropTotals(SQLite::Database& db);
 // count, keyed as the kept totals are. When a sum passes the 64-bit counter it runs again with
 // inexact (REAL) sums.
 void withEntrySums(const std::function<void(const std::string& select)>& run);
+
+// The schema version the file declares, its stamp aside.
+int schemaVersion(SQLite::Database& db);
+// Each keeps the other part of user_version.
+void setSchemaVersion(SQLite::Database& db, int version);
+void setStamp(SQLite::Database& db, std::uint32_t stamp);
 
 QStringList columnNames(SQLite::Database& db, const QString& table);
 bool tableExists(SQLite::Database& db, const QString& table);

@@ -1,6 +1,7 @@
 #include "store/transaction.h"
 
 #include "store/error.h"
+#include "store/journal.h"
 #include "store/schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -29,12 +30,17 @@ WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
             m_db.exec("BEGIN IMMEDIATE");
             // Rewriting the application id with its own value puts page 1 into the journal before
             // any other page, so a journal this commit leaves behind always carries the page-1
-            // image that tells it apart from a journal of another database (see journal.h).
+            // image; the file then takes the journal's random number as its stamp, which tells
+            // this commit's journal apart from any other (see journal.h).
             m_db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+            setStamp(m_db, stampOfNonce(openJournalNonce(m_db)));
         } else {
             m_db.exec("SAVEPOINT vx_write");
         }
     } catch (const SQLite::Exception& e) {
+        // The destructor does not run for a constructor that throws.
+        if (m_outermost && sqlite3_get_autocommit(m_db.getHandle()) == 0)
+            sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         throw;

@@ -1,6 +1,8 @@
 // Kills a writer process at random moments (SIGKILL) and checks the file after each kill: it
 // opens (its own journal played back), passes integrity_check, every transfer half has its
-// partner and the kept account totals equal the entries' sums. VEXALOR_CRASH_KILLS sets the number of kills (default 30).
+// partner and the kept account totals equal the entries' sums; the journal a kill left, laid beside
+// the file as it was before the writer's commits, never changes it. VEXALOR_CRASH_KILLS sets the
+// number of kills (default 30).
 #include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -17,7 +19,9 @@
 #include <random>
 
 using namespace vx::store;
+using vx::test::readBytes;
 using vx::test::StoreFixture;
+using vx::test::writeBytes;
 
 using Crashes = StoreFixture;
 
@@ -62,8 +66,10 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
     QElapsedTimer clock;
     clock.start();
     int verdicts[4] = {};
+    int staleRefused = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(k);
+        const QByteArray before = readBytes(path);
         QProcess writer;
         writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(rng())});
         ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
@@ -75,6 +81,7 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
         const JournalVerdict verdict = judgeJournal(path);
         ASSERT_NE(verdict, JournalVerdict::Foreign);
         ++verdicts[int(verdict)];
+        const QByteArray journal = readBytes(journalPathOf(path));
 
         auto db = Database::open(path);
         ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
@@ -82,12 +89,30 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
         for (const TotalsDifference& d : checkFile(*db).totals)
             ADD_FAILURE() << differenceText(d).toStdString();
         EXPECT_NO_THROW(accountBalances(*db));
+
+        // The same journal beside the file as it stood before the writer's last completed
+        // commits, the same household commits behind, is refused or writes back only its own bytes.
+        if (verdict != JournalVerdict::None && readBytes(path) != before) {
+            const QString stale = pathOf(QStringLiteral("stale.vxl"));
+            writeBytes(stale, before);
+            writeBytes(journalPathOf(stale), journal);
+            const JournalVerdict staleVerdict = judgeJournal(stale);
+            EXPECT_NE(staleVerdict, JournalVerdict::Belongs);
+            staleRefused += staleVerdict == JournalVerdict::Foreign;
+            try {
+                Database::open(stale);
+            } catch (const StoreError&) {
+            }
+            EXPECT_EQ(readBytes(stale), before);
+            QFile::remove(journalPathOf(stale));
+        }
     }
     auto db = Database::open(path);
     const int rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt();
     std::printf(
-        "[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end\n",
+        "[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end; "
+        "%d journals refused beside an older copy\n",
         kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
-        verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows);
+        verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows, staleRefused);
     EXPECT_GT(rows, 0);
 }

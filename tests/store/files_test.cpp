@@ -1,13 +1,17 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
+#include "store/journal.h"
 #include "store/password.h"
+#include "store/schema.h"
 #include "support/store_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace vx::store;
@@ -56,6 +60,68 @@ TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
     }
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("missing.vxl"))), FileKind::Missing);
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("ours.vxl"))), FileKind::Ours);
+}
+
+// Neither opening nor judging a journal reads from a FIFO or a device (a read that would block or
+// never end); a household of an earlier version is told apart from what is no household at all.
+TEST_F(Files, WhatIsNotAHouseholdIsSaidSoWithoutBeingReadAndAnOlderHouseholdAsOlder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.vxl")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pathOf(QStringLiteral("fifo.vxl"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("fifo.vxl")), pathOf(QStringLiteral("link-to-fifo.vxl"))));
+    // The household's tables without our mark, and with it but without the password table.
+    const QString unmarked = pathOf(QStringLiteral("unmarked.vxl"));
+    {
+        SQLite::Database raw(unmarked.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const TableDef& t : tableDefs())
+            if (t.inNewFiles)
+                raw.exec(createTableSql(t).toStdString());
+        raw.exec("INSERT INTO pass VALUES ('-')");
+    }
+    const QString noPass = pathOf(QStringLiteral("no-pass.vxl"));
+    createHousehold(noPass);
+    {
+        SQLite::Database raw(noPass.toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP TABLE pass");
+    }
+
+    const struct {
+        QString path;
+        FileKind kind;
+        QString message;
+    } cases[] = {
+        {pathOf(QStringLiteral("folder.vxl")), FileKind::Foreign, notOursMessage()},
+        {pathOf(QStringLiteral("fifo.vxl")), FileKind::Foreign, notOursMessage()},
+        {pathOf(QStringLiteral("link-to-fifo.vxl")), FileKind::Foreign, notOursMessage()},
+        {QStringLiteral("/dev/null"), FileKind::Foreign, notOursMessage()},
+        {QStringLiteral("/dev/zero"), FileKind::Foreign, notOursMessage()},
+        {unmarked, FileKind::Foreign, olderVersionMessage()},
+        {noPass, FileKind::Ours, olderVersionMessage()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inspectFile(c.path), c.kind) << c.path.toStdString();
+        try {
+            Database::open(c.path);
+            ADD_FAILURE() << c.path.toStdString() << " was opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.path.toStdString();
+        }
+    }
+    EXPECT_NE(notOursMessage(), olderVersionMessage());
+
+    // A FIFO where the journal would be is refused, not read.
+    makeHousehold(QStringLiteral("h.vxl"));
+    m_db.reset();
+    const QString home = pathOf(QStringLiteral("h.vxl"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(home + QStringLiteral("-journal")).constData(), 0600), 0);
+    EXPECT_EQ(inspectFile(home), FileKind::Ours);
+    EXPECT_EQ(judgeJournal(home), JournalVerdict::Foreign);
+    try {
+        Database::open(home);
+        ADD_FAILURE() << "opened beside a FIFO journal";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.message(), foreignJournalMessage(home));
+    }
 }
 
 TEST_F(Files, PasswordIsStoredAsAHashAndEmptyMeansNone)

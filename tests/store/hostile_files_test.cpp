@@ -6,6 +6,7 @@
 #include "store/journal.h"
 #include "store/kinds.h"
 #include "store/password.h"
+#include "store/schema.h"
 #include "store/transaction.h"
 #include "support/store_fixture.h"
 
@@ -105,6 +106,70 @@ TEST_F(HostileFiles, AJournalOfAnotherDatabaseIsNeverPlayedBack)
     EXPECT_NE(healthy, current);
 }
 
+// Journals left by commits of ours beside a file they do not belong to: another household made
+// the same way (its change counter equal to this one's) and copies of this household commits
+// behind or ahead of it. Only the file's own journal is played back.
+TEST_F(HostileFiles, AJournalOfAnotherCopyOrHouseholdIsRefusedHoweverAlikeTheirCounters)
+{
+    const auto fresh = [&](const char* name) {
+        createHousehold(pathOf(QString::fromLatin1(name)));
+        return pathOf(QString::fromLatin1(name));
+    };
+    const auto copyOf = [&](const QString& from, const char* name) {
+        writeBytes(pathOf(QString::fromLatin1(name)), readBytes(from));
+        return pathOf(QString::fromLatin1(name));
+    };
+    const auto commit = [](const QString& path, const QString& kind) {
+        auto db = Database::open(path);
+        createKind(*db, KindBook::Income, kind);
+    };
+    const auto counter = [](const QString& path) { return readBytes(path).mid(24, 4); };
+
+    const QString home = fresh("home.vxl");
+    const QString twoBehind = copyOf(home, "two-behind.vxl");
+    commit(home, QStringLiteral("Первый"));
+    const QString oneBehind = copyOf(home, "one-behind.vxl");
+    commit(home, QStringLiteral("Второй"));
+    const QString ahead = copyOf(home, "ahead.vxl");
+    commit(ahead, QStringLiteral("Третий"));
+    const QString other = fresh("other.vxl");
+    const QString otherTwin = fresh("other-twin.vxl");
+    ASSERT_EQ(counter(other), counter(otherTwin));
+    m_db = Database::open(home);
+    saveCopy(*m_db, pathOf(QStringLiteral("saved.vxl")));
+    m_db.reset();
+    const QString saved = pathOf(QStringLiteral("saved.vxl"));
+
+    const struct {
+        const char* name;
+        QString beside;      // the file the journal is laid beside
+        QString journalOf;   // the file whose cut-short commit left it
+    } cases[] = {
+        {"another new household", otherTwin, other},
+        {"a copy one commit behind", home, oneBehind},
+        {"a copy two commits behind", home, twoBehind},
+        {"a copy one commit ahead", home, ahead},
+        {"the file a Save As copy came from", saved, home},
+        {"its Save As copy", home, saved},
+    };
+    for (const auto& c : cases) {
+        const QString crash = pathOf(QStringLiteral("crash.vxl"));
+        writeCrashImage(c.journalOf, crash);
+        writeBytes(journalPathOf(c.beside), readBytes(journalPathOf(crash)));
+        EXPECT_EQ(judgeJournal(c.beside), JournalVerdict::Foreign) << c.name;
+        expectRefusedUnchanged(c.beside, foreignJournalMessage(c.beside), c.name);
+        ASSERT_TRUE(QFile::remove(journalPathOf(c.beside)));
+    }
+
+    // The file's own journal is played back, and what it restores is the file before the commit.
+    const QByteArray before = readBytes(home);
+    writeCrashImage(home, pathOf(QStringLiteral("crash.vxl")));
+    EXPECT_EQ(judgeJournal(pathOf(QStringLiteral("crash.vxl"))), JournalVerdict::Belongs);
+    auto db = Database::open(pathOf(QStringLiteral("crash.vxl")));
+    EXPECT_EQ(readBytes(pathOf(QStringLiteral("crash.vxl"))), before);
+    EXPECT_FALSE(QFile::exists(journalPathOf(pathOf(QStringLiteral("crash.vxl")))));
+}
+
 TEST_F(HostileFiles, AJournalThatRestoresNothingIsHarmlessAndAnUnreadableOneIsRefused)
 {
     makeHousehold(QStringLiteral("h.vxl"));
@@ -156,6 +221,18 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
         {"column", "ALTER TABLE accounts ADD COLUMN extra TEXT", foreignSchemaMessage()},
         {"generated", "ALTER TABLE money ADD COLUMN g INTEGER AS (1)", foreignSchemaMessage()},
         {"index", "CREATE INDEX foreign_index ON money(\"Описание\")", foreignSchemaMessage()},
+        // Our names with definitions of another's: a unique index refuses rows we write, a partial
+        // or differently collated one answers the register's queries with rows missing.
+        {"unique-index", "DROP INDEX accounts_name; CREATE UNIQUE INDEX accounts_name ON accounts(\"Название\")",
+         foreignSchemaMessage()},
+        {"partial-index", "DROP INDEX money_date; CREATE INDEX money_date ON money(\"Дата\", ID) WHERE \"Приход\" > 0",
+         foreignSchemaMessage()},
+        {"collated-index", "DROP INDEX loans_kind; CREATE INDEX loans_kind ON loans(\"Тип\" COLLATE NOCASE)",
+         foreignSchemaMessage()},
+        {"check", "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
+                  "'\"Расход\" INTEGER NOT NULL DEFAULT 0,', '\"Расход\" INTEGER NOT NULL DEFAULT 0 CHECK (\"Расход\" < 100),') "
+                  "WHERE name = 'money'; PRAGMA writable_schema = OFF",
+         foreignSchemaMessage()},
     };
     for (const Case& c : cases) {
         const QString path = pathOf(QString::fromLatin1(c.name) + QStringLiteral(".vxl"));
@@ -163,15 +240,20 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
         rawExec(path, c.sql);
         expectRefusedUnchanged(path, c.message, c.name);
     }
-    // Our own indexes, sqlite_sequence and a version-1 file without money.Комментарий are ours.
+    // Our own indexes, sqlite_sequence and a version-1 file without money.Комментарий, its
+    // register index not yet covering the amounts, are ours; the upgrade brings the index up to date.
     const QString v1 = pathOf(QStringLiteral("v1.vxl"));
     createHousehold(v1);
     rawExec(v1, R"(ALTER TABLE money DROP COLUMN "Комментарий"; PRAGMA user_version = 1;
+                   DROP INDEX money_account; CREATE INDEX money_account ON money("Счет", "Дата", ID);
                    INSERT INTO accounts ("Название") VALUES ('Кошелек'))");
     auto db = Database::open(v1);
     EXPECT_TRUE(db->needsUpgrade());
+    EXPECT_FALSE(indexesAreCurrent(db->sql()));
     db->upgrade();
     EXPECT_FALSE(db->needsUpgrade());
+    EXPECT_TRUE(indexesAreCurrent(db->sql()));
+    EXPECT_TRUE(schemaIsOurs(db->sql()));
 }
 
 TEST_F(HostileFiles, AFailedUpgradeLeavesTheFileUnchanged)

@@ -42,7 +42,8 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
     for (const auto& t : expected)
         EXPECT_EQ(columnNames(db.sql(), QString::fromUtf8(t.table)), t.columns) << t.table;
     EXPECT_EQ(db.sql().execAndGet("PRAGMA application_id").getInt(), kApplicationId);
-    EXPECT_EQ(db.sql().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
+    EXPECT_EQ(schemaVersion(db.sql()), kSchemaVersion);
+    EXPECT_NE(db.sql().execAndGet("PRAGMA user_version").getInt() >> kVersionBits, 0); // stamped
     EXPECT_EQ(db.storedPassword(), QStringLiteral("-"));
     EXPECT_EQ(db.sql().execAndGet("SELECT \"Курс\" FROM valutes ORDER BY ID LIMIT 1").getDouble(), 1.0);
     EXPECT_GT(db.sql().execAndGet("SELECT count(*) FROM spr_prih").getInt(), 0);
@@ -84,7 +85,7 @@ TEST_F(Schema, OlderFileGainsTheCommentColumnOnceAndKeepsItsRows)
         else
             EXPECT_EQ(cols, layoutAfterFirst);
         EXPECT_EQ(db->sql().execAndGet("SELECT \"Комментарий\" || '|' || \"Расход\" FROM money").getString(), "|1250");
-        EXPECT_EQ(db->sql().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
+        EXPECT_EQ(schemaVersion(db->sql()), kSchemaVersion);
     }
 }
 

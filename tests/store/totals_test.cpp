@@ -176,7 +176,7 @@ TEST_F(Totals, AnOlderFileGetsItsTotalsFromTheUpgrade)
     EXPECT_FALSE(db->needsUpgrade());
     EXPECT_TRUE(checkFile(*db).healthy());
     EXPECT_EQ(accountBalance(*db, kWallet)->balance, rub(80));
-    EXPECT_EQ(db->sql().execAndGet("PRAGMA user_version").getInt(), kSchemaVersion);
+    EXPECT_EQ(schemaVersion(db->sql()), kSchemaVersion);
 
     // A file of our version whose triggers went missing is brought back the same way.
     db->sql().exec("DROP TRIGGER money_totals_update");

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     auto db = Database::open(QString::fromLocal8Bit(argv[1]));
     std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));
     const QString accounts[] = {QStringLiteral("Кошелек"), QStringLiteral("Сейф"), QStringLiteral("Доллары")};
-    // A small cache spills pages to the file before the commit, as a large change does.
+    // A small cache, as a large change meets: its pages still stay out of the file until the commit.
     db->sql().exec("PRAGMA cache_size = 10");
     std::puts("ready");
     std::fflush(stdout);

@@ -2,7 +2,9 @@
 
 #include "store/amounts.h"
 #include "store/household.h"
+#include "store/journal.h"
 #include "store/schema.h"
+#include "store/transaction.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>
@@ -130,27 +132,44 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 void writeCrashImage(const QString& source, const QString& image)
 {
-    // A small cache makes SQLite sync the journal and write pages to the file mid-transaction.
-    SQLite::Database writer(source.toStdString(), SQLite::OPEN_READWRITE);
-    writer.exec("PRAGMA synchronous = FULL; PRAGMA cache_size = 10; BEGIN");
-    SQLite::Statement add(writer, R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
-    for (int i = 0; i < 200; ++i) {
-        add.bind(1, std::string(3000, char('a' + i % 26)));
-        add.exec();
-        add.reset();
+    // The commit runs on a copy, so source stays as it was; the copy's stamp is source's.
+    const QString scratch = image + QStringLiteral(".scratch");
+    writeBytes(scratch, readBytes(source));
+    const QByteArray before = readBytes(scratch);
+    QByteArray journal;
+    {
+        auto db = store::Database::open(scratch);
+        store::WriteTransaction tx(db->sql());
+        SQLite::Statement add(db->sql(), R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
+        for (int i = 0; i < 200; ++i) {
+            add.bind(1, std::string(3000, char('a' + i % 26)));
+            add.exec();
+            add.reset();
+        }
+        // Nothing is in the file yet; the journal holds every page the commit will change, and
+        // its header is completed as the commit does before writing to the file.
+        ASSERT_EQ(readBytes(scratch), before);
+        journal = readBytes(store::journalPathOf(scratch));
+        tx.commit();
     }
-    QByteArray file = readBytes(source);
-    const QByteArray journal = readBytes(source + QStringLiteral("-journal"));
+    const QByteArray after = readBytes(scratch);
+    QFile::remove(scratch);
     ASSERT_GT(journal.size(), 512);
-    const int pageSize = (quint8(file[16]) << 8) | quint8(file[17]);
-    const quint32 pages = quint32(file.size() / pageSize + 3);
-    for (int i = 0; i < 4; ++i) {
-        file[28 + i] = char(pages >> (24 - 8 * i));
-        file[92 + i] = file[24 + i];
-    }
+    const auto be32 = [](const QByteArray& b, int at) {
+        return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8)
+            | quint8(b[at + 3]);
+    };
+    const quint32 sector = be32(journal, 20);
+    const quint32 pageSize = be32(journal, 24);
+    const quint32 records = quint32((journal.size() - sector) / (pageSize + 8));
+    journal.replace(0, 8, QByteArray::fromHex("d9d505f920a163d7"));
+    for (int i = 0; i < 4; ++i)
+        journal[8 + i] = char(records >> (24 - 8 * i));
+    // The commit's first write: page 1, counting pages the file does not hold yet.
+    QByteArray file = before;
+    file.replace(0, qsizetype(pageSize), after.left(qsizetype(pageSize)));
     writeBytes(image, file);
-    writeBytes(image + QStringLiteral("-journal"), journal);
-    writer.exec("ROLLBACK");
+    writeBytes(store::journalPathOf(image), journal);
 }
 
 } // namespace vx::test

@@ -38,8 +38,9 @@ protected:
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
-// What a power cut during a commit to source leaves behind, written to image and its journal:
-// page 1 as the commit writes it first, counting pages the file does not hold yet.
+// What a power cut during a commit of ours to source leaves behind, written to image and its
+// journal: page 1 as the commit writes it first, counting pages the file does not hold yet.
+// Source itself stays as it was.
 void writeCrashImage(const QString& source, const QString& image);
 
 // An amount written as roubles and kopecks: rub(12.5) is 12.50.
