@@ -41,18 +41,23 @@ int run(const Subcommand& command, const QStringList& arguments)
         say(QStringLiteral("Итоги счетов совпадают с записями."));
     for (const store::TotalsDifference& d : check.totals)
         say(store::differenceText(d));
+    for (const QString& line : check.pastCounter)
+        say(line);
 
     if (parser.isSet(QStringLiteral("repair")) && check.totalsKept && !check.totals.empty()) {
         store::repairTotals(*db);
         if (store::compareTotals(*db).empty()) {
             say(QStringLiteral("Итоги счетов построены заново по записям."));
-            if (check.integrity.isEmpty())
+            if (check.integrity.isEmpty() && check.pastCounter.isEmpty())
                 return 0;
         }
     }
     if (!check.integrity.isEmpty())
         return fail(QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его из "
                                    "резервной копии."));
+    if (!check.pastCounter.isEmpty())
+        return fail(QStringLiteral("суммы записей выходят за пределы, которые может сосчитать программа; перестроение "
+                                   "итогов этого не исправит. Восстановите файл из резервной копии."));
     if (!check.totals.empty())
         return fail(QStringLiteral("итоги счетов расходятся с записями (исправить: vexalor check --repair файл.vxl)."));
     return 0;

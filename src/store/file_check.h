@@ -30,10 +30,14 @@ struct FileCheck {
     QStringList integrity; // what integrity_check found; empty when it answered "ok"
     bool totalsKept = true; // false for a file of an older version: its totals are built on opening
     std::vector<TotalsDifference> totals;
-    bool healthy() const { return integrity.isEmpty() && totalsKept && totals.empty(); }
+    // Lines for the figures the pages refuse to show, their sums being past the 64-bit counter
+    // ("Счет «X»: остаток выходит за пределы..."); a rebuild of the totals cannot mend them.
+    QStringList pastCounter;
+    bool healthy() const { return integrity.isEmpty() && totalsKept && totals.empty() && pastCounter.isEmpty(); }
 };
 
-// Runs integrity_check and compares every account's kept totals with the full sums. Writes nothing.
+// Runs integrity_check, compares every account's kept totals with the full sums and looks for
+// balances past the counter. Writes nothing.
 FileCheck checkFile(Database& db);
 // The comparison alone (the file keeps totals).
 std::vector<TotalsDifference> compareTotals(Database& db);

@@ -234,3 +234,54 @@ TEST_F(Guards, WritesToAnAccountThatIsGoneAreRefused)
         EXPECT_EQ(snapshot(), before);
     }
 }
+
+// An account's income and expense totals stop at kMaxAccountTotal: past it the kept totals would
+// turn inexact and the balance leave the counter. Every write that would pass it is refused
+// whole; one that reaches it exactly is taken.
+TEST_F(Guards, WritesPastAnAccountsTotalAreRefused)
+{
+    const Money nearly = kMaxAccountTotal - kMaxAmount + kOneKopeck;
+    addMoney(kWallet, kDay, QStringLiteral("Зарплата"), nearly, Money());
+    addMoney(kWallet, kDay, QStringLiteral("Продукты"), Money(), nearly);
+    const qint64 small = addMoney(kWallet, kDay, QStringLiteral("Премия"), kOneKopeck, Money());
+    addPlan(kWallet, kDay, QStringLiteral("Премия"), kMaxAmount, Money());
+    const qint64 plan = m_db->sql().execAndGet("SELECT max(ID) FROM plan").getInt64();
+    const auto debt = [&](DebtKind kind) {
+        Debt d;
+        d.kind = kind;
+        d.lent = kDay;
+        d.account = kWallet;
+        d.amount = kMaxAmount;
+        return d;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"income", [&] { createEntry(*m_db, kWallet, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount)); }},
+        {"expense", [&] { createEntry(*m_db, kWallet, plain(EntryType::Expense, QStringLiteral("Еда"), kMaxAmount)); }},
+        {"a change", [&] { changeEntry(*m_db, small, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount)); }},
+        {"transfer in", [&] { createEntry(*m_db, kSafe, transfer(kSafe, kWallet, kMaxAmount)); }},
+        {"transfer out", [&] { createEntry(*m_db, kWallet, transfer(kWallet, kSafe, kMaxAmount)); }},
+        {"debt lent", [&] { createDebt(*m_db, debt(DebtKind::OwedToYou)); }},
+        {"debt borrowed", [&] { createDebt(*m_db, debt(DebtKind::YouOwe)); }},
+        {"plan posted", [&] { postPlan(*m_db, plan, kDay, false); }},
+    };
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "written";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), accountTotalMessage(kWallet));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    createEntry(*m_db, kWallet, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount - kOneKopeck - kOneKopeck));
+    const auto balance = accountBalance(*m_db, kWallet);
+    ASSERT_TRUE(balance.has_value());
+    EXPECT_EQ(balance->balance, kMaxAccountTotal - nearly);
+    EXPECT_TRUE(totalsWithinLimit(*m_db, kWallet));
+}
