@@ -44,29 +44,35 @@ int run(const Subcommand& command, const QStringList& arguments)
         say(QStringLiteral("Итоги счетов совпадают с записями."));
     for (const store::TotalsDifference& d : check.totals)
         say(store::differenceText(d));
+    for (const QString& line : check.pastCounter)
+        say(line);
 
     if (check.damaged())
         return fail(parser.isSet(QStringLiteral("repair"))
                         ? store::damagedFileMessage()
                         : QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его "
                                          "из резервной копии (меню \"Файл\", \"Резервные копии...\")."));
-    if (check.totals.empty())
-        return 0;
-    if (!parser.isSet(QStringLiteral("repair")))
-        return fail(QStringLiteral("итоги счетов расходятся с записями (исправить: vexalor check --repair файл.vxl)."));
-    store::repairTotals(*db);
-    const std::vector<store::TotalsDifference> left = store::compareTotals(*db);
-    if (left.empty()) {
+    if (!check.totals.empty()) {
+        if (!parser.isSet(QStringLiteral("repair")))
+            return fail(
+                QStringLiteral("итоги счетов расходятся с записями (исправить: vexalor check --repair файл.vxl)."));
+        store::repairTotals(*db);
+        const std::vector<store::TotalsDifference> left = store::compareTotals(*db);
+        if (!left.empty()) {
+            // What the entries themselves cannot settle is explained, not sent to --repair again.
+            QStringList reasons;
+            for (const store::TotalsDifference& d : left) {
+                say(QStringLiteral("После построения заново: ") + store::differenceText(d));
+                reasons << store::whyNotRebuilt(d);
+            }
+            return fail(reasons.join(QLatin1Char('\n')));
+        }
         say(QStringLiteral("Итоги счетов построены заново по записям."));
-        return 0;
     }
-    // What the entries themselves cannot settle is explained, not sent to --repair again.
-    QStringList reasons;
-    for (const store::TotalsDifference& d : left) {
-        say(QStringLiteral("После построения заново: ") + store::differenceText(d));
-        reasons << store::whyNotRebuilt(d);
-    }
-    return fail(reasons.join(QLatin1Char('\n')));
+    if (!check.pastCounter.isEmpty())
+        return fail(QStringLiteral("суммы записей выходят за пределы, которые может сосчитать программа; перестроение "
+                                   "итогов этого не исправит. Восстановите файл из резервной копии."));
+    return 0;
 }
 
 } // namespace

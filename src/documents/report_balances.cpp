@@ -46,7 +46,7 @@ std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
         // A missing currency row leaves the balance unconverted.
         const double rate = rates.value(a.currencyId, 1.0);
         chart.columnLabels << a.name + QStringLiteral(": ") + shown;
-        chart.values[0].push_back(store::convert(a.balance, rate, 1.0).toDouble());
+        chart.values[0].push_back(store::convertChecked(a.balance, rate, 1.0).toDouble());
     }
     report.total = {parts::kTotalLabel, store::totalsText(overview.totals)};
     w.totalRow({{first, parts::kTotalLabel}, {second, report.total[1]}});

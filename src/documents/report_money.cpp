@@ -49,7 +49,7 @@ std::optional<Report> incomeExpenseReport(store::Database& db, const ReportParam
     for (const store::PeriodSum& s : sums) {
         const store::AccountCurrency from = accounts.value(s.account);
         const double rate = from.known ? from.rate : target->rate;
-        byKey[s.key] += store::convert(s.amount, rate, target->rate);
+        byKey[s.key] += store::convertChecked(s.amount, rate, target->rate);
     }
 
     const QString monthName = store::monthName(p.month);

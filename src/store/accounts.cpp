@@ -220,7 +220,43 @@ constexpr const char* kRewriteTransfers =
 
 } // namespace
 
-void renameEntries(Database& db, const QString& from, const QString& to)
+bool accountExists(Database& db, const QString& name)
+{
+    SQLite::Statement q(db.sql(), R"(SELECT 1 FROM accounts WHERE "Название" = ? LIMIT 1)");
+    q.bind(1, sql::utf8(name));
+    return q.executeStep();
+}
+
+QString accountMissingMessage(const QString& name)
+{
+    return QStringLiteral("Счет \"%1\" не найден.").arg(name);
+}
+
+void requireAccount(Database& db, const QString& name)
+{
+    if (!accountExists(db, name))
+        throw StoreError(accountMissingMessage(name), kAttentionTitle);
+}
+
+bool totalsWithinLimit(Database& db, const QString& account)
+{
+    // Past the counter the triggers' additions turn into REALs.
+    SQLite::Statement q(db.sql(), R"(SELECT 1 FROM account_totals WHERE account = ?1
+        AND (typeof(income) <> 'integer' OR typeof(expense) <> 'integer'
+             OR income NOT BETWEEN -?2 AND ?2 OR expense NOT BETWEEN -?2 AND ?2))");
+    q.bind(1, sql::utf8(account));
+    q.bind(2, static_cast<int64_t>(kMaxAccountTotal.kopecks()));
+    return !q.executeStep();
+}
+
+void requireTotalsWithin(Database& db, const QStringList& accounts)
+{
+    for (const QString& account : accounts)
+        if (!totalsWithinLimit(db, account))
+            throw StoreError(accountTotalMessage(account), kAttentionTitle);
+}
+
+qint64 renameEntries(Database& db, const QString& from, const QString& to)
 {
     // The kept totals go over whole, so the triggers leave the renamed entries alone.
     execText(db, R"(INSERT INTO account_totals (account, income, expense, entries)
@@ -229,7 +265,10 @@ void renameEntries(Database& db, const QString& from, const QString& to)
                     expense = expense + excluded.expense, entries = entries + excluded.entries)",
              to, from);
     execText(db, "DELETE FROM account_totals WHERE account = ?1", from);
-    execText(db, R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)", to, from);
+    SQLite::Statement move(db.sql(), R"(UPDATE money SET "Счет" = ?1 WHERE "Счет" = ?2)");
+    move.bind(1, sql::utf8(to));
+    move.bind(2, sql::utf8(from));
+    return move.exec();
 }
 
 std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
@@ -268,11 +307,14 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
         throw missingRecordError();
     const Account a = acceptedInput(db, input, id);
     WriteTransaction tx(db.sql());
+    qint64 moved = 0;
     if (a.name != old->name) {
         {
             const UndoHistory::Unrecorded unrecorded(db.undoHistory());
-            renameEntries(db, old->name, a.name);
+            moved = renameEntries(db, old->name, a.name);
         }
+        // An older file's twin of the new name merges its totals with these.
+        requireTotalsWithin(db, {a.name});
         execText(db, kRewriteTransfers, transferToText(a.name), transferToText(old->name));
         execText(db, kRewriteTransfers, transferFromText(a.name), transferFromText(old->name));
         execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", a.name, old->name);
@@ -286,7 +328,7 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     q.bind(4, static_cast<int64_t>(id));
     q.exec();
     if (a.name != old->name) // noted once all of it is written, so a failed rename notes nothing
-        db.undoHistory().noteEntriesRenamed(old->name, a.name);
+        db.undoHistory().noteEntriesRenamed(db, old->name, a.name, moved);
     tx.commit();
 }
 

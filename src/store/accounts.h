@@ -105,13 +105,27 @@ qint64 createAccount(Database& db, const AccountInput& input);
 // with its new start balance and currency. A currency change keeps every amount as it is.
 void changeAccount(Database& db, qint64 id, const AccountInput& input);
 // Moves every entry of account `from` (and its kept totals) to the name `to`: the part of a
-// rename that undo keeps as the rename itself.
-void renameEntries(Database& db, const QString& from, const QString& to);
+// rename that undo keeps as the rename itself. Returns the number of entries moved.
+qint64 renameEntries(Database& db, const QString& from, const QString& to);
 // Deletes the account's entries, its debts with their repayments and its plans; transfers that
 // named it on other accounts keep their amounts and read "---Перевод на удаленный счет---" or
 // "---Перевод с удаленного счета---". Where an older file holds a second account of exactly the
 // same name, those rows are that account's as well and stay; only the account row goes.
 void deleteAccount(Database& db, qint64 id);
+
+// Whether an account of exactly that name exists: entries, debts and plans find theirs so.
+bool accountExists(Database& db, const QString& name);
+// "Счет \"X\" не найден."
+QString accountMissingMessage(const QString& name);
+// Throws StoreError(accountMissingMessage(name)) when no account has that name: a row written to
+// an account that another copy of the program deleted meanwhile would never be seen again.
+void requireAccount(Database& db, const QString& name);
+// Whether the account's kept income and expense totals are whole numbers within kMaxAccountTotal
+// (true for a name without totals).
+bool totalsWithinLimit(Database& db, const QString& account);
+// Throws StoreError(accountTotalMessage) for the first account whose totals are not. A write calls
+// it before its commit, so a write that would take a total past the counter is refused whole.
+void requireTotalsWithin(Database& db, const QStringList& accounts);
 
 // Generated descriptions of the two legs of a transfer, and what they become once the account
 // they name is deleted.

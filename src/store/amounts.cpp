@@ -1,8 +1,13 @@
 #include "store/amounts.h"
 
+#include "store/error.h"
+#include "store/limits.h"
+
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace vx::store {
 
@@ -47,6 +52,17 @@ Money convert(Money amount, double rateFrom, double rateTo)
     if (rateTo == 0.0)
         return amount;
     return Money::fromRoundedKopecks(static_cast<long double>(amount.kopecks()) * rateFrom / rateTo);
+}
+
+Money convertChecked(Money amount, double rateFrom, double rateTo)
+{
+    if (rateTo == 0.0)
+        return amount;
+    const long double k = static_cast<long double>(amount.kopecks()) * rateFrom / rateTo;
+    constexpr long double kLimit = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
+    if (std::fabs(k) >= kLimit)
+        throw StoreError(sumOverflowMessage(), kAttentionTitle);
+    return Money::fromRoundedKopecks(k);
 }
 
 QString rateText(double rate)

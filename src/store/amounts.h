@@ -24,6 +24,9 @@ int DaysInMonth(int month, int year);
 // amount × rate of its currency ÷ rate of the target, rounded to the kopeck. Rates at full
 // precision.
 Money convert(Money amount, double rateFrom, double rateTo);
+// The same for a figure a report shows or adds up: a result past the 64-bit counter throws
+// StoreError(sumOverflowMessage()) where convert stops at the largest amount of its sign.
+Money convertChecked(Money amount, double rateFrom, double rateTo);
 
 // A rate as shown: up to 6 decimals, trailing zeros dropped but at least 2 kept.
 QString rateText(double rate);

@@ -653,9 +653,12 @@ qint64 createEntry(Database& db, const QString& account, const Entry& e, std::ve
     qint64 id = 0;
     if (e.type == EntryType::Transfer) {
         id = writeTransfer(sql, e, account, &ids);
+        requireTotalsWithin(db, {e.source, e.target});
     } else {
+        requireAccount(db, account);
         id = insertRow(sql, account, e.date, e.kind, incomeOf(e), expenseOf(e), e.comment);
         ids.push_back(id);
+        requireTotalsWithin(db, {account});
     }
     tx.commit();
     if (written)
@@ -684,7 +687,9 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e, std::vector<qint64>*
     if (e.type == EntryType::Transfer) {
         deleteRow(sql, id);
         result = writeTransfer(sql, e, old->account, &ids);
+        requireTotalsWithin(db, {e.source, e.target});
     } else {
+        requireAccount(db, old->account);
         SQLite::Statement q(sql, R"(UPDATE money SET "Дата" = ?, "Описание" = ?, "Приход" = ?, "Расход" = ?,
                                     "Комментарий" = ? WHERE ID = ?)");
         q.bind(1, utf8(isoDate(e.date)));
@@ -694,6 +699,7 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e, std::vector<qint64>*
         q.bind(5, utf8(e.comment));
         q.bind(6, static_cast<std::int64_t>(id));
         q.exec();
+        requireTotalsWithin(db, {old->account});
     }
     tx.commit();
     if (written)

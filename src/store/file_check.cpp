@@ -1,5 +1,6 @@
 #include "store/file_check.h"
 
+#include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/money.h"
@@ -11,15 +12,25 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace vx::store {
 
 namespace {
 
-EntrySums sumsOf(SQLite::Statement& q, int first)
+// wholeReals: a REAL holding a whole number below 2^53 is that number exactly (the sums of
+// whole amounts that TOTAL gives once any account's SUM passed the counter).
+EntrySums sumsOf(SQLite::Statement& q, int first, bool wholeReals = false)
 {
+    const auto exact = [&](const SQLite::Column& c) {
+        if (c.getType() == SQLite::INTEGER)
+            return true;
+        const double v = c.getDouble();
+        return wholeReals && c.getType() == SQLite::FLOAT && std::fabs(v) < 9007199254740992.0 && std::trunc(v) == v;
+    };
     EntrySums s;
-    s.exact = q.getColumn(first).getType() == SQLite::INTEGER && q.getColumn(first + 1).getType() == SQLite::INTEGER;
+    s.exact = exact(q.getColumn(first)) && exact(q.getColumn(first + 1));
     s.income = q.getColumn(first).getInt64();
     s.expense = q.getColumn(first + 1).getInt64();
     s.entries = q.getColumn(first + 2).getInt64();
@@ -35,9 +46,34 @@ QHash<QString, EntrySums> summedEntries(SQLite::Database& db)
         sums.clear();
         SQLite::Statement q(db, select);
         while (q.executeStep())
-            sums.insert(sql::text(q.getColumn(0)), sumsOf(q, 1));
+            sums.insert(sql::text(q.getColumn(0)), sumsOf(q, 1, true));
     });
     return sums;
+}
+
+// The accounts whose balance the pages refuse to show, their sums being past the counter; and
+// the accounts page's per-currency total, which adds several of them.
+QStringList figuresPastCounter(Database& db)
+{
+    QStringList lines;
+    const QHash<QString, EntrySums> summed = summedEntries(db.sql());
+    SQLite::Statement q(db.sql(), R"(SELECT "Название", "Начальный баланс" FROM accounts ORDER BY "Название" COLLATE RU, ID)");
+    while (q.executeStep()) {
+        const QString name = sql::text(q.getColumn(0));
+        const EntrySums s = summed.value(name);
+        std::int64_t balance = q.getColumn(1).getInt64();
+        if (!s.exact || __builtin_add_overflow(balance, s.income, &balance)
+            || __builtin_sub_overflow(balance, s.expense, &balance))
+            lines << QStringLiteral("Счет «%1»: остаток выходит за пределы, которые может сосчитать программа.").arg(name);
+    }
+    if (lines.isEmpty()) {
+        try {
+            loadAccountsOverview(db);
+        } catch (const StoreError&) {
+            lines << QStringLiteral("Сумма остатков счетов выходит за пределы, которые может сосчитать программа.");
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -53,8 +89,10 @@ FileCheck checkFile(Database& db)
     }
     check.totalsKept = totalsAreKept(db.sql());
     try {
-        if (check.totalsKept)
+        if (check.totalsKept) {
             check.totals = compareTotals(db);
+            check.pastCounter = figuresPastCounter(db);
+        }
     } catch (const SQLite::Exception& e) {
         if (check.integrity.isEmpty())
             throw;

@@ -31,13 +31,16 @@ struct FileCheck {
     bool totalsKept = true; // false for a file of an older version: its totals are built on opening
     std::vector<TotalsDifference> totals;
     QString totalsUnreadable; // the engine's words when a damaged file did not let the totals be compared
+    // Lines for the figures the pages refuse to show, their sums being past the 64-bit counter
+    // ("Счет «X»: остаток выходит за пределы..."); a rebuild of the totals cannot mend them.
+    QStringList pastCounter;
     bool damaged() const { return !integrity.isEmpty() || !totalsUnreadable.isEmpty(); }
-    bool healthy() const { return !damaged() && totalsKept && totals.empty(); }
+    bool healthy() const { return !damaged() && totalsKept && totals.empty() && pastCounter.isEmpty(); }
 };
 
-// Runs integrity_check and compares every account's kept totals with the full sums. Writes nothing.
-// A damaged file whose entries cannot be read says so in totalsUnreadable; an integrity check that
-// cannot run at all throws SQLite's exception.
+// Runs integrity_check, compares every account's kept totals with the full sums and looks for
+// balances past the counter. Writes nothing. A damaged file whose entries cannot be read says so in
+// totalsUnreadable; an integrity check that cannot run at all throws SQLite's exception.
 FileCheck checkFile(Database& db);
 // The comparison alone (the file keeps totals).
 std::vector<TotalsDifference> compareTotals(Database& db);

@@ -28,6 +28,11 @@ QString maxAmountMessage()
     return QStringLiteral("Сумма не может быть больше %1.").arg(kMaxAmount.text());
 }
 
+QString accountTotalMessage(const QString& account)
+{
+    return QStringLiteral("Итог записей счета \"%1\" не может быть больше %2.").arg(account, kMaxAccountTotal.text());
+}
+
 std::optional<QString> reservedPrefixOf(const QString& text)
 {
     const QString trimmed = text.trimmed();

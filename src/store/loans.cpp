@@ -1,5 +1,6 @@
 #include "store/loans.h"
 
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/collation.h"
 #include "store/database.h"
@@ -33,13 +34,6 @@ void throwIfRefused(Database& db, const Debt& d, bool changing)
 {
     if (const auto problem = checkDebt(db, d, changing))
         throw StoreError(problem->message, kAttentionTitle);
-}
-
-bool accountExists(SQLite::Database& sql, const QString& name)
-{
-    SQLite::Statement q(sql, R"(SELECT 1 FROM accounts WHERE "Название" = ? LIMIT 1)");
-    q.bind(1, sql::utf8(name));
-    return q.executeStep();
 }
 
 // The debt's own row values.
@@ -277,8 +271,10 @@ std::optional<DebtProblem> checkDebt(Database& db, const Debt& d, bool changing)
         return DebtProblem{DebtField::LentDate, changing
                                                     ? QStringLiteral("Ошибка в полях 'Дата займа', 'Дата возврата'.")
                                                     : QStringLiteral("Ошибка в полях дата займа, дата возврата.")};
-    if (!changing && (d.account.isEmpty() || !accountExists(db.sql(), d.account)))
+    if (!changing && d.account.isEmpty())
         return DebtProblem{DebtField::Account, QStringLiteral("Выбирите счет.")};
+    if (!d.account.isEmpty() && !accountExists(db, d.account))
+        return DebtProblem{DebtField::Account, accountMissingMessage(d.account)};
     if (d.amount.isZero())
         return DebtProblem{DebtField::Amount, changing ? QStringLiteral("Необходимо указать сумму")
                                                        : QStringLiteral("Необходимо указать сумма.")};
@@ -305,6 +301,7 @@ qint64 createDebt(Database& db, const Debt& d)
     q.bind(9, i64(d.repaid ? 0 : d.amount.kopecks()));
     q.exec();
     const qint64 id = sql.getLastInsertRowid();
+    requireTotalsWithin(db, {d.account});
     tx.commit();
     return id;
 }
@@ -337,6 +334,7 @@ void changeDebt(Database& db, qint64 id, const Debt& d)
     rename.bind(1, sql::utf8(repaymentPostingText(edited.lent, edited.description)));
     rename.bind(2, i64(id));
     rename.exec();
+    requireTotalsWithin(db, {edited.account});
     tx.commit();
 }
 

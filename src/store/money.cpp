@@ -1,9 +1,17 @@
 #include "store/money.h"
 
+#include "store/error.h"
+#include "store/limits.h"
+
 #include <cmath>
 #include <limits>
 
 namespace vx::store {
+
+void Money::overflow()
+{
+    throw StoreError(sumOverflowMessage(), kAttentionTitle);
+}
 
 Money Money::fromDouble(double value)
 {

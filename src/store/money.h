@@ -7,7 +7,7 @@
 
 namespace vx::store {
 
-// An amount in minor units (kopecks). Sums are exact; text is made from integers.
+// An amount in minor units (kopecks). Sums are exact or refused; text is made from integers.
 class Money {
 public:
     constexpr Money() = default;
@@ -30,14 +30,32 @@ public:
     // Amount text, a blank and the currency sign.
     QString withSign(const QString& sign) const { return text() + QLatin1Char(' ') + sign; }
 
-    constexpr Money operator+(Money o) const { return fromKopecks(m_kopecks + o.m_kopecks); }
-    constexpr Money operator-(Money o) const { return fromKopecks(m_kopecks - o.m_kopecks); }
-    constexpr Money operator-() const { return fromKopecks(-m_kopecks); }
-    Money& operator+=(Money o) { m_kopecks += o.m_kopecks; return *this; }
-    Money& operator-=(Money o) { m_kopecks -= o.m_kopecks; return *this; }
+    // Exact or refused: a result past the 64-bit counter throws StoreError(sumOverflowMessage())
+    // rather than wrapping round into a plausible figure.
+    constexpr Money operator+(Money o) const { return fromKopecks(added(m_kopecks, o.m_kopecks)); }
+    constexpr Money operator-(Money o) const { return fromKopecks(subtracted(m_kopecks, o.m_kopecks)); }
+    constexpr Money operator-() const { return fromKopecks(subtracted(0, m_kopecks)); }
+    Money& operator+=(Money o) { m_kopecks = added(m_kopecks, o.m_kopecks); return *this; }
+    Money& operator-=(Money o) { m_kopecks = subtracted(m_kopecks, o.m_kopecks); return *this; }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:
+    [[noreturn]] static void overflow();
+    static constexpr std::int64_t added(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r))
+            overflow();
+        return r;
+    }
+    static constexpr std::int64_t subtracted(std::int64_t a, std::int64_t b)
+    {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r))
+            overflow();
+        return r;
+    }
+
     std::int64_t m_kopecks = 0;
 };
 

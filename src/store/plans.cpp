@@ -18,18 +18,6 @@ namespace vx::store {
 
 namespace {
 
-bool accountExists(SQLite::Database& sql, const QString& name)
-{
-    SQLite::Statement q(sql, R"(SELECT 1 FROM accounts WHERE "Название" = ? LIMIT 1)");
-    q.bind(1, sql::utf8(name));
-    return q.executeStep();
-}
-
-QString accountMissingMessage(const QString& name)
-{
-    return QStringLiteral("Счет \"%1\" не найден.").arg(name);
-}
-
 struct StoredPlan {
     QDate date;
     QString account;
@@ -251,7 +239,7 @@ std::optional<PlanProblem> checkPlan(Database& db, const PlanEntry& e)
 {
     if (e.account.isEmpty())
         return PlanProblem{PlanField::Account, QStringLiteral("Выбирите счет.")};
-    if (!accountExists(db.sql(), e.account))
+    if (!accountExists(db, e.account))
         return PlanProblem{PlanField::Account, accountMissingMessage(e.account)};
     if (e.amount.isZero())
         return PlanProblem{PlanField::Amount, QStringLiteral("Сумма не может быть нулевой.")};
@@ -340,8 +328,7 @@ PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteO
     const auto p = readPlan(sql, id);
     if (!p)
         throw missingRecordError();
-    if (!accountExists(sql, p->account))
-        throw StoreError(accountMissingMessage(p->account), kAttentionTitle);
+    requireAccount(db, p->account);
     if (!p->date.isValid())
         throw StoreError(QStringLiteral("У запланированной записи нет даты."), kAttentionTitle);
 
@@ -369,6 +356,7 @@ PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteO
         move.exec();
         result.outcome = PostingOutcome::Moved;
     }
+    requireTotalsWithin(db, {p->account});
     tx.commit();
     return result;
 }

@@ -1,3 +1,4 @@
+#include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/limits.h"
@@ -95,6 +96,7 @@ qint64 createRepayment(Database& db, qint64 debtId, const QDate& date, Money amo
     const std::optional<StoredDebt> debt = readDebt(sql, debtId);
     if (!debt)
         throw missingRecordError();
+    requireAccount(db, debt->account);
     const qint64 posting = insertPosting(sql, debt->account, date, repaymentPostingText(debt->lent, debt->description),
                                          repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
     SQLite::Statement q(sql, R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (?, ?, ?, ?))");
@@ -105,6 +107,7 @@ qint64 createRepayment(Database& db, qint64 debtId, const QDate& date, Money amo
     q.exec();
     const qint64 id = sql.getLastInsertRowid();
     storeTotals(sql, debtId);
+    requireTotalsWithin(db, {debt->account});
     tx.commit();
     return id;
 }
@@ -120,6 +123,7 @@ void changeRepayment(Database& db, qint64 repaymentId, const QDate& date, Money 
     const std::optional<StoredDebt> debt = readDebt(sql, rep->debtId);
     if (!debt)
         throw missingRecordError();
+    requireAccount(db, debt->account);
     // The posting follows the debt's present account and description.
     updatePosting(sql, rep->postingId, debt->account, date, repaymentPostingText(debt->lent, debt->description),
                   repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
@@ -129,6 +133,7 @@ void changeRepayment(Database& db, qint64 repaymentId, const QDate& date, Money 
     q.bind(3, i64(repaymentId));
     q.exec();
     storeTotals(sql, rep->debtId);
+    requireTotalsWithin(db, {debt->account});
     tx.commit();
 }
 

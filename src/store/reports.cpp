@@ -2,6 +2,7 @@
 
 #include "store/amounts.h"
 #include "store/database.h"
+#include "store/limits.h"
 #include "store/sqlite_text.h"
 
 #include <QJsonArray>
@@ -21,6 +22,17 @@ int keyPosition(const ReportPeriod& period)
 std::string columnOf(MoneySide side)
 {
     return side == MoneySide::Income ? "\"Приход\"" : "\"Расход\"";
+}
+
+// SQLite's SUM refuses a sum past the counter with its own English error.
+bool step(SQLite::Statement& q)
+{
+    try {
+        return q.executeStep();
+    } catch (const SQLite::Exception& e) {
+        throwIfOverflow(e);
+        throw;
+    }
 }
 
 void bindPeriod(SQLite::Statement& q, const ReportPeriod& period)
@@ -68,7 +80,7 @@ std::vector<PeriodSum> periodSums(Database& db, const MoneySumQuery& query)
         q.bind(":kinds", kinds.toStdString());
     }
     std::vector<PeriodSum> rows;
-    while (q.executeStep())
+    while (step(q))
         rows.push_back({q.getColumn(0).getInt(), sql::text(q.getColumn(1)), Money::fromKopecks(q.getColumn(2).getInt64())});
     return rows;
 }
@@ -83,7 +95,7 @@ std::vector<PeriodTurnover> periodTurnovers(Database& db, const QString& account
     bindPeriod(q, period);
     q.bind(":account", sql::utf8(account));
     std::vector<PeriodTurnover> rows;
-    while (q.executeStep())
+    while (step(q))
         rows.push_back({q.getColumn(0).getInt(), Money::fromKopecks(q.getColumn(1).getInt64()),
                         Money::fromKopecks(q.getColumn(2).getInt64())});
     return rows;
@@ -94,15 +106,17 @@ std::optional<BalanceHistory> balanceHistory(Database& db, const QString& accoun
     SQLite::Statement head(db.sql(), R"(
         SELECT a."Начальный баланс",
                EXISTS (SELECT 1 FROM money WHERE "Счет" = a."Название"),
-               IFNULL((SELECT SUM("Приход") - SUM("Расход") FROM money WHERE "Счет" = a."Название" AND "Дата" < :from), 0)
+               (SELECT IFNULL(SUM("Приход"), 0) FROM money WHERE "Счет" = a."Название" AND "Дата" < :from),
+               (SELECT IFNULL(SUM("Расход"), 0) FROM money WHERE "Счет" = a."Название" AND "Дата" < :from)
         FROM accounts a WHERE a."Название" = :account ORDER BY a.ID LIMIT 1)");
     head.bind(":account", sql::utf8(account));
     head.bind(":from", isoDate(period.first()).toStdString());
-    if (!head.executeStep() || head.getColumn(1).getInt() == 0)
+    if (!step(head) || head.getColumn(1).getInt() == 0)
         return std::nullopt;
     BalanceHistory h;
     h.start = Money::fromKopecks(head.getColumn(0).getInt64());
-    h.broughtIn = h.start + Money::fromKopecks(head.getColumn(2).getInt64());
+    // Added here, where a sum past the counter is refused; SQLite would turn it into a REAL.
+    h.broughtIn = h.start + Money::fromKopecks(head.getColumn(2).getInt64()) - Money::fromKopecks(head.getColumn(3).getInt64());
 
     SQLite::Statement q(db.sql(), R"(
         SELECT CAST(substr("Дата", :key, 2) AS INTEGER) AS k, SUM("Приход"), SUM("Расход")
@@ -110,7 +124,7 @@ std::optional<BalanceHistory> balanceHistory(Database& db, const QString& accoun
         GROUP BY k ORDER BY k)");
     bindPeriod(q, period);
     q.bind(":account", sql::utf8(account));
-    while (q.executeStep())
+    while (step(q))
         h.period.push_back({q.getColumn(0).getInt(), Money::fromKopecks(q.getColumn(1).getInt64()),
                             Money::fromKopecks(q.getColumn(2).getInt64())});
     return h;

@@ -13,6 +13,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/transaction.h"
+#include "store/undo_check.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -57,16 +58,24 @@ QByteArray inverted(const QByteArray& changeset)
     return takeSqliteBuffer(data, size);
 }
 
-using Renames = std::vector<std::pair<QString, QString>>;
+using Renames = std::vector<UndoHistory::EntriesMoved>;
 
-// Applies a changeset and the entries' renames kept beside it (undone in reverse order, from
-// the second name back to the first) in one transaction. False, with nothing applied, when a
-// row the changeset touches is no longer as it expects.
-bool apply(Database& db, const QByteArray& changeset, const Renames& renamed, bool back)
+// Applies a step's changeset (inverted when going back) and the entries' renames kept beside it
+// (undone in reverse order, from the second name back to the first) in one transaction. False,
+// with nothing applied, when a row the changeset touches is no longer as it expects, a rename
+// would carry other entries than its own, or the rows around the step's account names come out
+// with a fault they did not have (undo_check.h).
+bool apply(Database& db, const QByteArray& recorded, const Renames& renamed, bool back)
 {
     sqlite3* handle = db.sql().getHandle();
     bool conflicted = false;
     WriteTransaction tx(db.sql());
+    QSet<QString> names = undo_check::namesIn(db, recorded);
+    for (const auto& r : renamed)
+        names << r.from << r.to;
+    const QSet<QString> faultsBefore = undo_check::faults(db, names);
+
+    const QByteArray changeset = back && !recorded.isEmpty() ? inverted(recorded) : recorded;
     if (!changeset.isEmpty()) {
         const int rc = sqlite3changeset_apply(handle, int(changeset.size()), const_cast<char*>(changeset.constData()),
                                               nullptr, abortOnConflict, &conflicted);
@@ -75,12 +84,23 @@ bool apply(Database& db, const QByteArray& changeset, const Renames& renamed, bo
         if (rc != SQLITE_OK)
             throw SQLite::Exception(handle, rc);
     }
-    if (back)
+    const auto move = [&](const UndoHistory::EntriesMoved& r, const QString& from, const QString& to) {
+        if (!undo_check::sameEntries(db, from, r.entries, r.lastId))
+            return false;
+        renameEntries(db, from, to);
+        return true;
+    };
+    if (back) {
         for (auto r = renamed.rbegin(); r != renamed.rend(); ++r)
-            renameEntries(db, r->second, r->first);
-    else
+            if (!move(*r, r->to, r->from))
+                return false;
+    } else {
         for (const auto& r : renamed)
-            renameEntries(db, r.first, r.second);
+            if (!move(r, r.from, r.to))
+                return false;
+    }
+    if (!undo_check::faults(db, names).subtract(faultsBefore).isEmpty())
+        return false;
     tx.commit();
     return true;
 }
@@ -138,10 +158,13 @@ UndoHistory::Unrecorded::~Unrecorded()
         sqlite3session_enable(m_session, 1);
 }
 
-void UndoHistory::noteEntriesRenamed(const QString& from, const QString& to)
+void UndoHistory::noteEntriesRenamed(Database& db, const QString& from, const QString& to, qint64 entries)
 {
-    if (m_active)
-        m_active->m_renamed.emplace_back(from, to);
+    if (!m_active)
+        return;
+    // The moved entries are all the account had, so every one of them is at or below the last ID.
+    const qint64 lastId = db.sql().execAndGet("SELECT IFNULL(max(ID), 0) FROM money").getInt64();
+    m_active->m_renamed.push_back({from, to, entries, lastId});
 }
 
 bool UndoHistory::Recording::keep(const QString& name)
@@ -179,7 +202,7 @@ void UndoHistory::undo(Database& db)
     if (m_undo.empty())
         return;
     const Step& step = m_undo.back();
-    if (!apply(db, step.changeset.isEmpty() ? QByteArray() : inverted(step.changeset), step.renamed, true)) {
+    if (!apply(db, step.changeset, step.renamed, true)) {
         const QString name = m_undo.back().name;
         m_undo.pop_back();
         throw StoreError(changedSinceMessage(QStringLiteral("отменить"), name,

@@ -26,6 +26,17 @@ public:
     UndoHistory(const UndoHistory&) = delete;
     UndoHistory& operator=(const UndoHistory&) = delete;
 
+    // A rename's move of an account's entries, kept beside the changeset. Taking it back or again
+    // needs the very entries it moved under the name they are moved from: an entry another copy
+    // of the program wrote there since would be carried off without the transfer half, debt or
+    // plan that goes with it.
+    struct EntriesMoved {
+        QString from;
+        QString to;
+        qint64 entries = 0; // how many were moved
+        qint64 lastId = 0;  // no entry written after it was among them
+    };
+
     // Records the changes the connection makes while it lives. A recording started while
     // another one runs records nothing of its own: the outer one sees the same changes.
     class Recording {
@@ -44,7 +55,7 @@ public:
     private:
         UndoHistory& m_history;
         sqlite3_session* m_session = nullptr;
-        std::vector<std::pair<QString, QString>> m_renamed; // noteEntriesRenamed, in order
+        std::vector<EntriesMoved> m_renamed; // noteEntriesRenamed, in order
     };
 
     // Renaming every entry of an account is kept as the rename itself, not row by row: a large
@@ -61,8 +72,9 @@ public:
     private:
         sqlite3_session* m_session = nullptr;
     };
-    // The entries of account `from` now belong to `to`; nothing without a running recording.
-    void noteEntriesRenamed(const QString& from, const QString& to);
+    // The `entries` entries of account `from` now belong to `to`; nothing without a running
+    // recording.
+    void noteEntriesRenamed(Database& db, const QString& from, const QString& to, qint64 entries);
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -71,8 +83,10 @@ public:
     QString redoName() const;
 
     // Both throw StoreError when the rows changed since (the refused step is forgotten, as it
-    // can no longer be taken) and pass on SQLite's errors (the step stays). Nothing is applied
-    // in either case. Without a step they do nothing.
+    // can no longer be taken) and pass on SQLite's errors (the step stays). Changed since also
+    // means rows written since that name the step's accounts: taking the step would leave rows
+    // naming an account that is gone, two accounts of one name, or totals past the counter.
+    // Nothing is applied in either case. Without a step they do nothing.
     void undo(Database& db);
     void redo(Database& db);
     void clear();
@@ -84,7 +98,7 @@ private:
     struct Step {
         QString name;
         QByteArray changeset;
-        std::vector<std::pair<QString, QString>> renamed; // entries moved from first to second
+        std::vector<EntriesMoved> renamed;
     };
     void push(Step step);
     void trim();

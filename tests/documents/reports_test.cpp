@@ -1,10 +1,17 @@
 #include "documents/reports.h"
+#include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/database.h"
+#include "store/error.h"
+#include "store/file_check.h"
+#include "store/limits.h"
 #include "store/schema.h"
 #include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <set>
+#include <string>
 
 using namespace vx;
 using namespace vx::documents;
@@ -304,6 +311,93 @@ TEST_F(Reports, CsvTextsCannotStartAFormula)
     EXPECT_EQ(build(params(ReportId::PlannedIncome, 2026, 1)).csv(),
               QStringLiteral("Дата по плану,Счет,Описание,Сумма,Осталось\r\n13.12.2026,Удаленный,'-1.00,1.00,0 д.\r\n"
                              "Итог:,,,1.00,\r\n").toUtf8());
+}
+
+// Sums past the 64-bit counter, written straight into the file (the store refuses such writes):
+// every figure that adds them is refused with one message, never shown wrapped round, and the
+// file check finds what the accounts page refuses.
+TEST_F(Reports, SumsPastTheCounterAreRefusedNeverShownWrong)
+{
+    const store::Money huge = store::Money::fromKopecks(5'000'000'000'000'000'000);
+    const QDate nov(2026, 11, 2);
+    const QDate dec(2026, 12, 1);
+    const QString kinds = QStringLiteral("Зарплата");
+    const struct {
+        const char* what;
+        std::function<void()> rows;
+        std::set<std::string> refused;
+    } cases[] = {
+        {"one account's income",
+         [&] {
+             addMoney(kWallet, nov, kinds, huge, {});
+             addMoney(kWallet, dec, kinds, huge, {});
+         },
+         {"accounts page", "check", "income year", "finances", "balance year", "dynamics year", "dynamics december"}},
+        {"one account's expense",
+         [&] {
+             addMoney(kWallet, nov, kinds, {}, huge);
+             addMoney(kWallet, dec, kinds, {}, huge);
+         },
+         {"accounts page", "check", "expense year", "finances", "balance year", "dynamics year", "dynamics december"}},
+        {"two accounts in one currency, one day",
+         [&] {
+             addMoney(kWallet, dec, kinds, huge, {});
+             addMoney(kCard, dec, kinds, huge, {});
+         },
+         {"accounts page", "check", "income year", "income december", "finances"}},
+        {"an account in a dearer currency",
+         [&] { addMoney(kDollars, dec, kinds, store::Money::fromKopecks(100'000'000'000'000'000), {}); },
+         {"income year", "income december", "finances"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_db.reset();
+        makeHousehold(QString::fromUtf8(c.what) + QStringLiteral(".vxl"));
+        addAccount(kWallet, rub(10));
+        addAccount(kCard, rub(0));
+        addAccount(kDollars, rub(0), addCurrency(kDollars, QStringLiteral("$"), 100));
+        c.rows();
+
+        const auto report = [&](ReportId id, int month, const QString& account = QString()) {
+            return [=, this] {
+                ReportParams p = params(id, 2026, month, account);
+                p.currency = QStringLiteral("Рубль");
+                return buildReport(*m_db, p);
+            };
+        };
+        const struct {
+            const char* name;
+            std::function<std::optional<Report>()> figures;
+        } shown[] = {
+            {"accounts page", [&] { store::loadAccountsOverview(*m_db); return std::optional<Report>(); }},
+            {"income year", report(ReportId::Income, 0)},
+            {"income december", report(ReportId::Income, 12)},
+            {"expense year", report(ReportId::Expense, 0)},
+            {"finances", report(ReportId::Finances, 12)},
+            {"balance year", report(ReportId::Balance, 0, kWallet)},
+            {"dynamics year", report(ReportId::Dynamics, 0, kWallet)},
+            {"dynamics december", report(ReportId::Dynamics, 12, kWallet)},
+        };
+        for (const auto& s : shown) {
+            SCOPED_TRACE(s.name);
+            const bool refuse = c.refused.count(s.name) != 0;
+            try {
+                const std::optional<Report> r = s.figures();
+                EXPECT_FALSE(refuse) << "shown";
+                // Whatever is shown is a figure the entries make: an expense only where they hold one.
+                if (r && std::string(c.what).find("expense") == std::string::npos)
+                    for (const QStringList& row : r->rows)
+                        for (const QString& cell : row)
+                            EXPECT_FALSE(cell.startsWith(QLatin1Char('-'))) << cell.toStdString();
+            } catch (const store::StoreError& e) {
+                EXPECT_TRUE(refuse) << e.message().toStdString();
+                EXPECT_EQ(e.message(), store::sumOverflowMessage());
+            }
+        }
+        const store::FileCheck check = store::checkFile(*m_db);
+        EXPECT_EQ(check.healthy(), c.refused.count("check") == 0);
+        EXPECT_TRUE(check.totals.empty()); // the kept totals agree with the entries; a rebuild mends nothing
+    }
 }
 
 TEST(ReportYear, TakesTheTypedYearOrToday)

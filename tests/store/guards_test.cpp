@@ -6,11 +6,15 @@
 #include "store/home.h"
 #include "store/kinds.h"
 #include "store/limits.h"
+#include "store/loans.h"
+#include "store/plans.h"
 #include "support/entry_builders.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <functional>
+#include <memory>
 
 using namespace vx::store;
 using vx::test::rub;
@@ -179,4 +183,105 @@ TEST_F(Guards, ALookAlikeExpenseIsNotTakenForATransferHalf)
     const qint64 got = addMoney(kSafe, kDay, QStringLiteral("Перевод со счета: Кошелек"), rub(299), Money());
     EXPECT_EQ(deleteEntry(*m_db, got), (std::vector<qint64>{got, paid}));
     EXPECT_EQ(moneyRows(), 1);
+}
+
+// Another copy of the program deleted the safe while this one still shows it: every write to it
+// is refused, or the row would be written and never seen again. Rows an older file left on an
+// account that is gone are refused likewise.
+TEST_F(Guards, WritesToAnAccountThatIsGoneAreRefused)
+{
+    const QString gone = QStringLiteral("Нет такого");
+    const qint64 orphanEntry = addMoney(gone, kDay, QStringLiteral("Продукты"), Money(), rub(3));
+    const qint64 orphanDebt = addLoan(QStringLiteral("Вам должны"), gone, rub(50), kDay);
+    addPlan(gone, kDay, QStringLiteral("Аренда"), Money(), rub(40));
+    const qint64 orphanPlan = m_db->sql().execAndGet("SELECT max(ID) FROM plan").getInt64();
+    Debt debt;
+    debt.lent = kDay;
+    debt.account = kSafe;
+    debt.amount = rub(20);
+    Debt move = debt;
+    move.account = gone;
+    {
+        const std::unique_ptr<Database> other = Database::open(m_db->path());
+        deleteAccount(*other, 2);
+    }
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        QString account;
+    } cases[] = {
+        {"income", [&] { createEntry(*m_db, kSafe, plain(EntryType::Income, QStringLiteral("Премия"), rub(5))); }, kSafe},
+        {"expense", [&] { createEntry(*m_db, kSafe, plain(EntryType::Expense, QStringLiteral("Еда"), rub(5))); }, kSafe},
+        {"transfer from it", [&] { createEntry(*m_db, kSafe, transfer(kSafe, kWallet, rub(5))); }, kSafe},
+        {"transfer to it", [&] { createEntry(*m_db, kWallet, transfer(kWallet, kSafe, rub(5))); }, kSafe},
+        {"debt", [&] { createDebt(*m_db, debt); }, kSafe},
+        {"plan", [&] { createPlan(*m_db, {PlanType::Income, kDay, kSafe, QStringLiteral("Премия"), rub(5)}); }, kSafe},
+        {"an older file's entry changed",
+         [&] { changeEntry(*m_db, orphanEntry, plain(EntryType::Expense, QStringLiteral("Продукты"), rub(4))); }, gone},
+        {"an older file's debt changed", [&] { changeDebt(*m_db, orphanDebt, move); }, gone},
+        {"a repayment of its debt", [&] { createRepayment(*m_db, orphanDebt, kDay, rub(5)); }, gone},
+        {"its plan posted", [&] { postPlan(*m_db, orphanPlan, kDay, false); }, gone},
+    };
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "written";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), accountMissingMessage(c.account));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// An account's income and expense totals stop at kMaxAccountTotal: past it the kept totals would
+// turn inexact and the balance leave the counter. Every write that would pass it is refused
+// whole; one that reaches it exactly is taken.
+TEST_F(Guards, WritesPastAnAccountsTotalAreRefused)
+{
+    const Money nearly = kMaxAccountTotal - kMaxAmount + kOneKopeck;
+    addMoney(kWallet, kDay, QStringLiteral("Зарплата"), nearly, Money());
+    addMoney(kWallet, kDay, QStringLiteral("Продукты"), Money(), nearly);
+    const qint64 small = addMoney(kWallet, kDay, QStringLiteral("Премия"), kOneKopeck, Money());
+    addPlan(kWallet, kDay, QStringLiteral("Премия"), kMaxAmount, Money());
+    const qint64 plan = m_db->sql().execAndGet("SELECT max(ID) FROM plan").getInt64();
+    const auto debt = [&](DebtKind kind) {
+        Debt d;
+        d.kind = kind;
+        d.lent = kDay;
+        d.account = kWallet;
+        d.amount = kMaxAmount;
+        return d;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"income", [&] { createEntry(*m_db, kWallet, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount)); }},
+        {"expense", [&] { createEntry(*m_db, kWallet, plain(EntryType::Expense, QStringLiteral("Еда"), kMaxAmount)); }},
+        {"a change", [&] { changeEntry(*m_db, small, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount)); }},
+        {"transfer in", [&] { createEntry(*m_db, kSafe, transfer(kSafe, kWallet, kMaxAmount)); }},
+        {"transfer out", [&] { createEntry(*m_db, kWallet, transfer(kWallet, kSafe, kMaxAmount)); }},
+        {"debt lent", [&] { createDebt(*m_db, debt(DebtKind::OwedToYou)); }},
+        {"debt borrowed", [&] { createDebt(*m_db, debt(DebtKind::YouOwe)); }},
+        {"plan posted", [&] { postPlan(*m_db, plan, kDay, false); }},
+    };
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "written";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), accountTotalMessage(kWallet));
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    createEntry(*m_db, kWallet, plain(EntryType::Income, QStringLiteral("Премия"), kMaxAmount - kOneKopeck - kOneKopeck));
+    const auto balance = accountBalance(*m_db, kWallet);
+    ASSERT_TRUE(balance.has_value());
+    EXPECT_EQ(balance->balance, kMaxAccountTotal - nearly);
+    EXPECT_TRUE(totalsWithinLimit(*m_db, kWallet));
 }

@@ -6,6 +6,7 @@
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
 #include "store/loans.h"
+#include "store/plans.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 #include "support/entry_builders.h"
@@ -263,6 +264,67 @@ TEST_F(UndoTest, AConflictingStepIsRefusedWithNothingApplied)
         } else {
             EXPECT_FALSE(history().canRedo());
         }
+    }
+}
+
+// Another copy of the program writes, between a step and its undo or redo, rows that name the
+// step's accounts. A changeset sees only its own rows; taking the step anyway would leave a
+// transfer half or a plan naming an account that is gone, two accounts of one name, or entries
+// carried off with a rename that never moved them. Each is refused with nothing applied.
+TEST_F(UndoTest, RowsASecondCopyWroteAroundTheStepsAccountsRefuseIt)
+{
+    const QString renamed = QStringLiteral("Сейф2");
+    const auto renameWallet = [&] {
+        changeAccount(*m_db, accountId(kWallet), {renamed, QStringLiteral("1000.00"), 1});
+    };
+    const auto deleteWallet = [&] { deleteAccount(*m_db, accountId(kWallet)); };
+    const auto deleteWalletEntry = [&] {
+        deleteEntry(*m_db, m_db->sql().execAndGet("SELECT ID FROM money WHERE \"Описание\" = 'Продукты'").getInt64());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::function<void(Database&)> elsewhere;
+        bool redo; // undone first, then the other copy writes, then redone
+    } cases[] = {
+        {"a transfer to the new name", renameWallet,
+         [&](Database& b) { createEntry(b, kCard, transfer(kCard, renamed, rub(30))); }, false},
+        {"an income on the new name", renameWallet,
+         [&](Database& b) { createEntry(b, renamed, income(QStringLiteral("Премия"), rub(5))); }, false},
+        {"a plan on the new name", renameWallet,
+         [&](Database& b) {
+             createPlan(b, {PlanType::Income, kDay, renamed, QStringLiteral("Премия"), rub(5)});
+         }, false},
+        {"a new account under the old name", renameWallet,
+         [&](Database& b) { createAccount(b, {kWallet, QString(), 1}); }, false},
+        {"an income on the old name before a redo", renameWallet,
+         [&](Database& b) { createEntry(b, kWallet, income(QStringLiteral("Премия"), rub(5))); }, true},
+        {"a deleted account's name taken again", deleteWallet,
+         [&](Database& b) { createAccount(b, {QStringLiteral("кошелек"), QString(), 1}); }, false},
+        {"the account of a deleted entry deleted", deleteWalletEntry,
+         [&](Database& b) { deleteAccount(b, accountId(kWallet)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(QString::fromLatin1(c.what) + QStringLiteral(".vxl"));
+        ASSERT_TRUE(act(QStringLiteral("шаг"), c.step));
+        if (c.redo)
+            history().undo(*m_db);
+        {
+            const std::unique_ptr<Database> other = Database::open(m_db->path());
+            c.elsewhere(*other);
+        }
+        const Snapshot before = snapshot();
+        try {
+            c.redo ? history().redo(*m_db) : history().undo(*m_db);
+            ADD_FAILURE() << "not refused";
+        } catch (const StoreError& e) {
+            EXPECT_TRUE(e.message().contains(c.redo ? QStringLiteral("«шаг» повторить нельзя")
+                                                    : QStringLiteral("«шаг» отменить нельзя")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(checkFile(*m_db).totals.empty());
     }
 }
 
