@@ -2,6 +2,8 @@
 #include "store/database.h"
 #include "support/store_fixture.h"
 
+#include "support/damage.h"
+
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
@@ -49,22 +51,7 @@ TEST_F(CheckCli, ReportsWhatTheIntegrityCheckFinds)
     addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 3), QStringLiteral("Зарплата"), rub(100), rub(0));
     m_db.reset();
     const QString file = pathOf(QStringLiteral("h.vxl"));
-    // An index whose rows no longer match its definition, as a damaged file can have: rebuilt
-    // under another definition, its own then put back, so the schema is still ours.
-    const auto setIndexSql = [&](const char* sql) {
-        SQLite::Database raw(file.toStdString(), SQLite::OPEN_READWRITE);
-        raw.exec("PRAGMA writable_schema = ON");
-        SQLite::Statement q(raw, "UPDATE sqlite_master SET sql = ? WHERE name = 'money_date'");
-        q.bind(1, sql);
-        q.exec();
-        raw.exec("PRAGMA writable_schema = OFF");
-    };
-    setIndexSql(R"(CREATE INDEX money_date ON money("Описание", ID))");
-    {
-        SQLite::Database raw(file.toStdString(), SQLite::OPEN_READWRITE);
-        raw.exec("REINDEX money_date");
-    }
-    setIndexSql(R"(CREATE INDEX money_date ON money("Дата", ID))");
+    test::breakIndexRows(file);
     const test::Outcome r = test::runVexalor({"check", file});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Проверка целостности SQLite: row 1 missing from index money_date")))

@@ -124,11 +124,8 @@ TEST_F(FilesCli, RepairLeavesADamagedFileAlone)
     {
         SQLite::Database raw(m_file.toStdString(), SQLite::OPEN_READWRITE);
         raw.exec("UPDATE account_totals SET entries = 7"); // a repair would have something to write
-        raw.exec(R"(PRAGMA writable_schema = ON;
-                    UPDATE sqlite_master SET sql = 'CREATE INDEX money_date ON money("Описание", ID)'
-                    WHERE name = 'money_date';
-                    PRAGMA writable_schema = OFF)");
     }
+    test::breakIndexRows(m_file);
     const QByteArray damaged = readBytes(m_file);
     const test::Outcome r = test::runVexalor({"check", "--repair", m_file});
     EXPECT_EQ(r.status, 1);

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include "support/damage.h"
+
 #include <SQLiteCpp/Database.h>
+#include <functional>
 #include <set>
 
 using namespace vx;
@@ -165,22 +168,23 @@ TEST_F(Backups, ACopyThatIsNotWholeIsNotRestored)
     const QString healthy = *store::backupIfDue(db, folder, at(2026, 12, 13));
     const struct {
         const char* name;
-        const char* damage;
+        std::function<void(const QString&)> damage;
         const char* message;
     } cases[] = {
-        // An index whose definition no longer matches its rows: integrity_check finds it.
-        {"index", R"(PRAGMA writable_schema = ON;
-                     UPDATE sqlite_master SET sql = 'CREATE INDEX money_date ON money("Описание", ID)'
-                     WHERE name = 'money_date'; PRAGMA writable_schema = OFF)",
-         "Резервная копия повреждена"},
-        {"schema", "CREATE VIEW v AS SELECT 1", "не открывается как база данных"},
+        // An index whose rows no longer match it: integrity_check finds them.
+        {"index", test::breakIndexRows, "Резервная копия повреждена"},
+        {"schema",
+         [](const QString& copy) {
+             SQLite::Database(copy.toStdString(), SQLite::OPEN_READWRITE).exec("CREATE VIEW v AS SELECT 1");
+         },
+         "не открывается как база данных"},
     };
     const QByteArray household = readBytes(db.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString copy = pathOf(QString::fromUtf8(c.name) + QStringLiteral("-copy.vxl"));
         ASSERT_TRUE(QFile::copy(healthy, copy));
-        SQLite::Database(copy.toStdString(), SQLite::OPEN_READWRITE).exec(c.damage);
+        c.damage(copy);
         try {
             store::restoreBackup(copy, db.path());
             ADD_FAILURE() << "restored";

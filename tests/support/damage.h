@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <random>
 
 namespace vx::test {
@@ -39,6 +41,24 @@ inline QByteArray damagedCopy(const QByteArray& healthy, int n, std::mt19937& rn
     if (kind)
         *kind = what;
     return file;
+}
+
+// Leaves the index money_date with rows that no longer match its definition, as a damaged file can
+// have, while its stored definition stays ours: rebuilt under another definition, ours put back.
+// integrity_check then finds the rows, and the schema check still takes the file for ours.
+inline void breakIndexRows(const QString& file)
+{
+    const auto setIndexSql = [&](const char* sql) {
+        SQLite::Database raw(file.toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("PRAGMA writable_schema = ON");
+        SQLite::Statement q(raw, "UPDATE sqlite_master SET sql = ? WHERE name = 'money_date'");
+        q.bind(1, sql);
+        q.exec();
+        raw.exec("PRAGMA writable_schema = OFF");
+    };
+    setIndexSql(R"(CREATE INDEX money_date ON money("Описание", ID))");
+    SQLite::Database(file.toStdString(), SQLite::OPEN_READWRITE).exec("REINDEX money_date");
+    setIndexSql(R"(CREATE INDEX money_date ON money("Дата", ID))");
 }
 
 } // namespace vx::test
