@@ -70,7 +70,7 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
 
     auto* types = new QHBoxLayout;
     types->setSpacing(4);
-    types->addWidget(caption(QStringLiteral("Выбирите тип записи:"), QStringLiteral("Label4"), this));
+    types->addWidget(caption(QStringLiteral("Выберите тип записи:"), QStringLiteral("Label4"), this));
     types->addSpacing(8);
     m_income = typeOption(QStringLiteral("Приход"), QStringLiteral("Option1"), this);
     m_expense = typeOption(QStringLiteral("Расход"), QStringLiteral("Option2"), this);
@@ -101,7 +101,7 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     plain->addWidget(m_date, 1, 1);
     placeCaption(plain, 1, 2,
                  {"Picture13", "Вид",
-                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
+                  "Здесь Вам необходимо выбрать вид прихода/расхода или ввести новый. Виды приходов/расходов Вы "
                   "можете отредактировать в справочнике.",
                   "Вид:", "Label9"});
     m_kind = new QComboBox(m_plainFields);
@@ -110,7 +110,7 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     m_kind->setInsertPolicy(QComboBox::NoInsert);
     m_kind->setMaxVisibleItems(16);
     plain->addWidget(m_kind, 1, 3);
-    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
+    placeCaption(plain, 2, 0, {"Picture14", "Сумма", "Укажите сумму прихода/расхода.", "Сумма:", "Label8"});
     auto* amountRow = new QHBoxLayout;
     m_amount = amountField(QStringLiteral("TextLineDecimal1"), m_plainFields);
     m_sign = caption(QString(), QStringLiteral("valuta"), m_plainFields);
@@ -139,15 +139,15 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent)
     tr->addWidget(m_transferDate, 1, 1);
     placeCaption(
         tr, 1, 2,
-        {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод.", "Со счета:", "Label20"});
+        {"Picture16", "Со счета", "Выберите счет с которого будет осуществляться перевод.", "Со счета:", "Label20"});
     m_source = accountList(QStringLiteral("Combo4"), m_transferFields);
     tr->addWidget(m_source, 1, 3);
     placeCaption(
         tr, 1, 4,
-        {"Picture17", "На счет", "Выбирите счет на который будет осуществлятся перевод.", "На счет:", "Label18"});
+        {"Picture17", "На счет", "Выберите счет на который будет осуществляться перевод.", "На счет:", "Label18"});
     m_target = accountList(QStringLiteral("Combo3"), m_transferFields);
     tr->addWidget(m_target, 1, 5);
-    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите перевода.", "Сумма:", "Label19"});
+    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите сумму перевода.", "Сумма:", "Label19"});
     // ravno right after valuta1, TextLineDecimal4 and valuta2 90 twips (6 px) after the one before.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(0);

@@ -254,7 +254,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_noMessages->setObjectName(QStringLiteral("Label6"));
     stack->addWidget(m_noMessages);
     const char* remindTexts[] = {"Вам должны вернуть долг", "Вы должны вернуть долг",
-                                 "Вы не отметили запланированный приход\\расход"};
+                                 "Вы не отметили запланированный приход/расход"};
     for (int i = 0; i < 3; ++i) {
         m_remind[i] = new LinkLabel(QString::fromUtf8(remindTexts[i]), kRed, kRed, true, m_content);
         m_remind[i]->setObjectName(QStringLiteral("remind(%1)").arg(i));

@@ -54,13 +54,13 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
 
     m_title = titleStrip(QStringLiteral("Label3"), this);
     column->addWidget(m_title);
-    column->addWidget(caption(QStringLiteral("Выберете периодичность занесения и введите необходимые данные:"),
+    column->addWidget(caption(QStringLiteral("Выберите периодичность занесения и введите необходимые данные:"),
                               QStringLiteral("Label5"), this));
 
     // The type and the periodicity side by side.
     auto* choices = new QHBoxLayout;
     choices->setSpacing(4);
-    choices->addWidget(caption(QStringLiteral("Выбирите тип записи:"), QStringLiteral("Label4"), this));
+    choices->addWidget(caption(QStringLiteral("Выберите тип записи:"), QStringLiteral("Label4"), this));
     m_income = typeOption(QStringLiteral("Приход"), QStringLiteral("Option1"), this);
     m_expense = typeOption(QStringLiteral("Расход"), QStringLiteral("Option2"), this);
     auto* types = new QButtonGroup(this);
@@ -110,8 +110,8 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     accountRow->addStretch();
     fields->addLayout(accountRow, 0, 3);
     fields->addWidget(hinted("Picture12", "Вид",
-                             "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды "
-                             "приходов\\расходов Вы можете отредактировать в справочнике.",
+                             "Здесь Вам необходимо выбрать вид прихода/расхода или ввести новый. Виды "
+                             "приходов/расходов Вы можете отредактировать в справочнике.",
                              QStringLiteral("Вид:"), QStringLiteral("Label9"), this),
                       1, 0);
     m_kind = new QComboBox(this);
@@ -121,7 +121,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : QWidget(parent), 
     m_kind->setMaxVisibleItems(16);
     m_kind->setMinimumWidth(160);
     fields->addWidget(m_kind, 1, 1);
-    fields->addWidget(hinted("Picture13", "Сумма", "Укажите сумму прихода\\расхода.", QStringLiteral("Сумма:"),
+    fields->addWidget(hinted("Picture13", "Сумма", "Укажите сумму прихода/расхода.", QStringLiteral("Сумма:"),
                              QStringLiteral("Label8"), this),
                       1, 2);
     auto* amountRow = new QHBoxLayout;

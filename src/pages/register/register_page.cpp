@@ -125,7 +125,7 @@ void RegisterPage::addPanelWidget(QWidget* widget)
 void RegisterPage::addSortOptions(const QString& ascendingName, const QString& descendingName)
 {
     m_menu->addHeading(QStringLiteral("Сортировка"));
-    m_ascending = new QRadioButton(QStringLiteral("По возростанию"), m_menu);
+    m_ascending = new QRadioButton(QStringLiteral("По возрастанию"), m_menu);
     m_ascending->setObjectName(ascendingName);
     m_descending = new QRadioButton(QStringLiteral("По убыванию"), m_menu);
     m_descending->setObjectName(descendingName);
