@@ -147,7 +147,7 @@ bool DebtRow::noTerm() const
 
 bool DebtRow::due() const
 {
-    return !repaid && !noTerm() && daysLeft < 1;
+    return !repaid && !paidOff() && !noTerm() && daysLeft < 1;
 }
 
 QString DebtRow::returnText() const
@@ -159,7 +159,8 @@ QString DebtRow::statusText() const
 {
     if (repaid)
         return kRepaidText;
-    if (noTerm())
+    // A debt repaid in full has no days left to count, whatever its term.
+    if (noTerm() || paidOff())
         return QStringLiteral("-");
     return store::daysText(daysLeft);
 }
@@ -278,7 +279,7 @@ std::optional<DebtProblem> checkDebt(Database& db, const Debt& d, bool changing)
                                                     ? QStringLiteral("Ошибка в полях 'Дата займа', 'Дата возврата'.")
                                                     : QStringLiteral("Ошибка в полях дата займа, дата возврата.")};
     if (!changing && (d.account.isEmpty() || !accountExists(db.sql(), d.account)))
-        return DebtProblem{DebtField::Account, QStringLiteral("Выбирите счет.")};
+        return DebtProblem{DebtField::Account, QStringLiteral("Выберите счет.")};
     if (d.amount.isZero())
         return DebtProblem{DebtField::Amount, changing ? QStringLiteral("Необходимо указать сумму")
                                                        : QStringLiteral("Необходимо указать сумма.")};
