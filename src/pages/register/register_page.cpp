@@ -111,7 +111,8 @@ QComboBox* RegisterPage::addChooser(const QString& caption, const QString& capti
     m_menu->addWidget(label);
     auto* combo = new QComboBox(m_menu);
     combo->setObjectName(comboName);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest account or currency, so the left bar makes room for it.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumContentsLength(8);
     m_menu->addWidget(combo);
     return combo;
