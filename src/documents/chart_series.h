@@ -16,6 +16,9 @@ struct ChartSeries {
     std::vector<std::vector<double>> values;
     QStringList rowLabels;    // one per row ("1" … R, or "Мои финансы")
     QStringList columnLabels; // one per column (accounts, "Доходы"/"Расходы"); may be empty
+    // One per column where a column stands for something lasting (an account's ID), so that it
+    // keeps its colour from run to run; empty: columns are coloured by their place.
+    std::vector<long long> colorKeys;
     QString title;
     QString currencySign;     // for axis labels and tooltips; empty when the figures have none
     bool legend = false;

@@ -46,6 +46,7 @@ std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
         // A missing currency row leaves the balance unconverted.
         const double rate = rates.value(a.currencyId, 1.0);
         chart.columnLabels << a.name + QStringLiteral(": ") + shown;
+        chart.colorKeys.push_back(a.id);
         chart.values[0].push_back(store::convertChecked(a.balance, rate, 1.0).toDouble());
     }
     report.total = {parts::kTotalLabel, store::totalsText(overview.totals)};

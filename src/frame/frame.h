@@ -53,6 +53,8 @@ public:
     // The page kept hidden behind the current one (the report catalogue behind the report page),
     // else null.
     virtual Page* pageBehind() const = 0;
+    // The page shown, once a navigation has built it; null before the first.
+    virtual Page* currentPage() const = 0;
     // True while the current page is being built for Back or Forward rather than a new visit.
     virtual bool isHistoryStep() const = 0;
 

@@ -2,7 +2,10 @@
 
 #include "frame/link_label.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx::frame {
 
@@ -14,7 +17,7 @@ LeftMenu::LeftMenu(QWidget* parent) : QWidget(parent), m_column(new QVBoxLayout(
     p.setColor(QPalette::Window, kBarColor);
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
-    setFixedWidth(140); // 2100 twips
+    setFixedWidth(kNarrowestBar); // 2100 twips, widened by fitWidth
     m_column->setContentsMargins(8, 12, 6, 12);
     m_column->setSpacing(4);
 }
@@ -46,6 +49,39 @@ void LeftMenu::addWidget(QWidget* widget)
 {
     widget->setParent(this);
     m_column->addWidget(widget);
+}
+
+int LeftMenu::neededWidth() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    int widest = 0;
+    for (int i = 0; i < m_column->count(); ++i) {
+        QWidget* w = m_column->itemAt(i)->widget();
+        if (!w) // hidden ones count too: the bar keeps its width when a page shows them
+            continue;
+        int width = w->sizeHint().width();
+        // A wrapping label asks for a narrow width; its caption on one line is what it needs.
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            width = label->fontMetrics().horizontalAdvance(label->text()) + label->contentsMargins().left() +
+                    label->contentsMargins().right() + 2 * label->margin() + 1;
+        widest = std::max(widest, width);
+    }
+    return std::clamp(widest + margins.left() + margins.right(), int(kNarrowestBar), int(kWidestBar));
+}
+
+void LeftMenu::fitWidth()
+{
+    const int width = neededWidth();
+    if (width != this->width() || minimumWidth() != width)
+        setFixedWidth(width);
+}
+
+bool LeftMenu::event(QEvent* event)
+{
+    // A child's size hint changed (items added to a chooser, a control shown): fit before laying out.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        fitWidth();
+    return QWidget::event(event);
 }
 
 void LeftMenu::addSpacing(int pixels) { m_column->addSpacing(pixels); }

@@ -17,6 +17,10 @@ class LeftMenu : public QWidget {
 public:
     static inline const QColor kBarColor = QColor(48, 48, 56);
     static inline const QColor kHover = QColor(255, 255, 128);
+    // The bar is 2100 twips wide unless its captions need more (a chooser's longest account, a
+    // long item), up to kWidestBar; past that a caption wraps or is cut as before.
+    static constexpr int kNarrowestBar = 140;
+    static constexpr int kWidestBar = 280;
 
     explicit LeftMenu(QWidget* parent = nullptr);
 
@@ -31,11 +35,18 @@ public:
 
     int count() const { return int(m_items.size()); }
     LinkLabel* item(int index) const { return m_items.at(size_t(index)); }
+    // The width the captions ask for, within the two bounds above.
+    int neededWidth() const;
 
 Q_SIGNALS:
     void triggered(int index);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitWidth();
+
     QVBoxLayout* m_column;
     std::vector<LinkLabel*> m_items;
 };

@@ -590,6 +590,12 @@ void MainWindow::restoreBackup(const store::Backup& backup)
     if (!m_runner.runFileCommand([&] { store::restoreBackup(backup.path, target); }))
         return;
     openPath(target);
+    // Said, since the copy may now stand open under another name than the file before it.
+    if (m_db && store::isSameFile(m_db->path(), target))
+        m_prompter->message(kProduct, QStringLiteral("База данных восстановлена из копии от %1.\nОткрыт файл: %2")
+                                          .arg(store::shortDate(backup.taken.date()) +
+                                                   backup.taken.toString(QStringLiteral(" HH:mm")),
+                                               QDir::toNativeSeparators(target)));
 }
 
 void MainWindow::changePassword()

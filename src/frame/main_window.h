@@ -87,7 +87,7 @@ public:
     HelpLinks& help() { return m_help; }
 
     const History& history() const { return m_history; }
-    Page* currentPage() const { return m_page; }
+    Page* currentPage() const override { return m_page; }
     QString currentPath() const;
     QAction* action(Command command) const { return m_actions.at(command); }
     NavigationBar* bar() const { return m_bar; }

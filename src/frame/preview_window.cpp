@@ -4,6 +4,7 @@
 #include "documents/html.h"
 #include "frame/action_runner.h"
 #include "frame/document_printing.h"
+#include "frame/document_zoom.h"
 #include "frame/prompter.h"
 
 #include <QHBoxLayout>
@@ -52,6 +53,7 @@ PreviewWindow::PreviewWindow(Prompter& prompter, ActionRunner& actions, QWidget*
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("WebBrowser1"));
+    new DocumentZoom(m_browser, this, QStringLiteral("PreviewZoom"));
     m_browser->setOpenLinks(false); // the documents link nowhere; nothing is fetched
     column->addWidget(m_browser, 1);
 

@@ -327,6 +327,8 @@ void BookDialog::ok()
             refusal->field->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!askBeforeWrite(*db, editingId))
+        return;
     qint64 saved = 0;
     if (!m_frame.actions().run(db, actionName(editingId == 0 ? QStringLiteral("добавление") : QStringLiteral("изменение")),
                                 [&] { saved = write(*db, editingId); }))

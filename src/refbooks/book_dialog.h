@@ -71,6 +71,7 @@ protected:
     // The editor's field rows, added row by row: caption in column 0, field in column 1.
     QGridLayout* fieldGrid() const { return m_fields; }
     QWidget* editorPanel() const { return m_editor; }
+    frame::Frame& frame() const { return m_frame; }
 
     virtual std::vector<BookRow> readRows(store::Database& db) = 0;
     // The row selected when the dialog opens.
@@ -80,6 +81,9 @@ protected:
     virtual QWidget* fillEditor(int row) = 0;
     // editingId: the row being changed, 0 for a new one.
     virtual std::optional<Refusal> check(store::Database& db, qint64 editingId) = 0;
+    // Between the check and the write, outside the write's transaction: questions the write
+    // depends on. False when the row cannot be saved now (the editor stays open).
+    virtual bool askBeforeWrite(store::Database&, qint64) { return true; }
     // Returns the saved row's ID.
     virtual qint64 write(store::Database& db, qint64 editingId) = 0;
     // Throws StoreError when the row may not be deleted; the question is asked only after it.

@@ -1,6 +1,9 @@
 #include "refbooks/kind_dialog.h"
 
 #include "controls/text_line.h"
+#include "frame/action_runner.h"
+#include "frame/frame.h"
+#include "frame/prompter.h"
 #include "store/error.h"
 
 #include <QGridLayout>
@@ -22,7 +25,23 @@ BookDialog::Texts textsFor(store::KindBook kinds)
             {343}, // 5150 twips
             125};  // 1875 twips
 }
+
+// "в 1 записи", "в 2 записях"; "1 запланированной", "5 запланированных".
+QString countIn(qint64 n, const char* one, const char* many)
+{
+    const bool single = n % 10 == 1 && n % 100 != 11;
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(single ? one : many);
+}
 } // namespace
+
+QString KindDialog::renameQuestion(const store::KindUses& uses)
+{
+    QString text = QStringLiteral("Переименовать вид и в ") + countIn(uses.entries, "записи", "записях");
+    if (uses.plans > 0)
+        text += QStringLiteral(" (и ") + countIn(uses.plans, "запланированной", "запланированных") +
+                QLatin1Char(')');
+    return text + QLatin1Char('?');
+}
 
 KindDialog::KindDialog(frame::Frame& frame, store::KindBook kinds, QWidget* parent)
     : BookDialog(frame, kinds == store::KindBook::Income ? Book::IncomeKinds : Book::ExpenseKinds, textsFor(kinds),
@@ -68,11 +87,31 @@ std::optional<BookDialog::Refusal> KindDialog::check(store::Database&, qint64)
     return Refusal{store::kAttentionTitle, *problem, m_name};
 }
 
+bool KindDialog::askBeforeWrite(store::Database& db, qint64 editingId)
+{
+    // The entries hold a copy of the kind: a renamed kind would otherwise leave them under a name
+    // the book no longer has.
+    m_renameUses = false;
+    if (editingId == 0)
+        return true;
+    std::optional<QString> old;
+    store::KindUses uses;
+    if (!frame().actions().run(nullptr, [&] {
+            old = store::kindName(db, m_kinds, editingId);
+            if (old && *old != m_name->text())
+                uses = store::kindUses(db, m_kinds, *old);
+        }))
+        return false;
+    if (uses.any())
+        m_renameUses = frame().prompter().question(QStringLiteral("Подтверждение"), renameQuestion(uses));
+    return true;
+}
+
 qint64 KindDialog::write(store::Database& db, qint64 editingId)
 {
     if (editingId == 0)
         return store::createKind(db, m_kinds, m_name->text());
-    store::changeKind(db, m_kinds, editingId, m_name->text());
+    store::changeKind(db, m_kinds, editingId, m_name->text(), m_renameUses);
     return editingId;
 }
 

@@ -608,10 +608,10 @@ std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changi
     }
     if (e.source.isEmpty())
         return EntryProblem{EntryField::Source,
-                            QStringLiteral("Выбирите счет с которого вы хотите произвести перевод.")};
+                            QStringLiteral("Выберите счет с которого вы хотите произвести перевод.")};
     if (e.target.isEmpty())
         return EntryProblem{EntryField::Target,
-                            QStringLiteral("Выбирите счет на который вы хотите произвести перевод.")};
+                            QStringLiteral("Выберите счет на который вы хотите произвести перевод.")};
     if (e.source == e.target)
         return EntryProblem{changing ? EntryField::Source : EntryField::Target,
                             QStringLiteral("Нельзя перевести деньги на один и тот же счет.")};
@@ -786,7 +786,16 @@ std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id)
     refuseDebtRow(row->description, Refusal::Delete);
     DeletionQuestion q;
     q.id = id;
-    const QString ask = QStringLiteral("Желаете удалить запись?");
+    // The entry named on a line of its own, so the user sees which row goes.
+    const QDate date = QDate::fromString(QString::fromStdString(row->date), Qt::ISODate);
+    const QString sign = accountInfo(db.sql(), row->account).sign;
+    const bool income = !row->income.isZero();
+    const Money amount = income ? row->income : row->expense;
+    const QString ask = QStringLiteral("Желаете удалить запись?\n") +
+                        (date.isValid() ? shortDate(date) : QString::fromStdString(row->date)) + QStringLiteral(", ") +
+                        row->description + QStringLiteral(", ") +
+                        (income ? QStringLiteral("приход ") : QStringLiteral("расход ")) +
+                        (sign.isEmpty() ? amount.text() : amount.withSign(sign));
     if (otherHalf(db.sql(), *row, Fallback::Last)) {
         q.otherAccount = transferCounterpart(row->description);
         q.text = QStringLiteral("При удалении этой записи, также удалится запись перевода на счете \"") +

@@ -4,6 +4,7 @@
 #include "store/error.h"
 #include "store/limits.h"
 #include "store/sqlite_text.h"
+#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -21,6 +22,13 @@ void refuseEmpty(KindBook book, const QString& name)
 {
     if (const auto problem = kindProblem(book, name))
         throw StoreError(*problem, kAttentionTitle);
+}
+
+// The amount column of the book's side in money and plan: an income kind names rows that bring
+// money in, an expense kind rows that take it out.
+std::string sideColumn(KindBook book)
+{
+    return book == KindBook::Income ? "\"Приход\"" : "\"Расход\"";
 }
 
 void requireChanged(Database& db)
@@ -76,6 +84,45 @@ void changeKind(Database& db, KindBook book, qint64 id, const QString& name)
     q.bind(2, static_cast<int64_t>(id));
     q.exec();
     requireChanged(db);
+}
+
+std::optional<QString> kindName(Database& db, KindBook book, qint64 id)
+{
+    SQLite::Statement q(db.sql(), "SELECT \"Вид\" FROM " + table(book) + " WHERE ID = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    if (!q.executeStep())
+        return std::nullopt;
+    return sql::text(q.getColumn(0));
+}
+
+KindUses kindUses(Database& db, KindBook book, const QString& name)
+{
+    KindUses uses;
+    const std::string where = " WHERE \"Описание\" = ? AND " + sideColumn(book) + " <> 0";
+    for (auto [tableName, count] : {std::pair{"money", &uses.entries}, std::pair{"plan", &uses.plans}}) {
+        SQLite::Statement q(db.sql(), std::string("SELECT count(*) FROM ") + tableName + where);
+        q.bind(1, sql::utf8(name));
+        if (q.executeStep())
+            *count = q.getColumn(0).getInt64();
+    }
+    return uses;
+}
+
+void changeKind(Database& db, KindBook book, qint64 id, const QString& name, bool alsoUses)
+{
+    WriteTransaction tx(db.sql());
+    const std::optional<QString> old = kindName(db, book, id);
+    changeKind(db, book, id, name);
+    if (alsoUses && old && *old != name) {
+        const std::string set = " SET \"Описание\" = ? WHERE \"Описание\" = ? AND " + sideColumn(book) + " <> 0";
+        for (const char* tableName : {"money", "plan"}) {
+            SQLite::Statement q(db.sql(), std::string("UPDATE ") + tableName + set);
+            q.bind(1, sql::utf8(name));
+            q.bind(2, sql::utf8(*old));
+            q.exec();
+        }
+    }
+    tx.commit();
 }
 
 void deleteKind(Database& db, KindBook book, qint64 id)

@@ -5,8 +5,8 @@
 #include <vector>
 
 // The reference books of kinds of income (spr_prih) and of expense (spr_rash). Entries and plans
-// hold a copy of a kind's text, so changing or deleting a kind leaves them as they are. Two kinds
-// may share a name.
+// hold a copy of a kind's text, so changing or deleting a kind leaves them as they are, unless a
+// rename is asked to carry its uses along. Two kinds may share a name.
 namespace vx::store {
 
 class Database;
@@ -37,6 +37,20 @@ std::optional<QString> kindProblem(KindBook book, const QString& name);
 // Returns the new kind's ID.
 qint64 createKind(Database& db, KindBook book, const QString& name);
 void changeKind(Database& db, KindBook book, qint64 id, const QString& name);
+// As changeKind, and with alsoUses the entries and plans of the book's side (income or expense)
+// that hold the kind's old name get the new one too, in the same transaction.
+void changeKind(Database& db, KindBook book, qint64 id, const QString& name, bool alsoUses);
+
+// How many entries and plans of the book's side hold exactly this name: what a rename of the kind
+// could carry along. Reads the entries whole (no index serves the descriptions).
+struct KindUses {
+    qint64 entries = 0;
+    qint64 plans = 0;
+    bool any() const { return entries > 0 || plans > 0; }
+};
+KindUses kindUses(Database& db, KindBook book, const QString& name);
+// The kind's present name; nothing when the row is gone.
+std::optional<QString> kindName(Database& db, KindBook book, qint64 id);
 void deleteKind(Database& db, KindBook book, qint64 id);
 
 // Whether the book holds a kind of exactly this text (case-sensitive), as the entry and plan

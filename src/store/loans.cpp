@@ -141,7 +141,7 @@ bool DebtRow::noTerm() const
 
 bool DebtRow::due() const
 {
-    return !repaid && !noTerm() && daysLeft < 1;
+    return !repaid && !paidOff() && !noTerm() && daysLeft < 1;
 }
 
 QString DebtRow::returnText() const
@@ -153,7 +153,8 @@ QString DebtRow::statusText() const
 {
     if (repaid)
         return kRepaidText;
-    if (noTerm())
+    // A debt repaid in full has no days left to count, whatever its term.
+    if (noTerm() || paidOff())
         return QStringLiteral("-");
     return store::daysText(daysLeft);
 }
@@ -272,7 +273,7 @@ std::optional<DebtProblem> checkDebt(Database& db, const Debt& d, bool changing)
                                                     ? QStringLiteral("Ошибка в полях 'Дата займа', 'Дата возврата'.")
                                                     : QStringLiteral("Ошибка в полях дата займа, дата возврата.")};
     if (!changing && d.account.isEmpty())
-        return DebtProblem{DebtField::Account, QStringLiteral("Выбирите счет.")};
+        return DebtProblem{DebtField::Account, QStringLiteral("Выберите счет.")};
     if (!d.account.isEmpty() && !accountExists(db, d.account))
         return DebtProblem{DebtField::Account, accountMissingMessage(d.account)};
     if (d.amount.isZero())

@@ -66,11 +66,13 @@ struct DebtRow {
     int daysLeft = 0; // from today to the return date; negative when overdue
 
     bool noTerm() const;
-    // Not repaid, with a term, and fewer than 1 day left: drawn red.
+    // Nothing left to pay: repaid in full or more, though not marked "Погашен".
+    bool paidOff() const { return owed.kopecks() <= 0; }
+    // Not repaid, not paid off, with a term, and fewer than 1 day left: drawn red.
     bool due() const;
     // "dd.MM.yyyy" or "Бессрочный"
     QString returnText() const;
-    // "Погашен", "-" (no term) or the days left and " д."
+    // "Погашен", "-" (no term, or paid off) or the days left and " д."
     QString statusText() const;
     QString sumText() const { return sum.withSign(sign); }
     QString returnedText() const { return returned.withSign(sign); }
@@ -148,6 +150,10 @@ struct RepaymentList {
     // "Сумма возвратов: 500.00 ,Долг: 500.00 "
     QString totalLine() const;
     std::optional<std::size_t> indexOf(qint64 id) const;
+    // How far the repayments would pass the debt's Сумма once amount is written (as a new
+    // repayment, or in place of the one with ID replacing); nothing unless the write raises the
+    // repaid sum past the debt.
+    std::optional<Money> excessAfter(Money amount, std::optional<qint64> replacing = std::nullopt) const;
 };
 
 // Reads only: the stored Возвращено and Долг are written by the repayment writes.

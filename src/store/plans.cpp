@@ -238,7 +238,7 @@ PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& t
 std::optional<PlanProblem> checkPlan(Database& db, const PlanEntry& e)
 {
     if (e.account.isEmpty())
-        return PlanProblem{PlanField::Account, QStringLiteral("Выбирите счет.")};
+        return PlanProblem{PlanField::Account, QStringLiteral("Выберите счет.")};
     if (!accountExists(db, e.account))
         return PlanProblem{PlanField::Account, accountMissingMessage(e.account)};
     if (e.amount.isZero())

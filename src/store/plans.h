@@ -95,7 +95,7 @@ struct PlanProblem {
     QString message; // shown with the title "Внимание!"
 };
 
-// The editor's checks in order: an account chosen ("Выбирите счет."), and existing; an amount
+// The editor's checks in order: an account chosen ("Выберите счет."), and existing; an amount
 // not zero and not beyond the largest; a kind that does not look like the program's own rows.
 std::optional<PlanProblem> checkPlan(Database& db, const PlanEntry& entry);
 

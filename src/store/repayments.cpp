@@ -29,6 +29,19 @@ std::optional<std::size_t> RepaymentList::indexOf(qint64 id) const
     return std::nullopt;
 }
 
+std::optional<Money> RepaymentList::excessAfter(Money amount, std::optional<qint64> replacing) const
+{
+    Money previous;
+    if (replacing)
+        if (const auto i = indexOf(*replacing))
+            previous = rows[*i].amount;
+    const Money debt = owed + sum;
+    const Money after = sum - previous + amount;
+    if (after <= sum || after <= debt)
+        return std::nullopt;
+    return after - debt;
+}
+
 RepaymentList loadRepayments(Database& db, qint64 debtId)
 {
     SQLite::Database& sql = db.sql();

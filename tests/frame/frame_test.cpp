@@ -602,6 +602,13 @@ void FrameTest::backupRestoredOverTheOpenFileOnlyWhenAgreed()
     f.settle();
     QCOMPARE(w.currentPath(), other); // restored as a household of its own and opened
     QCOMPARE(accountCount(w), accounts);
+    // Each restore says which file is now open; the refused one said nothing.
+    const QString when = copy.taken.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    QCOMPARE(f.prompter.messages,
+             QStringList({QStringLiteral("Vexalor|База данных восстановлена из копии от %1.\nОткрыт файл: %2")
+                              .arg(when, QDir::toNativeSeparators(path)),
+                          QStringLiteral("Vexalor|База данных восстановлена из копии от %1.\nОткрыт файл: %2")
+                              .arg(when, QDir::toNativeSeparators(other))}));
     QVERIFY(f.prompter.allUsed());
 }
 

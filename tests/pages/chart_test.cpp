@@ -1,10 +1,14 @@
 #include "documents/chart_series.h"
+#include "documents/reports.h"
 #include "frame/left_menu.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/chart_render.h"
 #include "pages/reports/chart_style.h"
 #include "pages/reports/chart_view.h"
+#include "store/accounts.h"
+#include "store/database.h"
 #include "support/scripted_prompter.h"
+#include "support/widget_fixture.h"
 
 #include <QApplication>
 #include <QBarSeries>
@@ -157,6 +161,7 @@ private Q_SLOTS:
     void tallestValueStandsInItsBand();
     void pieOfTwoAccounts();
     void negativeAccountsLeaveThePie();
+    void accountsKeepTheirColours();
     void kindsFollowTheReport();
     void switchingKindRedrawsTheSameData();
     void savesBitmapAndPng();
@@ -231,6 +236,44 @@ void ChartTest::negativeAccountsLeaveThePie()
     QVERIFY(countColour(image, 0) > 1000);
     QVERIFY(countColour(image, 3) > 300);
     QVERIFY(countColour(image, 1) < 100); // at most the legend's marks
+}
+
+void ChartTest::accountsKeepTheirColours()
+{
+    const struct {
+        const char* name;
+        std::vector<long long> keys;
+        std::vector<int> colours;
+    } cases[] = {
+        {"by place without keys", {}, {0, 1, 2}},
+        {"by the account's key", {5, 2, 7}, {5, 2, 7}},
+        {"an account gone leaves the others as they were", {5, 7}, {5, 7}},
+        {"two keys on one colour: the later takes the next free", {3, 11, 4}, {3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        ChartSeries s = finances(std::vector<double>(c.keys.empty() ? 3 : c.keys.size(), 100.0),
+                                 QStringList(int(c.keys.empty() ? 3 : c.keys.size()), QStringLiteral("Счет")));
+        s.colorKeys = c.keys;
+        QCOMPARE(chart::columnColorIndexes(s), c.colours);
+        const chart::PieData pie = chart::pieData(s);
+        for (std::size_t i = 0; i < pie.slices.size(); ++i)
+            QCOMPARE(pie.slices[i].colorIndex, c.colours[i]);
+        QCOMPARE(chart::columnColor(s, 1), chart::seriesColor(c.colours[1]));
+    }
+    // The finances report keys its columns by the accounts themselves.
+    test::WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("h.vxl"), true);
+    auto db = store::Database::open(path);
+    documents::ReportParams p;
+    p.id = documents::ReportId::Finances;
+    p.today = test::kTestToday;
+    const auto report = documents::buildReport(*db, p);
+    QVERIFY(report);
+    QCOMPARE(int(report->chart.colorKeys.size()), report->chart.columnCount());
+    std::vector<long long> ids;
+    for (const store::AccountBalance& a : store::loadAccountsOverview(*db).accounts)
+        ids.push_back(a.id);
+    QCOMPARE(report->chart.colorKeys, ids);
 }
 
 void ChartTest::kindsFollowTheReport()

@@ -1,5 +1,9 @@
+#include "controls/grid.h"
+#include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
+#include "pages/debts/debt_model.h"
+#include "pages/debts/loans_show_page.h"
 #include "store/amounts.h"
 #include "store/database.h"
 #include "store/home.h"
@@ -82,6 +86,7 @@ private Q_SLOTS:
     void emptyFileAsksForAnAccount();
     void sectionsFromASmallHousehold();
     void onlyThePlanReminderStandsOnTheTopLine();
+    void aDebtReminderSelectsTheDebtLongestOverdue();
     void namesLookingLikeHtmlAreShownLiterally();
     void aFailingSectionLeavesTheOthers_data();
     void aFailingSectionLeavesTheOthers();
@@ -159,6 +164,37 @@ void HomeTest::sectionsFromASmallHousehold()
     QVERIFY(!label(w, QStringLiteral("remind(2)"))->isVisible());
     QVERIFY(!label(w, QStringLiteral("Label6"))->isVisible());
     QVERIFY(w.action(frame::Command::SaveAs)->isEnabled());
+}
+
+void HomeTest::aDebtReminderSelectsTheDebtLongestOverdue()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    addAccount(path, QStringLiteral("Кошелек"), 0);
+    // Today is 13.12.2026; the newest debt, which the list selects by itself, is not due.
+    const char* debts[][4] = {{"2026-01-01", "2026-12-12", "one day late", ""},
+                              {"2026-02-01", "2026-12-03", "ten days late", ""},
+                              {"2026-03-01", "2026-11-01", "repaid long ago", "Погашен"},
+                              {"2026-04-01", "2027-01-01", "not yet", ""}};
+    for (const auto& d : debts)
+        exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                      VALUES ('Вам должны', ?, ?, 'Кошелек', ?, 1000, 1000, ?))",
+             {d[0], d[1], d[2], d[3]});
+    auto& w = f.start(path);
+    // Owed to the user and due: marked, but not in the red of money the user owes.
+    const QColor due = label(w, QStringLiteral("lbalance(0)"))->palette().color(QPalette::WindowText);
+    QVERIFY(!isRed(label(w, QStringLiteral("lbalance(0)"))));
+    QVERIFY(due != QColor(Qt::black));
+    auto* remind = qobject_cast<frame::LinkLabel*>(label(w, QStringLiteral("remind(0)")));
+    QVERIFY(remind && remind->isVisible());
+    QTest::mouseClick(remind, Qt::LeftButton);
+    f.settle();
+    auto* page = qobject_cast<pages::LoansShowPage*>(w.currentPage());
+    QVERIFY(page);
+    QCOMPARE(page->kind(), store::DebtKind::OwedToYou);
+    const QModelIndex current = page->grid()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(page->model()->row(current.row()).description, QStringLiteral("ten days late"));
 }
 
 void HomeTest::onlyThePlanReminderStandsOnTheTopLine()

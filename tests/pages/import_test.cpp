@@ -90,6 +90,7 @@ private Q_SLOTS:
     void menuItemPreviewRulesAndImport();
     void csvLayoutChosenReportedAndRemembered();
     void readOnAnotherThreadCancelledOrSaysWhyEmpty();
+    void rowsWithoutAKindAndTheStatementsOwnAccount();
 
 private:
     void driveDialog(ImportDialog* dlg, bool& worked);
@@ -165,6 +166,10 @@ void ImportTest::driveDialog(ImportDialog* dlg, bool& worked)
     QCOMPARE(m->index(1, ImportModel::Tick).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(m->index(2, ImportModel::Amount).data().toString(), QStringLiteral("-99.99"));
     QCOMPARE(m->index(2, ImportModel::Kind).data().toString(), QString());
+    // No rule gave it a kind: said in the grid; the row is numbered as the statement's third.
+    QCOMPARE(m->index(2, ImportModel::Mark).data().toString(), QStringLiteral("Без вида"));
+    QCOMPARE(m->index(2, ImportModel::Line).data().toInt(), 3);
+    QCOMPARE(m->headerData(ImportModel::Line, Qt::Horizontal).toString(), QStringLiteral("№"));
 
     // A rule typed in gives the kind at once.
     child<QComboBox>(dlg, "ruleSideCombo")->setCurrentIndex(0); // Расход
@@ -172,6 +177,7 @@ void ImportTest::driveDialog(ImportDialog* dlg, bool& worked)
     child<QLineEdit>(dlg, "ruleKindEdit")->setText(QStringLiteral("Здоровье"));
     QTest::mouseClick(child<QPushButton>(dlg, "addRuleButton"), Qt::LeftButton);
     QCOMPARE(m->index(2, ImportModel::Kind).data().toString(), QStringLiteral("Здоровье"));
+    QCOMPARE(m->index(2, ImportModel::Mark).data().toString(), QString());
     QCOMPARE(child<QTableWidget>(dlg, "rulesTable")->rowCount(), 1);
     // A kind typed into the grid stays whatever the rules say.
     QVERIFY(m->setData(m->index(1, ImportModel::Kind), QStringLiteral("Зарплата")));
@@ -297,6 +303,72 @@ void ImportTest::readOnAnotherThreadCancelledOrSaysWhyEmpty()
                                                               "(\"Аптеки\", \"Кешбэк\"). Добавить их в справочники?")});
     QCOMPARE(cardEntries(w).size(), std::size_t(4));
     QVERIFY(!store::bookHasKind(*w.database(), store::KindBook::Expense, QStringLiteral("Аптеки")));
+    QVERIFY(f.prompter.allUsed());
+}
+
+void ImportTest::rowsWithoutAKindAndTheStatementsOwnAccount()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    const auto statement = [&](const char* name, const char* accountId) {
+        const QString file = f.pathOf(QString::fromLatin1(name));
+        writeFile(file, QStringLiteral("<OFX><BANKACCTFROM><BANKID>1<ACCTID>%1</BANKACCTFROM><BANKTRANLIST>\n"
+                                       "<STMTTRN><DTPOSTED>20260310<TRNAMT>-10.00<NAME>Кафе</STMTTRN>\n"
+                                       "<STMTTRN><DTPOSTED>20260311<TRNAMT>-20.00<NAME>Кино</STMTTRN>\n"
+                                       "<STMTTRN><DTPOSTED>20260312<TRNAMT>30.00<NAME>Кешбэк</STMTTRN>\n"
+                                       "</BANKTRANLIST></OFX>\n")
+                            .arg(QString::fromLatin1(accountId))
+                            .toUtf8());
+        return file;
+    };
+    const QString wallet = QStringLiteral("Кошелек");
+    const QString first = statement("first.ofx", "40817-1");
+    auto& w = f.start(path);
+    {
+        ImportDialog dlg(w, &w);
+        child<QComboBox>(&dlg, "accountCombo")->setCurrentText(wallet);
+        dlg.setFile(first);
+        dlg.waitForRead();
+        ImportModel* m = dlg.model();
+        QCOMPARE(m->blankKindCount(), 3);
+        QCOMPARE(child<QLabel>(&dlg, "blankKindLabel")->text(), QStringLiteral("Строк без вида: 3. Вид для них:"));
+        // One kind typed into a grid cell; the others get one kind at once, unticked rows none.
+        QVERIFY(m->setData(m->index(2, ImportModel::Kind), QStringLiteral("Зарплата")));
+        QVERIFY(m->setData(m->index(1, ImportModel::Tick), Qt::Unchecked, Qt::CheckStateRole));
+        auto* blankButton = child<QPushButton>(&dlg, "blankKindButton");
+        QTest::mouseClick(blankButton, Qt::LeftButton);
+        QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Выберите или введите вид."));
+        child<QComboBox>(&dlg, "blankKindCombo")->setCurrentText(QStringLiteral("Прочие расходы"));
+        QTest::mouseClick(blankButton, Qt::LeftButton);
+        QCOMPARE(m->index(0, ImportModel::Kind).data().toString(), QStringLiteral("Прочие расходы"));
+        QCOMPARE(m->index(1, ImportModel::Kind).data().toString(), QString());
+        QCOMPARE(m->index(2, ImportModel::Kind).data().toString(), QStringLiteral("Зарплата"));
+        QCOMPARE(m->index(0, ImportModel::Mark).data().toString(), QString());
+        QVERIFY(!blankButton->isEnabled());
+        QVERIFY(dlg.importTicked());
+        f.prompter.messages.clear();
+    }
+    const store::Register r = store::loadRegister(*w.database(), wallet);
+    QCOMPARE(r.size(), std::size_t(2));
+    QCOMPARE(r.description(0), QStringLiteral("Прочие расходы"));
+    QCOMPARE(r.description(1), QStringLiteral("Зарплата"));
+
+    // Another statement goes to Карта, which the dialog then offers first ...
+    {
+        ImportDialog dlg(w, &w);
+        child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
+        dlg.setFile(statement("other.ofx", "99"));
+        dlg.waitForRead();
+        QVERIFY(dlg.importTicked());
+    }
+    // ... except for a statement of an account imported before: it goes where it went then.
+    ImportDialog dlg(w, &w);
+    QCOMPARE(child<QComboBox>(&dlg, "accountCombo")->currentText(), kCard);
+    dlg.setFile(first);
+    dlg.waitForRead();
+    QCOMPARE(child<QComboBox>(&dlg, "accountCombo")->currentText(), wallet);
+    QCOMPARE(dlg.model()->duplicateCount(), 2);
+    f.prompter.messages.clear();
     QVERIFY(f.prompter.allUsed());
 }
 

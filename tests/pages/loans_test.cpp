@@ -296,7 +296,7 @@ void LoansTest::createChangeAndDeleteThroughThePanel()
     QVERIFY(!child<QCheckBox>(page, QStringLiteral("Check3"))->isVisible()); // only for "Вы должны"
     QVERIFY(!page->grid()->isEnabled());
     press(page, Qt::Key_Return);
-    QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Выбирите счет."));
+    QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Выберите счет."));
     choose(child<QComboBox>(page, QStringLiteral("Combo2")), kWallet);
     QCOMPARE(text(page, "valuta"), QStringLiteral("руб."));
     press(page, Qt::Key_Return);
@@ -377,8 +377,17 @@ void LoansTest::repayThroughThePanel()
     press(page, Qt::Key_Return);
     QCOMPARE(panel->title(), QStringLiteral("Изменить запись"));
     typeAmount(page, "TextLineDecimal2", QStringLiteral("900"));
+    // Past the debt: asked first; No leaves the editor open with nothing written.
+    f.prompter.answers = {false, true};
     press(page, Qt::Key_Return);
+    QCOMPARE(f.prompter.questions.takeFirst(),
+             QStringLiteral("Подтверждение|Сумма возвратов превысит сумму долга на 200.00 руб. Записать возврат?"));
+    QVERIFY(panel->isEditing());
+    QCOMPARE(b.debts().first(), QStringLiteral("Соседу|1000.00/500.00/500.00|"));
+    press(page, Qt::Key_Return);
+    f.prompter.questions.takeFirst();
     QCOMPARE(b.debts().first(), QStringLiteral("Соседу|1000.00/1200.00/-200.00|"));
+    QCOMPARE(page->model()->row(0).statusText(), QStringLiteral("-"));
     f.prompter.answers = {true};
     press(page, Qt::Key_Delete);
     QCOMPARE(f.prompter.questions.takeFirst(), QStringLiteral("Подтверждение|Желаете удалить запись?"));

@@ -610,7 +610,7 @@ void MoneyShowTest::transferChecksInTheirOrder()
 
     press(page, Qt::Key_Return);
     QCOMPARE(f.prompter.messages.last(),
-             QStringLiteral("Внимание!|Выбирите счет на который вы хотите произвести перевод."));
+             QStringLiteral("Внимание!|Выберите счет на который вы хотите произвести перевод."));
     QVERIFY(target->hasFocus());
     choose(target, kWallet);
     press(page, Qt::Key_Return);
@@ -761,7 +761,9 @@ void MoneyShowTest::deleteAnsweredBothWays()
     selectId(page, food);
     f.prompter.answers = {false};
     QTest::keyClick(page->grid(), Qt::Key_Delete);
-    QCOMPARE(f.prompter.questions, QStringList{QStringLiteral("Подтверждение|Желаете удалить запись?")});
+    // The entry is named on a line of its own.
+    QCOMPARE(f.prompter.questions,
+             QStringList{QStringLiteral("Подтверждение|Желаете удалить запись?\n02.12.2026, Еда, расход 5.00 руб.")});
     QCOMPARE(b.rows().size(), 4);
     QCOMPARE(selectedId(page), food);
     QVERIFY(page->grid()->hasFocus());
@@ -775,7 +777,8 @@ void MoneyShowTest::deleteAnsweredBothWays()
     QCOMPARE(b.rows().size(), 4);
     QTest::mouseClick(child<QPushButton>(page, "Command3"), Qt::LeftButton);
     const QString transferQuestion = QStringLiteral("Подтверждение|При удалении этой записи, также удалится запись "
-                                                    "перевода на счете \"Карта\".\n\nЖелаете удалить запись?");
+                                                    "перевода на счете \"Карта\".\n\nЖелаете удалить запись?\n"
+                                                    "03.12.2026, Перевод со счета: Карта, приход 30.00 руб.");
     QCOMPARE(f.prompter.questions.mid(1), QStringList({transferQuestion, transferQuestion}));
     const QStringList rows = b.rows();
     QCOMPARE(rows.size(), 2);
@@ -879,11 +882,11 @@ void MoneyShowTest::hintsExplainTheFields()
         const char* text;
     } cases[] = {
         {"Picture13", "Вид",
-         "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы можете "
+         "Здесь Вам необходимо выбрать вид прихода/расхода или ввести новый. Виды приходов/расходов Вы можете "
          "отредактировать в справочнике."},
         {"Picture19", "Комментарий", "Не обязательное поле."},
-        {"Picture18", "Сумма", "Укажите перевода."},
-        {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод."},
+        {"Picture18", "Сумма", "Укажите сумму перевода."},
+        {"Picture16", "Со счета", "Выберите счет с которого будет осуществляться перевод."},
     };
     for (const auto& c : cases) {
         auto* picture = child<frame::HintPicture>(page, c.picture);
@@ -893,7 +896,7 @@ void MoneyShowTest::hintsExplainTheFields()
     QTest::mouseClick(child<QWidget>(page, "Picture14"), Qt::LeftButton);
     QVERIFY(frame::HintWindow::current());
     QCOMPARE(frame::HintWindow::current()->title(), QStringLiteral("Сумма"));
-    QCOMPARE(frame::HintWindow::current()->text(), QStringLiteral("Укажите сумму прихода\\расхода."));
+    QCOMPARE(frame::HintWindow::current()->text(), QStringLiteral("Укажите сумму прихода/расхода."));
     frame::HintWindow::current()->close();
     f.settle();
 }

@@ -201,7 +201,7 @@ void PlanShowTest::reminderOpensTheRegisterInEachView()
     auto& w = f.start(path);
     auto* remind = w.findChild<frame::LinkLabel*>(QStringLiteral("remind(2)"));
     QVERIFY(remind->isVisible());
-    QCOMPARE(remind->text(), QStringLiteral("Вы не отметили запланированный приход\\расход"));
+    QCOMPARE(remind->text(), QStringLiteral("Вы не отметили запланированный приход/расход"));
     QTest::mouseClick(remind, Qt::LeftButton);
     f.settle();
     auto* page = qobject_cast<PlanShowPage*>(w.currentPage());
@@ -329,7 +329,7 @@ void PlanShowTest::checksKeepThePanelOpen()
     PlanShowPage* page = openPlans(f, path);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     press(page, Qt::Key_Return);
-    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Внимание!|Выбирите счет.")});
+    QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Внимание!|Выберите счет.")});
     QVERIFY(child<QComboBox>(page, "Combo4")->hasFocus());
     choose(child<QComboBox>(page, "Combo4"), kWallet);
     press(page, Qt::Key_Return);
@@ -469,9 +469,9 @@ void PlanShowTest::hintsExplainTheFields()
         {"Picture3", "Дата", "Укажите дату занесения записи."},
         {"Picture9", "Счет", "Выберите счет на который необходимо заносить запись."},
         {"Picture12", "Вид",
-         "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы можете "
+         "Здесь Вам необходимо выбрать вид прихода/расхода или ввести новый. Виды приходов/расходов Вы можете "
          "отредактировать в справочнике."},
-        {"Picture13", "Сумма", "Укажите сумму прихода\\расхода."},
+        {"Picture13", "Сумма", "Укажите сумму прихода/расхода."},
         {"Picture17", "Периодичность", "Выберите периодичность занесения записи."},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "frame/preview_window.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/chart_view.h"
 #include "pages/reports/report_show_page.h"
@@ -22,6 +23,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace vx;
@@ -63,6 +67,8 @@ private Q_SLOTS:
     void emptyKindsMessage();
     void reportThenPanelOnHistoryRevisit();
     void chartViewAndFileMenu();
+    void reportAndPreviewZoomAndRememberIt();
+    void leftBarCaptionsFitAtCommonScreenSizes();
 };
 
 void ReportsPagesTest::catalogueSelectionRules()
@@ -209,6 +215,128 @@ void ReportsPagesTest::reportThenPanelOnHistoryRevisit()
     report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
     QVERIFY(report && report->showsPanel());
     QVERIFY(f.prompter.allUsed());
+}
+
+namespace {
+void ctrlWheel(QWidget* view, int delta)
+{
+    const QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &e);
+}
+
+QTextBrowser* shownReport(WidgetFixture& f, pages::ReportsPage* catalogue)
+{
+    catalogue->selectReport(0);
+    catalogue->showReport();
+    f.settle();
+    return f.window().currentPage()->findChild<QTextBrowser*>(QStringLiteral("WebBrowser1"));
+}
+} // namespace
+
+void ReportsPagesTest::reportAndPreviewZoomAndRememberIt()
+{
+    WidgetFixture f;
+    QTextBrowser* view = shownReport(f, openCatalogue(f));
+    QVERIFY(view);
+    const double base = view->font().pointSizeF();
+    const QString html = qobject_cast<pages::ReportShowPage*>(f.window().currentPage())->report()->html;
+    ctrlWheel(view->viewport(), 120);
+    const double wheeled = view->font().pointSizeF();
+    QVERIFY(wheeled > base);
+    ctrlWheel(view->viewport(), 60); // half a notch: nothing yet
+    QCOMPARE(view->font().pointSizeF(), wheeled);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    const double zoomed = view->font().pointSizeF();
+    QVERIFY(zoomed > wheeled);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(view->font().pointSizeF() < zoomed);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(view->font().pointSizeF(), zoomed);
+    // Only the view: the document is the same.
+    QCOMPARE(qobject_cast<pages::ReportShowPage*>(f.window().currentPage())->report()->html, html);
+    // Far past the largest step it stops growing.
+    for (int i = 0; i < 30; ++i)
+        ctrlWheel(view->viewport(), 120);
+    const double largest = view->font().pointSizeF();
+    QVERIFY(largest < base * 5);
+
+    // The print preview keeps a zoom of its own.
+    f.window().previewDocument(html);
+    QTextBrowser* preview = f.window().previewWindow()->browser();
+    QCOMPARE(preview->font().pointSizeF(), base);
+    ctrlWheel(preview->viewport(), -120);
+    const double smaller = preview->font().pointSizeF();
+    QVERIFY(smaller < base);
+
+    // Both come back as they were left.
+    f.restart();
+    auto& w = f.window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F8);
+    f.settle();
+    view = shownReport(f, qobject_cast<pages::ReportsPage*>(w.currentPage()));
+    QVERIFY(view);
+    QCOMPARE(view->font().pointSizeF(), largest);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(view->font().pointSizeF(), base);
+    w.previewDocument(html);
+    QCOMPARE(w.previewWindow()->browser()->font().pointSizeF(), smaller);
+}
+
+// What of a left bar's caption would not be seen: each named part whose caption is wider than it.
+QStringList cutCaptions(QWidget* page)
+{
+    QStringList cut;
+    for (auto* label : page->findChildren<frame::LinkLabel*>())
+        if (label->isVisibleTo(page) && label->parentWidget()->inherits("vx::frame::LeftMenu") &&
+            label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            cut << label->text();
+    for (auto* option : page->findChildren<QRadioButton*>())
+        if (option->isVisibleTo(page) && option->sizeHint().width() > option->width())
+            cut << option->text();
+    for (auto* combo : page->findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        if (combo->isVisibleTo(page) && combo->fontMetrics().horizontalAdvance(combo->currentText()) > field.width())
+            cut << combo->currentText();
+    }
+    return cut;
+}
+
+void ReportsPagesTest::leftBarCaptionsFitAtCommonScreenSizes()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    test::exec(path, R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES ('Банковская карта', 0, 1))");
+    auto& w = f.start(path);
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        w.showNormal();
+        w.resize(size);
+        f.settle();
+        w.navigate(QStringLiteral("reports"));
+        f.settle();
+        auto* catalogue = qobject_cast<pages::ReportsPage*>(w.currentPage());
+        QVERIFY(catalogue);
+        QTextBrowser* view = shownReport(f, catalogue);
+        QVERIFY(view);
+        auto* report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+        child<QRadioButton>(report, "Option3")->click(); // the chart, with its kinds in the bar
+        f.settle();
+        QCOMPARE(cutCaptions(report), QStringList());
+        w.navigate(QStringLiteral("moneyshow"), QStringLiteral("Банковская карта"));
+        f.settle();
+        auto* accounts = child<QComboBox>(w.currentPage(), "Combo5");
+        QCOMPARE(accounts->currentText(), QStringLiteral("Банковская карта"));
+        QCOMPARE(cutCaptions(w.currentPage()), QStringList());
+    }
 }
 
 void ReportsPagesTest::chartViewAndFileMenu()

@@ -187,6 +187,7 @@ private Q_SLOTS:
     void kindsStaySortedWithTheNewKindSelected();
     void openedFromMenuAndLinksAndSwitched();
     void longKindSurvivesAnEditInTheBook();
+    void renamingAKindOffersToRenameItsEntriesAndPlans();
 };
 
 void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
@@ -681,6 +682,54 @@ void RefbooksTest::longKindSurvivesAnEditInTheBook()
     QCOMPARE(text(d.get(), "TextLine1"), QStringLiteral("Очень длинный новый вид р"));
     press(Qt::Key_Escape);
     QVERIFY(f.prompter.messages.isEmpty());
+}
+
+void RefbooksTest::renamingAKindOffersToRenameItsEntriesAndPlans()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    exec(path, R"(INSERT INTO spr_rash ("Вид") VALUES ('Интернет'))");
+    for (const char* row : {"'Интернет', 0, 650", "'Интернет', 0, 700", "'Интернет', 100, 0", "'Связь', 0, 300"})
+        exec(path, (std::string(R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход")
+                                    VALUES ('Кошелек', '2026-12-01', )") + row + ")").c_str());
+    exec(path, R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
+                  VALUES ('2026-12-20', 'Кошелек', 'Интернет', 0, 650, '00'))");
+    auto& w = f.start(path);
+    const auto uses = [&](const char* name) {
+        const store::KindUses u = store::kindUses(*w.database(), store::KindBook::Expense, QString::fromUtf8(name));
+        return QStringLiteral("%1/%2").arg(u.entries).arg(u.plans);
+    };
+    const auto rename = [&](const QString& from, const QString& to) {
+        auto d = openBook(w, Book::ExpenseKinds);
+        doubleClickRow(d.get(), int(column(d.get(), 1).indexOf(from)));
+        type(to);
+        press(Qt::Key_Return);
+        QVERIFY(column(d.get(), 1).contains(to));
+    };
+
+    // No: the book alone, as before.
+    f.prompter.answers = {false};
+    rename(QStringLiteral("Интернет"), QStringLiteral("Сеть"));
+    QCOMPARE(f.prompter.questions.takeFirst(),
+             QStringLiteral("Подтверждение|Переименовать вид и в 2 записях (и 1 запланированной)?"));
+    QCOMPARE(uses("Интернет"), QStringLiteral("2/1"));
+    // Yes: the expense entries and plans follow; the income of the same text stays.
+    rename(QStringLiteral("Сеть"), QStringLiteral("Интернет"));
+    QVERIFY(f.prompter.questions.isEmpty()); // nothing holds the name Сеть
+    f.prompter.answers = {true};
+    rename(QStringLiteral("Интернет"), QStringLiteral("Связь дома"));
+    f.prompter.questions.takeFirst();
+    QCOMPARE(uses("Связь дома"), QStringLiteral("2/1"));
+    QCOMPARE(uses("Интернет"), QStringLiteral("0/0"));
+    QCOMPARE(store::kindUses(*w.database(), store::KindBook::Income, QStringLiteral("Интернет")).entries, 1);
+
+    // One step: undo takes back the book and the entries together.
+    QCOMPARE(w.undoAction()->text(), QStringLiteral("Отменить: изменение вида расхода"));
+    w.undo();
+    QCOMPARE(uses("Интернет"), QStringLiteral("2/1"));
+    QVERIFY(store::bookHasKind(*w.database(), store::KindBook::Expense, QStringLiteral("Интернет")));
+    QVERIFY(!store::bookHasKind(*w.database(), store::KindBook::Expense, QStringLiteral("Связь дома")));
+    QVERIFY(f.prompter.allUsed());
 }
 
 QTEST_MAIN(RefbooksTest)

@@ -272,9 +272,9 @@ TEST_F(Entries, ChecksInTheirOrderAndNothingWritten)
     } cases[] = {
         {income(QStringLiteral("Зарплата"), Money()), false, EntryField::Amount, "Сумма не может быть нулевой."},
         {transfer(QString(), QString(), Money()), false, EntryField::Source,
-         "Выбирите счет с которого вы хотите произвести перевод."},
+         "Выберите счет с которого вы хотите произвести перевод."},
         {transfer(kWallet, QString(), Money()), false, EntryField::Target,
-         "Выбирите счет на который вы хотите произвести перевод."},
+         "Выберите счет на который вы хотите произвести перевод."},
         {transfer(kWallet, kWallet, Money()), false, EntryField::Target,
          "Нельзя перевести деньги на один и тот же счет."},
         {transfer(kWallet, kWallet, Money()), true, EntryField::Source,
@@ -384,7 +384,9 @@ TEST_F(Entries, DeletingEitherHalfRemovesBoth)
         ASSERT_TRUE(q.has_value());
         EXPECT_EQ(q->otherAccount, half ? kWallet : kDollars);
         EXPECT_EQ(q->text, QStringLiteral("При удалении этой записи, также удалится запись перевода на счете \"") +
-                               q->otherAccount + QStringLiteral("\".\n\nЖелаете удалить запись?"));
+                               q->otherAccount + QStringLiteral("\".\n\nЖелаете удалить запись?\n") +
+                               (half ? QStringLiteral("05.03.2024, Перевод со счета: Кошелек, приход 3.49 $")
+                                     : QStringLiteral("05.03.2024, Перевод на счет: Доллары, расход 100.00 руб.")));
         const std::vector<qint64> removed = deleteEntry(*m_db, id);
         EXPECT_EQ(removed, (std::vector<qint64>{id, half ? first : first + 1}));
         EXPECT_TRUE(stored().empty());
@@ -393,7 +395,8 @@ TEST_F(Entries, DeletingEitherHalfRemovesBoth)
     // A half whose partner is gone goes alone; an ordinary row goes with the plain question.
     const qint64 lone = addMoney(kWallet, kDay, to(kCard), Money(), rub(5));
     const qint64 ordinary = addMoney(kWallet, kDay, QStringLiteral("---Перевод на удаленный счет---"), Money(), rub(5));
-    EXPECT_EQ(deletionQuestion(*m_db, ordinary)->text, QStringLiteral("Желаете удалить запись?"));
+    EXPECT_EQ(deletionQuestion(*m_db, ordinary)->text,
+              QStringLiteral("Желаете удалить запись?\n05.03.2024, ---Перевод на удаленный счет---, расход 5.00 руб."));
     EXPECT_TRUE(deletionQuestion(*m_db, ordinary)->otherAccount.isEmpty());
     EXPECT_EQ(deleteEntry(*m_db, lone), std::vector<qint64>{lone});
     EXPECT_EQ(deleteEntry(*m_db, ordinary), std::vector<qint64>{ordinary});
@@ -512,6 +515,7 @@ TEST_F(Entries, DebtRowsAreRefused)
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->type, EntryType::Expense);
         EXPECT_EQ(e->kind, QString::fromUtf8(d));
-        EXPECT_EQ(deletionQuestion(*m_db, id)->text, QStringLiteral("Желаете удалить запись?"));
+        EXPECT_EQ(deletionQuestion(*m_db, id)->text,
+                  QStringLiteral("Желаете удалить запись?\n05.03.2024, %1, расход 3.00 руб.").arg(QString::fromUtf8(d)));
     }
 }

@@ -168,7 +168,7 @@ TEST_F(Guards, ALookAlikeExpenseIsNotTakenForATransferHalf)
 
     const auto q = deletionQuestion(*m_db, lookAlike);
     ASSERT_TRUE(q.has_value());
-    EXPECT_EQ(q->text, QStringLiteral("Желаете удалить запись?"));
+    EXPECT_EQ(q->text, QStringLiteral("Желаете удалить запись?\n05.03.2024, Перевод на счет: Сейф, расход 100.00 руб."));
     EXPECT_EQ(deleteEntry(*m_db, lookAlike), std::vector<qint64>{lookAlike});
     EXPECT_EQ(deleteEntry(*m_db, lookAlikeIncome), std::vector<qint64>{lookAlikeIncome});
     EXPECT_EQ(loadRegister(*m_db, kSafe).end(), rub(300)); // the safe keeps its money

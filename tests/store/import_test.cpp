@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/import/statement.h"
+#include "store/import/statement_account.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
 #include "support/store_fixture.h"
@@ -517,4 +518,26 @@ TEST_F(Import, DemoStatementsReadAndImportIntoTheDemoAccount)
     EXPECT_LE(ofxRows.back().date, QDate(2026, 12, 13));
     EXPECT_LE(csvRows.back().date, QDate(2026, 11, 13));
     EXPECT_GE(csvRows.front().date, QDate(2026, 10, 15));
+}
+
+TEST(StatementText, TheStatementsOwnAccountFromItsHead)
+{
+    const struct {
+        const char* name;
+        StatementFormat format;
+        QByteArray head;
+        QString id;
+    } cases[] = {
+        {"OFX in SGML", StatementFormat::Ofx,
+         "OFXHEADER:100\n\n<OFX><BANKACCTFROM><BANKID>044525225<ACCTID> 40817810 \n<ACCTTYPE>CHECKING", "40817810"},
+        {"OFX in XML", StatementFormat::Ofx, "<?xml version=\"1.0\"?><OFX><CCACCTFROM><acctid>4276-01</acctid>",
+         "4276-01"},
+        {"OFX naming none", StatementFormat::Ofx, "<OFX><STMTTRN><TRNAMT>-5</STMTTRN>", QString()},
+        {"QIF account record", StatementFormat::Qif, "!Account\r\nNКарта Сбер\r\nTBank\r\n^\r\n!Type:Bank\r\nNчек 5\r\n",
+         QStringLiteral("Карта Сбер")},
+        {"QIF naming none", StatementFormat::Qif, "!Type:Bank\nD01.02.2026\nNчек 5\nT-5\n^\n", QString()},
+        {"CSV never names one", StatementFormat::Csv, "<ACCTID>1;2;3\n", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statementAccountId(c.head, c.format), c.id) << c.name;
 }

@@ -1,5 +1,8 @@
 #include "store/error.h"
 #include "store/kinds.h"
+#include "store/transaction.h"
+#include "store/undo.h"
+#include "store/database.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -118,4 +121,47 @@ TEST_F(Kinds, SpraddAddsOnlyWhatTheBookLacks)
     }
     EXPECT_EQ(names(listKinds(*m_db, KindBook::Income)), QStringList({"Зарплата", "зарплата"}));
     EXPECT_EQ(names(listKinds(*m_db, KindBook::Expense)), QStringList({"Зарплата"}));
+}
+
+TEST_F(Kinds, RenameCarriesTheSidesEntriesAndPlansInOneUndoStep)
+{
+    using vx::test::rub;
+    addAccount(QStringLiteral("Кошелек"), rub(0));
+    const QString wallet = QStringLiteral("Кошелек");
+    const QDate day(2024, 3, 1);
+    const qint64 id = createKind(*m_db, KindBook::Expense, QStringLiteral("Интернет"));
+    addMoney(wallet, day, QStringLiteral("Интернет"), rub(0), rub(650));
+    addMoney(wallet, day, QStringLiteral("Интернет"), rub(0), rub(700));
+    addMoney(wallet, day, QStringLiteral("Интернет"), rub(100), rub(0)); // an income of the same text
+    addMoney(wallet, day, QStringLiteral("Интернет дома"), rub(0), rub(1));
+    addPlan(wallet, day, QStringLiteral("Интернет"), rub(0), rub(650));
+    const auto uses = [&](KindBook book, const char* name) {
+        const KindUses u = kindUses(*m_db, book, QString::fromUtf8(name));
+        return QStringLiteral("%1/%2").arg(u.entries).arg(u.plans);
+    };
+    EXPECT_EQ(uses(KindBook::Expense, "Интернет"), QStringLiteral("2/1"));
+    EXPECT_EQ(uses(KindBook::Income, "Интернет"), QStringLiteral("1/0"));
+
+    // Without the uses: the book alone, as a rename always did.
+    changeKind(*m_db, KindBook::Expense, id, QStringLiteral("Сеть"), false);
+    EXPECT_EQ(uses(KindBook::Expense, "Интернет"), QStringLiteral("2/1"));
+    changeKind(*m_db, KindBook::Expense, id, QStringLiteral("Интернет"));
+
+    {
+        UndoHistory::Recording recording(*m_db);
+        WriteTransaction tx(m_db->sql());
+        changeKind(*m_db, KindBook::Expense, id, QStringLiteral("Связь"), true);
+        tx.commit();
+        ASSERT_TRUE(recording.keep(QStringLiteral("изменение вида расхода")));
+    }
+    EXPECT_EQ(kindName(*m_db, KindBook::Expense, id), QStringLiteral("Связь"));
+    EXPECT_EQ(uses(KindBook::Expense, "Связь"), QStringLiteral("2/1"));
+    EXPECT_EQ(uses(KindBook::Expense, "Интернет"), QStringLiteral("0/0"));
+    EXPECT_EQ(uses(KindBook::Income, "Интернет"), QStringLiteral("1/0")) << "the other side keeps its text";
+    EXPECT_EQ(uses(KindBook::Expense, "Интернет дома"), QStringLiteral("1/0")) << "only the whole name";
+
+    m_db->undoHistory().undo(*m_db);
+    EXPECT_EQ(kindName(*m_db, KindBook::Expense, id), QStringLiteral("Интернет"));
+    EXPECT_EQ(uses(KindBook::Expense, "Интернет"), QStringLiteral("2/1"));
+    EXPECT_EQ(uses(KindBook::Expense, "Связь"), QStringLiteral("0/0"));
 }

@@ -272,8 +272,8 @@ TEST_F(Loans, TheEditorsChecksInTheirOrder)
     } cases[] = {
         {"dates, creating", [](Debt&) {}, false, DebtField::LentDate, "Ошибка в полях дата займа, дата возврата."},
         {"dates, changing", [](Debt&) {}, true, DebtField::LentDate, "Ошибка в полях 'Дата займа', 'Дата возврата'."},
-        {"no term skips the dates", [](Debt& x) { x.returnDate.reset(); }, false, DebtField::Account, "Выбирите счет."},
-        {"equal dates pass", [](Debt& x) { x.returnDate = x.lent; }, false, DebtField::Account, "Выбирите счет."},
+        {"no term skips the dates", [](Debt& x) { x.returnDate.reset(); }, false, DebtField::Account, "Выберите счет."},
+        {"equal dates pass", [](Debt& x) { x.returnDate = x.lent; }, false, DebtField::Account, "Выберите счет."},
         {"no account check on change", [](Debt& x) { x.returnDate = x.lent; }, true, DebtField::Amount,
          "Необходимо указать сумму"},
         {"zero, creating",
@@ -378,6 +378,40 @@ TEST_F(Loans, RepaymentsKeepTheDebtsTotals)
         EXPECT_EQ(postings().size(), 1) << "only the debt's posting is left";
         EXPECT_TRUE(loadRepayments(*m_db, id).rows.empty());
     }
+}
+
+TEST_F(Loans, RepaymentsPastTheDebtAreNamedAndLeaveNoDaysToCount)
+{
+    const qint64 id = debt(DebtKind::OwedToYou, kWallet, rub(10000), QDate(2024, 3, 1), kToday.addDays(-3));
+    const qint64 first = createRepayment(*m_db, id, QDate(2024, 3, 5), rub(3000));
+    createRepayment(*m_db, id, QDate(2024, 3, 6), rub(2500));
+    const RepaymentList list = loadRepayments(*m_db, id);
+    const struct {
+        const char* name;
+        Money amount;
+        std::optional<qint64> replacing;
+        std::optional<Money> excess;
+    } cases[] = {
+        {"a new one past the debt", rub(9999), std::nullopt, rub(5499)},
+        {"a new one paying exactly the rest", rub(4500), std::nullopt, std::nullopt},
+        {"a change raising the sum past the debt", rub(7501), first, rub(1)},
+        {"a change within the debt", rub(7500), first, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.excessAfter(c.amount, c.replacing), c.excess) << c.name;
+
+    const auto status = [&]() -> QString {
+        const DebtRow row = loadDebtRegister(*m_db, {DebtKind::OwedToYou, kWallet, std::nullopt}, kToday).rows.at(0);
+        return row.statusText() + (row.due() ? QStringLiteral(" red") : QString());
+    };
+    EXPECT_EQ(status(), QStringLiteral("-3 д. red"));
+    const qint64 last = createRepayment(*m_db, id, QDate(2024, 3, 7), rub(4500));
+    EXPECT_EQ(status(), QStringLiteral("-")) << "repaid in full";
+    changeRepayment(*m_db, last, QDate(2024, 3, 7), rub(9999));
+    EXPECT_EQ(stored(id), QStringLiteral("10000.00/15499.00/-5499.00//2024-03-12"));
+    EXPECT_EQ(status(), QStringLiteral("-")) << "repaid past the debt";
+    // Lowering an over-repaid sum is no new excess.
+    EXPECT_EQ(loadRepayments(*m_db, id).excessAfter(rub(9000), last), std::nullopt);
 }
 
 TEST_F(Loans, ReadingRepaymentsWritesNothing)

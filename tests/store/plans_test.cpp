@@ -256,7 +256,7 @@ TEST_F(Plans, ChecksInOrder)
         QString message;
     } cases[] = {
         {"no account", [](PlanEntry& e) { e.account.clear(); e.amount = Money(); }, PlanField::Account,
-         QStringLiteral("Выбирите счет.")},
+         QStringLiteral("Выберите счет.")},
         {"unknown account", [](PlanEntry& e) { e.account = QStringLiteral("Нет такого"); }, PlanField::Account,
          QStringLiteral("Счет \"Нет такого\" не найден.")},
         {"zero", [](PlanEntry& e) { e.amount = Money(); }, PlanField::Amount,

@@ -22,12 +22,12 @@ namespace vx::pages {
 
 namespace {
 const QString kNameHintTitle = QStringLiteral("Название счета");
-const QString kNameHint = QStringLiteral("В это поле Вам необходимо ввести название создаваемого\\изменяемого счета.");
+const QString kNameHint = QStringLiteral("В это поле Вам необходимо ввести название создаваемого/изменяемого счета.");
 const QString kAmountHintTitle = QStringLiteral("Текущая сумма");
 const QString kAmountHint =
     QStringLiteral("В это поле Вам необходимо ввести текущую сумму, т.е. остаток денег на счете в данный момент.");
 const QString kCurrencyHintTitle = QStringLiteral("Валюта");
-const QString kCurrencyHint = QStringLiteral("Выбирите валюту в которой будет учитываться создаваемый\\изменяемый "
+const QString kCurrencyHint = QStringLiteral("Выберите валюту в которой будет учитываться создаваемый/изменяемый "
                                              "счет. Добавить новую валюту Вы можете в справочнике валют.");
 
 QString modeCaption(AccountDialog::Mode mode)

@@ -87,15 +87,15 @@ MoneyEditor::MoneyEditor(frame::Frame& frame, QWidget* parent) : EditorPanel(fra
     tr->addWidget(m_transferDate, 1, 1);
     placeCaption(
         tr, 1, 2,
-        {"Picture16", "Со счета", "Выбирите счет с которого будет осуществлятся перевод.", "Со счета:", "Label20"});
+        {"Picture16", "Со счета", "Выберите счет с которого будет осуществляться перевод.", "Со счета:", "Label20"});
     m_source = makeAccountList(QStringLiteral("Combo4"), m_transferFields);
     tr->addWidget(m_source, 1, 3);
     placeCaption(
         tr, 1, 4,
-        {"Picture17", "На счет", "Выбирите счет на который будет осуществлятся перевод.", "На счет:", "Label18"});
+        {"Picture17", "На счет", "Выберите счет на который будет осуществляться перевод.", "На счет:", "Label18"});
     m_target = makeAccountList(QStringLiteral("Combo3"), m_transferFields);
     tr->addWidget(m_target, 1, 5);
-    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите перевода.", "Сумма:", "Label19"});
+    placeCaption(tr, 2, 0, {"Picture18", "Сумма", "Укажите сумму перевода.", "Сумма:", "Label19"});
     // ravno right after valuta1, TextLineDecimal4 and valuta2 90 twips (6 px) after the one before.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(0);

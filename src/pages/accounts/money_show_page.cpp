@@ -54,7 +54,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
     m_comments = new QCheckBox(commentsRow);
     m_comments->setObjectName(QStringLiteral("Check1"));
     auto* commentsCaption =
-        new frame::LinkLabel(QStringLiteral("Показывать коментарии"), Qt::white, Qt::white, false, commentsRow);
+        new frame::LinkLabel(QStringLiteral("Показывать комментарии"), Qt::white, Qt::white, false, commentsRow);
     commentsCaption->setObjectName(QStringLiteral("Label15"));
     commentsCaption->setWordWrap(true);
     commentsCaption->setCursor(Qt::ArrowCursor);

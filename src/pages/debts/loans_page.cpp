@@ -53,7 +53,7 @@ LoansPage::LoansPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(8);
     row->addWidget(area, 1);
-    column->addWidget(plainLabel(QStringLiteral("Выбирите нужную ссылку."), "Label2", area));
+    column->addWidget(plainLabel(QStringLiteral("Выберите нужную ссылку."), "Label2", area));
 
     auto* table = new QWidget(area);
     table->setFixedWidth(420);

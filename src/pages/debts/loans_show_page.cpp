@@ -145,6 +145,17 @@ std::optional<int> LoansShowPage::openingRow() const
     return int(m_model->reg().newestIndex(sortOrder()));
 }
 
+bool LoansShowPage::selectMostOverdue()
+{
+    int found = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->row(row).due() && (found < 0 || m_model->row(row).daysLeft < m_model->row(found).daysLeft))
+            found = row;
+    if (found >= 0)
+        selectRow(found);
+    return found >= 0;
+}
+
 void LoansShowPage::switchKind(store::DebtKind kind)
 {
     closePanels();

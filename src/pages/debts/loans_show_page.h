@@ -39,6 +39,8 @@ public:
     void switchKind(store::DebtKind kind);
     // Command6 "Возвраты".
     void openRepayments();
+    // Selects the debt longest overdue (the home page's reminder leads here); false when none is.
+    bool selectMostOverdue();
 
     // The register as shown: menu(3) saves it, menu(4) and the File menu print it.
     std::optional<QString> document(frame::DocumentUse use) const override;

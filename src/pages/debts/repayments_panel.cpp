@@ -220,6 +220,19 @@ void RepaymentsPanel::ok()
         m_amount->setFocus();
         return;
     }
+    // Repaying more than was lent stays possible (interest), but never unnoticed.
+    const store::RepaymentList& list = m_model->list();
+    if (const auto excess = list.excessAfter(amount, m_changing ? std::optional<qint64>(m_editingId) : std::nullopt)) {
+        QString over = list.sign.isEmpty() ? excess->text() : excess->withSign(list.sign);
+        if (!over.endsWith(QLatin1Char('.'))) // "руб." ends the sentence itself
+            over += QLatin1Char('.');
+        if (!m_frame.prompter().question(QStringLiteral("Подтверждение"),
+                                         QStringLiteral("Сумма возвратов превысит сумму долга на %1 Записать возврат?")
+                                             .arg(over))) {
+            m_amount->setFocus();
+            return;
+        }
+    }
     qint64 id = m_editingId;
     const QString actionName = m_changing ? QStringLiteral("изменение возврата") : QStringLiteral("создание возврата");
     const bool written = m_frame.actions().run(db, actionName, [&] {

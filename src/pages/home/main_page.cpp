@@ -6,6 +6,7 @@
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
+#include "pages/debts/loans_show_page.h"
 #include "pages/page_layout.h"
 #include "store/amounts.h"
 #include "store/home.h"
@@ -26,6 +27,9 @@ using frame::LinkLabel;
 namespace {
 const QColor kDarkBlue(0, 0, 192);
 const QColor kRed(192, 0, 0);
+// Money owed to the user that is due: it wants attention, but it is no money the user owes, which
+// the red of negative balances and of "Вы должны" stands for.
+const QColor kDueToYou(176, 96, 0);
 
 // A light text over a black copy one pixel lower: the left bar's shadowed captions.
 class ShadowLabel : public QLabel {
@@ -57,11 +61,16 @@ QLabel* heading(const QString& text, QWidget* parent)
     return l;
 }
 
-void setRed(QLabel* label, bool red)
+void setColour(QLabel* label, const QColor& colour)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, red ? kRed : QColor(Qt::black));
+    p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
+}
+
+void setRed(QLabel* label, bool red)
+{
+    setColour(label, red ? kRed : QColor(Qt::black));
 }
 } // namespace
 
@@ -254,7 +263,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_noMessages->setObjectName(QStringLiteral("Label6"));
     stack->addWidget(m_noMessages);
     const char* remindTexts[] = {"Вам должны вернуть долг", "Вы должны вернуть долг",
-                                 "Вы не отметили запланированный приход\\расход"};
+                                 "Вы не отметили запланированный приход/расход"};
     for (int i = 0; i < 3; ++i) {
         m_remind[i] = new LinkLabel(QString::fromUtf8(remindTexts[i]), kRed, kRed, true, m_content);
         m_remind[i]->setObjectName(QStringLiteral("remind(%1)").arg(i));
@@ -271,7 +280,13 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
 
     for (int i = 0; i < 2; ++i) {
         const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
-        connect(m_remind[i], &LinkLabel::clicked, this, [this, kind] { m_frame.navigate(QStringLiteral("loansshow"), kind); });
+        // The reminder leads to the debt it is about, not merely to the list.
+        connect(m_remind[i], &LinkLabel::clicked, this, [this, kind] {
+            frame::Frame& frame = m_frame; // this page goes once the next is shown
+            frame.navigate(QStringLiteral("loansshow"), kind);
+            if (auto* debts = qobject_cast<LoansShowPage*>(frame.currentPage()))
+                debts->selectMostOverdue();
+        });
     }
     connect(m_remind[2], &LinkLabel::clicked, this, [this] { m_frame.navigate(QStringLiteral("plan")); });
 }
@@ -369,7 +384,10 @@ void MainPage::showDebts(store::Database& db)
     const auto due = store::homeDebtsDue(db, m_frame.today());
     for (int i = 0; i < 2; ++i) {
         m_lbalance[i]->setText(totals[i]);
-        setRed(m_lbalance[i], due[i]);
+        if (i == 0)
+            setColour(m_lbalance[i], due[i] ? kDueToYou : QColor(Qt::black));
+        else
+            setRed(m_lbalance[i], due[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "pages/import/import_model.h"
 #include "store/accounts.h"
 #include "store/database.h"
+#include "store/import/statement_account.h"
 #include "store/kinds.h"
 #include "store/limits.h"
 
@@ -42,6 +43,11 @@ QString csvKey(const QString& account)
 {
     // Account names may hold "/" and other characters the settings read as structure.
     return QStringLiteral("Csv_") + QString::fromLatin1(account.toUtf8().toHex());
+}
+
+QString statementKey(const QString& accountId)
+{
+    return QStringLiteral("Statement_") + QString::fromLatin1(accountId.toUtf8().toHex());
 }
 
 const QList<QPair<QString, QChar>>& separators()
@@ -178,6 +184,23 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_summary = plainLabel(QString(), this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     layout->addWidget(m_summary);
+    // Rows no rule gave a kind would be written without one: one kind for all of them at once.
+    auto* blankRow = new QHBoxLayout;
+    m_blankLabel = plainLabel(QString(), this);
+    m_blankLabel->setObjectName(QStringLiteral("blankKindLabel"));
+    m_blankKind = new QComboBox(this);
+    m_blankKind->setObjectName(QStringLiteral("blankKindCombo"));
+    m_blankKind->setEditable(true);
+    m_blankKind->setInsertPolicy(QComboBox::NoInsert);
+    m_blankKind->setMinimumContentsLength(20);
+    m_blankKind->lineEdit()->setMaxLength(store::kKindMaxLength);
+    m_blankButton = new QPushButton(QStringLiteral("Задать"), this);
+    m_blankButton->setObjectName(QStringLiteral("blankKindButton"));
+    blankRow->addWidget(m_blankLabel);
+    blankRow->addWidget(m_blankKind);
+    blankRow->addWidget(m_blankButton);
+    blankRow->addStretch(1);
+    layout->addLayout(blankRow);
 
     // The rules.
     auto* rulesBox = new QGroupBox(QStringLiteral("Правила: описание содержит → вид"), this);
@@ -239,6 +262,16 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     const int last = m_account->findText(frame::readSetting(kSection, kAccountKey), Qt::MatchExactly);
     if (last >= 0)
         m_account->setCurrentIndex(last);
+    if (store::Database* db = m_frame.database())
+        m_frame.actions().run(nullptr, [&] {
+            QStringList kinds;
+            for (const store::KindBook book : {store::KindBook::Expense, store::KindBook::Income})
+                for (const store::Kind& k : store::listKinds(*db, book))
+                    if (!kinds.contains(k.name))
+                        kinds << k.name;
+            m_blankKind->addItems(kinds);
+        });
+    m_blankKind->setCurrentText(QString());
     m_rules = store::rulesFromText(frame::readSetting(kSection, kRulesKey));
     fillRules();
     showCsvOptions(store::csvOptionsFromText(frame::readSetting(kSection, csvKey(account()))));
@@ -250,6 +283,9 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     for (QSpinBox* s : {m_header, m_dateColumn, m_amountColumn, m_incomeColumn, m_expenseColumn, m_descriptionColumn})
         connect(s, &QSpinBox::valueChanged, this, &ImportDialog::csvOptionsEdited);
     connect(m_model, &ImportModel::ticksChanged, this, &ImportDialog::updateSummary);
+    connect(m_model, &ImportModel::ticksChanged, this, &ImportDialog::updateBlankKinds);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ImportDialog::updateBlankKinds);
+    connect(m_blankButton, &QPushButton::clicked, this, &ImportDialog::setBlankKinds);
     connect(addRuleButton, &QPushButton::clicked, this, &ImportDialog::addRule);
     connect(m_ruleKind, &QLineEdit::returnPressed, this, &ImportDialog::addRule);
     connect(removeRuleButton, &QPushButton::clicked, this, &ImportDialog::removeRule);
@@ -263,6 +299,7 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
             m_progress->setValue(m_control->percent());
     });
     updateSummary();
+    updateBlankKinds();
 }
 
 ImportDialog::~ImportDialog()
@@ -395,6 +432,12 @@ void ImportDialog::readStatement()
         } catch (const std::exception& e) {
             read.error = QStringLiteral("Не удалось прочитать выписку: %1").arg(QString::fromLocal8Bit(e.what()));
         }
+        if (read.error.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                read.accountId =
+                    store::statementAccountId(file.read(store::kStatementHeadBytes), store::formatOfPath(path));
+        }
         if (read.error.isEmpty() && read.rows.empty())
             read.error = QFileInfo(path).size() == 0
                              ? QStringLiteral("Файл пуст.")
@@ -409,7 +452,7 @@ void ImportDialog::readFinished()
         return; // already taken by waitForRead
     Read read = m_reading.future().takeResult();
     if (m_control->cancelled() && !m_readAgain) // "Отмена" wins over rows that came in meanwhile
-        read = Read{{}, store::StatementCancelled().message(), true};
+        read = Read{{}, QString(), store::StatementCancelled().message(), true};
     m_control.reset();
     showReading(false);
     if (m_readAgain) {
@@ -423,6 +466,16 @@ void ImportDialog::readFinished()
         m_error->show();
     }
     m_statement = std::move(read.rows);
+    m_statementAccount = read.accountId;
+    // The account this statement went to last time is chosen for it (which shows the preview).
+    if (!m_statementAccount.isEmpty()) {
+        const int known = m_account->findText(frame::readSetting(kSection, statementKey(m_statementAccount)),
+                                              Qt::MatchExactly);
+        if (known >= 0 && known != m_account->currentIndex()) {
+            m_account->setCurrentIndex(known);
+            return;
+        }
+    }
     updatePreview();
 }
 
@@ -469,6 +522,30 @@ void ImportDialog::updateSummary()
                            .arg(m_model->tickedCount())
                            .arg(m_model->duplicateCount()));
     m_import->setEnabled(m_model->tickedCount() > 0 && m_error->isHidden() && !m_control);
+}
+
+void ImportDialog::updateBlankKinds()
+{
+    const int blank = m_model->blankKindCount();
+    m_blankLabel->setText(QStringLiteral("Строк без вида: %1. Вид для них:").arg(blank));
+    m_blankKind->setEnabled(blank > 0);
+    m_blankButton->setEnabled(blank > 0);
+}
+
+void ImportDialog::setBlankKinds()
+{
+    const QString kind = m_blankKind->currentText().trimmed();
+    if (kind.isEmpty()) {
+        m_frame.prompter().message(store::kAttentionTitle, QStringLiteral("Выберите или введите вид."));
+        m_blankKind->setFocus();
+        return;
+    }
+    if (const auto prefix = store::reservedPrefixOf(kind)) {
+        m_frame.prompter().message(store::kAttentionTitle, store::reservedKindMessage(*prefix));
+        m_blankKind->setFocus();
+        return;
+    }
+    m_model->setBlankKinds(kind);
 }
 
 // ---- The rules ------------------------------------------------------------------------------
@@ -555,6 +632,8 @@ bool ImportDialog::importTicked()
                                [&] { written = store::importRows(*db, target, m_model->rows(), addKinds); }))
         return false;
     frame::writeSetting(kSection, kAccountKey, target);
+    if (!m_statementAccount.isEmpty())
+        frame::writeSetting(kSection, statementKey(m_statementAccount), target);
     if (store::formatOfPath(m_path) == store::StatementFormat::Csv)
         frame::writeSetting(kSection, csvKey(target), store::csvOptionsToText(csvOptions()));
     m_frame.prompter().message(QStringLiteral("Импорт"),

@@ -33,7 +33,9 @@ class ImportModel;
 // The rules live in the user's settings (Import/Rules), not in the household: they describe the
 // bank's texts, which are the same for every household the user keeps, and a table for them would
 // make a new file version, which earlier releases of the program refuse to open. The CSV layout is
-// remembered per account name (Import/Csv_<name in hex>).
+// remembered per account name (Import/Csv_<name in hex>), and the household account a statement's
+// own account (its OFX account number, its QIF account name) went to last (Import/Statement_<id in
+// hex>), which is then chosen for it.
 //
 // The statement is read on another thread, with a progress bar and "Отмена", so the dialog stays
 // usable whatever the file; a read asked for while one runs (the CSV layout edited) stops the
@@ -62,6 +64,7 @@ private:
     // What the reading thread hands back.
     struct Read {
         std::vector<store::StatementRow> rows;
+        QString accountId; // the bank's account the statement names; empty when none
         QString error;
         bool cancelled = false;
     };
@@ -72,6 +75,8 @@ private:
     void showReading(bool reading);
     void updatePreview();
     void updateSummary();
+    void updateBlankKinds();
+    void setBlankKinds();
     void accountChosen();
     store::CsvOptions csvOptions() const;
     void showCsvOptions(const store::CsvOptions& options);
@@ -85,6 +90,7 @@ private:
     frame::Frame& m_frame;
     QString m_path;
     std::vector<store::StatementRow> m_statement;
+    QString m_statementAccount; // Read::accountId of the statement shown
     std::vector<store::KindRule> m_rules;
     bool m_filling = false;
     QFutureWatcher<Read> m_reading;
@@ -110,6 +116,9 @@ private:
     QTableView* m_grid;
     ImportModel* m_model;
     QLabel* m_summary;
+    QLabel* m_blankLabel;
+    QComboBox* m_blankKind;
+    QPushButton* m_blankButton;
     QTableWidget* m_rulesTable;
     QComboBox* m_ruleSide;
     QLineEdit* m_ruleText;

@@ -36,6 +36,32 @@ int ImportModel::duplicateCount() const
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const store::ImportRow& r) { return r.duplicate; }));
 }
 
+namespace {
+bool blankKind(const store::ImportRow& r)
+{
+    return r.ticked && r.kind.trimmed().isEmpty();
+}
+} // namespace
+
+int ImportModel::blankKindCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), blankKind));
+}
+
+void ImportModel::setBlankKinds(const QString& kind)
+{
+    const QString k = kind.trimmed().left(store::kKindMaxLength);
+    if (k.isEmpty())
+        return;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (blankKind(m_rows[i])) {
+            m_rows[i].kind = k;
+            m_kindTyped[i] = true;
+        }
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, Kind), index(int(m_rows.size()) - 1, Mark));
+}
+
 int ImportModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -55,6 +81,8 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const
         return r.ticked ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::ForegroundRole && r.duplicate)
         return QBrush(QColor(0x80, 0x80, 0x80));
+    if (role == Qt::ForegroundRole && index.column() == Mark && r.kind.trimmed().isEmpty())
+        return QBrush(QColor(0xc0, 0x60, 0x00));
     if (role == Qt::ForegroundRole && index.column() == Amount && r.row.amount.isNegative())
         return QBrush(Qt::red);
     if (role == Qt::TextAlignmentRole && (index.column() == Amount || index.column() == Line))
@@ -62,8 +90,8 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
-    case Line:
-        return r.row.line;
+    case Line: // the file's line means nothing to the user; the row's place in the statement does
+        return index.row() + 1;
     case Date:
         return store::shortDate(r.row.date);
     case Amount:
@@ -77,6 +105,8 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("Дубликат");
         if (r.row.amount.isZero())
             return QStringLiteral("Нулевая сумма");
+        if (r.kind.trimmed().isEmpty())
+            return QStringLiteral("Без вида");
         return QString();
     default:
         return {};
@@ -97,7 +127,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (index.column() == Kind && role == Qt::EditRole) {
         r.kind = value.toString().trimmed().left(store::kKindMaxLength);
         m_kindTyped[std::size_t(index.row())] = true;
-        Q_EMIT dataChanged(index, index);
+        Q_EMIT dataChanged(index, this->index(index.row(), Mark));
         return true;
     }
     return false;
@@ -123,7 +153,7 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     case Tick:
         return QString();
     case Line:
-        return QStringLiteral("Строка");
+        return QStringLiteral("№");
     case Date:
         return QStringLiteral("Дата");
     case Amount:

@@ -7,8 +7,9 @@
 
 namespace vx::pages {
 
-// The preview grid of a statement: a tick, the line, date, amount, the bank's text, the kind the
-// entry will get (editable) and the duplicate mark. Cells are plain text.
+// The preview grid of a statement: a tick, the row's number in the statement, date, amount, the
+// bank's text, the kind the entry will get (editable) and the mark (a duplicate, a zero amount, a
+// row no rule gave a kind). Cells are plain text.
 class ImportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
 
     int tickedCount() const;
     int duplicateCount() const;
+    // Ticked rows without a kind, and giving them all one (as if typed into each).
+    int blankKindCount() const;
+    void setBlankKinds(const QString& kind);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -36,7 +36,7 @@ PlanEditor::PlanEditor(frame::Frame& frame, QWidget* parent) : EditorPanel(frame
 {
     QVBoxLayout* column = this->column();
     addTitle();
-    column->addWidget(caption(QStringLiteral("Выберете периодичность занесения и введите необходимые данные:"),
+    column->addWidget(caption(QStringLiteral("Выберите периодичность занесения и введите необходимые данные:"),
                               QStringLiteral("Label5"), this));
 
     // The type and the periodicity side by side.

@@ -139,7 +139,7 @@ QHBoxLayout* EditorPanel::addTypeButtons(const QStringList& captions, int gap, s
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    row->addWidget(caption(QStringLiteral("Выбирите тип записи:"), QStringLiteral("Label4"), this));
+    row->addWidget(caption(QStringLiteral("Выберите тип записи:"), QStringLiteral("Label4"), this));
     if (gap > 0)
         row->addSpacing(gap);
     auto* group = new QButtonGroup(this);

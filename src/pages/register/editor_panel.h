@@ -99,7 +99,7 @@ protected:
     // The bold title strip (Label3): "Создать запись - " or "Изменить запись - " and what.
     void addTitle();
     void showTitle(const QString& what);
-    // "Выбирите тип записи:" (Label4), gap, and a checkable button per caption (Option1, Option2,
+    // "Выберите тип записи:" (Label4), gap, and a checkable button per caption (Option1, Option2,
     // ...) in one exclusive group, the first checked; a click calls chosen with the button's
     // index. The row is in the column already; the panel ends it with a stretch.
     QHBoxLayout* addTypeButtons(const QStringList& captions, int gap, std::function<void(int)> chosen);

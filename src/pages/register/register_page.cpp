@@ -116,7 +116,8 @@ QComboBox* RegisterPage::addChooser(const QString& caption, const QString& capti
     m_menu->addWidget(label);
     auto* combo = new QComboBox(m_menu);
     combo->setObjectName(comboName);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest account or currency, so the left bar makes room for it.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setMinimumContentsLength(8);
     m_menu->addWidget(combo);
     return combo;
@@ -130,7 +131,7 @@ void RegisterPage::addPanelWidget(QWidget* widget)
 void RegisterPage::addSortOptions(const QString& ascendingName, const QString& descendingName)
 {
     m_menu->addHeading(QStringLiteral("Сортировка"));
-    m_ascending = new QRadioButton(QStringLiteral("По возростанию"), m_menu);
+    m_ascending = new QRadioButton(QStringLiteral("По возрастанию"), m_menu);
     m_ascending->setObjectName(ascendingName);
     m_descending = new QRadioButton(QStringLiteral("По убыванию"), m_menu);
     m_descending->setObjectName(descendingName);

@@ -71,7 +71,7 @@ protected:
     QComboBox* addChooser(const QString& caption, const QString& captionName, const QString& comboName);
     // Any other control of the panel (a check box, a caption).
     void addPanelWidget(QWidget* widget);
-    // "Сортировка" with "По возростанию" and "По убыванию", set from View/Sort.
+    // "Сортировка" with "По возрастанию" and "По убыванию", set from View/Sort.
     void addSortOptions(const QString& ascendingName, const QString& descendingName);
     void finishLeftPanel();
 

@@ -128,7 +128,7 @@ void buildBars(QChart* chart, const ChartSeries& series, const HoverHandler& hov
         auto* set = new QBarSet(html(series.columnLabels.value(c)));
         for (const auto& row : series.values)
             *set << row[size_t(c)];
-        const QColor colour = seriesColor(c);
+        const QColor colour = columnColor(series, c);
         set->setColor(colour);
         set->setBorderColor(colour.darker(118));
         if (hover)
@@ -149,7 +149,7 @@ void buildLines(QChart* chart, const ChartSeries& series, const HoverHandler& ho
         line->setName(html(series.columnLabels.value(c)));
         for (int r = 0; r < series.rowCount(); ++r)
             line->append(r, series.values[size_t(r)][size_t(c)]);
-        QPen pen(seriesColor(c), 2.5);
+        QPen pen(columnColor(series, c), 2.5);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         line->setPen(pen);

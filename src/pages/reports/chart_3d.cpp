@@ -117,7 +117,7 @@ void drawBars(QPainter& p, const Space& s, const ChartSeries& series)
         for (int c = 0; c < columns; ++c) {
             const BarSlice b = barSlice(s, columns, c);
             drawPrism(p, s, s.centre(r) + b.from, s.centre(r) + b.to, series.values[size_t(r)][size_t(c)], kBarFront,
-                      kBarBack, seriesColor(c));
+                      kBarBack, columnColor(series, c));
         }
 }
 
@@ -176,7 +176,7 @@ std::vector<double> pointValues(const ChartSeries& series, int column)
 
 void drawRibbon(QPainter& p, const Space& s, const ChartSeries& series, int column, double d0, double d1)
 {
-    const QColor colour = seriesColor(column);
+    const QColor colour = columnColor(series, column);
     const auto xs = pointXs(s);
     const auto vs = pointValues(series, column);
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -195,7 +195,7 @@ void drawRibbon(QPainter& p, const Space& s, const ChartSeries& series, int colu
 
 void drawArea(QPainter& p, const Space& s, const ChartSeries& series, int column, double d0, double d1)
 {
-    const QColor colour = seriesColor(column);
+    const QColor colour = columnColor(series, column);
     const QColor edge = colour.darker(150);
     const auto xs = pointXs(s);
     const auto vs = pointValues(series, column);
@@ -284,7 +284,7 @@ double layOutLegend(QPainter* p, const QRectF& area, const ChartSeries& series)
             double x = area.center().x() - widths[l] / 2;
             const double y = area.top() + l * lineHeight;
             for (const Entry& e : lines[l]) {
-                const QColor colour = seriesColor(c++);
+                const QColor colour = columnColor(series, c++);
                 p->setPen(QPen(colour.darker(150), 0.8));
                 p->setBrush(colour);
                 p->drawRect(QRectF(x, y + (lineHeight - box) / 2, box, box));

@@ -22,7 +22,36 @@ QColor seriesColor(int index)
         QColor(0xE0, 0x7A, 0x5F), // terracotta
     };
     constexpr int count = int(std::size(colours));
+    static_assert(count == kPaletteSize);
     return colours[((index % count) + count) % count];
+}
+
+std::vector<int> columnColorIndexes(const ChartSeries& series)
+{
+    const int columns = series.columnCount();
+    std::vector<int> out(size_t(std::max(columns, 0)));
+    if (int(series.colorKeys.size()) != columns) {
+        for (int c = 0; c < columns; ++c)
+            out[size_t(c)] = c;
+        return out;
+    }
+    constexpr int kPalette = kPaletteSize;
+    std::vector<bool> taken(kPalette, false);
+    for (int c = 0; c < columns; ++c) {
+        int index = int(((series.colorKeys[size_t(c)] % kPalette) + kPalette) % kPalette);
+        if (c < kPalette) // past the palette's size colours repeat anyway
+            for (int tries = 0; taken[size_t(index)] && tries < kPalette; ++tries)
+                index = (index + 1) % kPalette;
+        taken[size_t(index)] = true;
+        out[size_t(c)] = index;
+    }
+    return out;
+}
+
+QColor columnColor(const ChartSeries& series, int column)
+{
+    const std::vector<int> indexes = columnColorIndexes(series);
+    return seriesColor(column >= 0 && column < int(indexes.size()) ? indexes[size_t(column)] : column);
 }
 
 QFont titleFont()
@@ -157,6 +186,7 @@ PieData pieData(const ChartSeries& series)
         else if (value < 0)
             pie.leftOut << label;
     };
+    const std::vector<int> colours = columnColorIndexes(series);
     if (columns == 1 && rows > 1) {
         for (int r = 0; r < rows; ++r)
             add(series.rowLabels.value(r), series.values[size_t(r)][0], r, r, 0);
@@ -168,7 +198,7 @@ PieData pieData(const ChartSeries& series)
             QString label = series.columnLabels.value(c);
             if (label.isEmpty())
                 label = series.rowLabels.value(0);
-            add(label, sum, c, rows == 1 ? 0 : -1, c);
+            add(label, sum, colours[size_t(c)], rows == 1 ? 0 : -1, c);
         }
     }
     return pie;

@@ -27,7 +27,13 @@ inline constexpr ChartKind kAllKinds[] = {ChartKind::Bar2D, ChartKind::Line2D, C
 
 // The colour of a column (a series, or a slice of a pie). Neighbours differ in lightness as well
 // as hue, so a chart printed in grey still tells them apart.
+inline constexpr int kPaletteSize = 8;
 QColor seriesColor(int index);
+// The palette index of each column: by its colour key where the series gives them (the same
+// account, the same colour, whatever else the chart shows, unless two keys of one chart meet on
+// one colour: the later column then takes the next free one), else by its place.
+std::vector<int> columnColorIndexes(const ChartSeries& series);
+QColor columnColor(const ChartSeries& series, int column);
 
 inline const QColor kTextColor = QColor(0x30, 0x30, 0x30);
 inline const QColor kMutedText = QColor(0x60, 0x60, 0x60);

@@ -5,6 +5,7 @@
 #include "frame/action_runner.h"
 #include "frame/busy_cursor.h"
 #include "frame/document_printing.h"
+#include "frame/document_zoom.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
@@ -77,6 +78,8 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     m_browser = new QTextBrowser(m_views);
     m_browser->setObjectName(QStringLiteral("WebBrowser1"));
     m_browser->setOpenLinks(false);
+    // Report text is small on a large screen: the user's zoom, kept between runs.
+    new frame::DocumentZoom(m_browser, this, QStringLiteral("ReportZoom"));
     m_views->addWidget(m_browser);
 
     m_views->addWidget(m_chartPanel);

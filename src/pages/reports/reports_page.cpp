@@ -64,7 +64,7 @@ ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, par
     QVBoxLayout* column = contentColumn(row, this);
     QWidget* right = column->parentWidget();
 
-    auto* title = boldLabel(QStringLiteral("Выбирите нужный отчет"), "Label1", right);
+    auto* title = boldLabel(QStringLiteral("Выберите нужный отчет"), "Label1", right);
     title->setStyleSheet(QStringLiteral("color: rgb(0, 101, 134);"));
     column->addWidget(title);
 
