@@ -36,6 +36,8 @@ const Case kCases[] = {
      R"(SELECT substr("Дата", 6, 2), SUM("Приход"), SUM("Расход") FROM money WHERE "Счет" = ?3 AND "Дата" BETWEEN ?1 AND ?2 GROUP BY 1)"},
     {"DynamicsYear", ReportId::Dynamics, 0, true,
      R"(SELECT substr("Дата", 6, 2), SUM("Приход") - SUM("Расход") FROM money WHERE "Счет" = ?3 GROUP BY "Дата" < ?1, 1)"},
+    {"ExpenseKindsYearAll", ReportId::ExpenseKinds, 0, false,
+     R"(SELECT "Описание", substr("Дата", 6, 2), "Счет", SUM("Расход") FROM money WHERE "Дата" BETWEEN ?1 AND ?2 GROUP BY 1, 2, 3)"},
     {"OwedToMe", ReportId::OwedToMe, 0, false, R"(SELECT * FROM loans WHERE "Тип" = 'Вам должны' AND "Долг" > 0)"},
     {"PlannedExpense", ReportId::PlannedExpense, 0, false, R"(SELECT * FROM plan WHERE "Расход" > 0)"},
 };

@@ -88,6 +88,12 @@ documents::ReportParams readParams(store::Database& db, const QCommandLineParser
         p.kinds = kinds;
     }
     p.transfers = parser.isSet(QStringLiteral("transfers"));
+    p.debts = parser.isSet(QStringLiteral("debts"));
+    const bool byKind = panel == documents::ReportPanel::Kinds;
+    if (byKind && (p.kinds || p.transfers))
+        throw store::StoreError(QStringLiteral("--kinds и --transfers не относятся к отчетам по видам: переводы в них не считаются"));
+    if (!byKind && p.debts)
+        throw store::StoreError(QStringLiteral("--debts задается только для отчетов по видам (expense-kinds, income-kinds)"));
     return p;
 }
 
@@ -109,6 +115,7 @@ int run(const Subcommand& command, const QStringList& arguments)
          QStringLiteral("месяц")},
         {QStringLiteral("kinds"), QStringLiteral("Только эти виды, через запятую."), QStringLiteral("виды")},
         {QStringLiteral("transfers"), QStringLiteral("Включая переводы между счетами.")},
+        {QStringLiteral("debts"), QStringLiteral("Включая долги (отчеты по видам).")},
         {QStringLiteral("format"), QStringLiteral("html (Windows-1251, по умолчанию) или csv (UTF-8)."), QStringLiteral("формат"),
          QStringLiteral("html")},
         {QStringLiteral("output"), QStringLiteral("Файл для отчета (по умолчанию стандартный вывод)."), QStringLiteral("файл")},

@@ -1,6 +1,7 @@
 #include "cli/check_command.h"
 #include "cli/command_line.h"
 #include "cli/export_command.h"
+#include "cli/find_command.h"
 #include "cli/report_command.h"
 
 namespace vx::cli {
@@ -12,6 +13,7 @@ const std::vector<Subcommand>& subcommands()
         exportSubcommand(),
         reportCommand(),
         checkCommand(),
+        findCommand(),
     };
     return all;
 }

@@ -35,6 +35,12 @@ const std::vector<ReportInfo>& reportInfos()
         {ReportId::Dynamics, QStringLiteral("Динамика остатков"),
          QStringLiteral("Отчет показывающий изменения остатков на определенном счете"), QStringLiteral("dynamics"),
          ReportPanel::Short, true},
+        {ReportId::ExpenseKinds, QStringLiteral("Расходы по видам"),
+         QStringLiteral("Отчет и график показывающий на что Вы тратите деньги: расходы по видам за месяц или год"),
+         QStringLiteral("expense-kinds"), ReportPanel::Kinds, true},
+        {ReportId::IncomeKinds, QStringLiteral("Доходы по видам"),
+         QStringLiteral("Отчет и график показывающий откуда приходят Ваши деньги: доходы по видам за месяц или год"),
+         QStringLiteral("income-kinds"), ReportPanel::Kinds, true},
     };
     return infos;
 }
@@ -78,6 +84,19 @@ QByteArray Report::csv() const
         text += line(r);
     if (!total.isEmpty())
         text += line(total);
+    for (const ReportTable& t : moreTables) {
+        const auto tableLine = [&t](const QStringList& cells) {
+            QList<CsvField> fields;
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                fields.push_back({cells[i], t.amountColumns.contains(int(i))});
+            return csvRecord(fields, QLatin1Char(','));
+        };
+        text += QStringLiteral("\r\n") + tableLine(t.columns);
+        for (const QStringList& r : t.rows)
+            text += tableLine(r);
+        if (!t.total.isEmpty())
+            text += tableLine(t.total);
+    }
     return text.toUtf8();
 }
 
@@ -93,6 +112,8 @@ std::optional<Report> buildReport(store::Database& db, const ReportParams& param
     case ReportId::IOwe: return debtReport(db, params);
     case ReportId::PlannedIncome:
     case ReportId::PlannedExpense: return planReport(db, params);
+    case ReportId::ExpenseKinds:
+    case ReportId::IncomeKinds: return kindReport(db, params);
     }
     return std::nullopt;
 }

@@ -11,17 +11,21 @@
 
 namespace vx::store { class Database; }
 
-// The nine reports: plain functions from the open file and the report's parameters to a
+// The reports: plain functions from the open file and the report's parameters to a
 // document and the figures of its chart.
 namespace vx::documents {
 
 // In catalogue order (the index of the menu item, link and description).
-enum class ReportId { Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics };
-inline constexpr int kReportCount = 9;
+enum class ReportId {
+    Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics,
+    ExpenseKinds, IncomeKinds,
+};
+inline constexpr int kReportCount = 11;
 
 // Which parameters a report takes: none, the full panel (account or all accounts, currency,
-// kinds, transfers) or the short one (period and one account).
-enum class ReportPanel { None, Full, Short };
+// kinds, transfers), the short one (period and one account) or the one of the reports by kind
+// (period, account or all accounts, currency, debts).
+enum class ReportPanel { None, Full, Short, Kinds };
 
 struct ReportInfo {
     ReportId id;
@@ -49,7 +53,17 @@ struct ReportParams {
     QString currency;     // the target currency's name; empty: the account's own, or the base currency
     std::optional<QStringList> kinds; // chosen kinds; nothing: all kinds
     bool transfers = false;
+    bool debts = false;   // "Включая долги" (the reports by kind)
     QDate today;          // for titles and days left
+};
+
+// A further table of a document, after the main one (the kinds by months).
+struct ReportTable {
+    QString caption;
+    QStringList columns;
+    std::vector<QStringList> rows;
+    QStringList total;
+    QList<int> amountColumns;
 };
 
 struct Report {
@@ -59,6 +73,9 @@ struct Report {
     std::vector<QStringList> rows; // the cells as the document shows them
     QStringList total;             // the total row under the columns; empty when there is none
     QList<int> amountColumns;      // the columns of amounts, which a spreadsheet takes as numbers
+    std::vector<ReportTable> moreTables; // in the document and the CSV after the main table
+    // The reports by kind: the kind behind each of rows (empty for "Без вида"), for the search.
+    QStringList rowKinds;
     QString html;                  // the whole document, CR LF lines (write bytes() to a file)
     bool hasChart = false;
     ChartSeries chart;
@@ -81,5 +98,6 @@ std::optional<Report> balanceReport(store::Database& db, const ReportParams& par
 std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& params);
 std::optional<Report> debtReport(store::Database& db, const ReportParams& params);
 std::optional<Report> planReport(store::Database& db, const ReportParams& params);
+std::optional<Report> kindReport(store::Database& db, const ReportParams& params); // report_kinds.cpp
 
 } // namespace vx::documents

@@ -192,6 +192,15 @@ void MainWindow::buildMenu()
         connect(addCommand(go, s.c, QString::fromUtf8(s.text), QKeySequence(s.key)), &QAction::triggered, this,
                 [this, key] { sectionLink(key); });
     }
+    // The search over every entry, open whenever the reports are (a file with its pages).
+    go->addSeparator();
+    m_searchAction = go->addAction(QStringLiteral("Поиск..."));
+    m_searchAction->setObjectName(QStringLiteral("mnuSearch"));
+    m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(m_searchAction, &QAction::triggered, this, [this] {
+        if (m_history.currentKey() != QLatin1String("search"))
+            navigate(QStringLiteral("search"));
+    });
     for (const char* hidden : {"Назад", "Вперед"}) {
         QAction* a = go->addAction(QString::fromUtf8(hidden));
         a->setVisible(false);
@@ -312,6 +321,8 @@ void MainWindow::refreshCommand(Command command)
     }
     if (auto it = m_actions.find(command); it != m_actions.end())
         it->second->setEnabled(on);
+    if (command == Command::GoReports && m_searchAction)
+        m_searchAction->setEnabled(on && hasPage(QStringLiteral("search")));
 }
 
 void MainWindow::setCommandEnabled(Command command, bool enabled)

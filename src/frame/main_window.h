@@ -74,6 +74,8 @@ public:
     void undo();
     void redo();
     QAction* undoAction() const { return m_undoAction; }
+    // "Переход" → "Поиск..." (Ctrl+F), enabled with the reports.
+    QAction* searchAction() const { return m_searchAction; }
     QAction* redoAction() const { return m_redoAction; }
 
     // Navigation.
@@ -171,6 +173,7 @@ private:
     QHash<QString, DialogRunner> m_dialogs;
     std::map<Command, QAction*> m_actions;
     QAction* m_undoAction = nullptr;
+    QAction* m_searchAction = nullptr;
     QAction* m_redoAction = nullptr;
     std::map<Command, bool> m_wanted;
     bool m_homeShownOnce = false;

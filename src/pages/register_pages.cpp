@@ -11,6 +11,7 @@
 #include "pages/planning/plan_show_page.h"
 #include "pages/reports/report_show_page.h"
 #include "pages/reports/reports_page.h"
+#include "pages/search/search_page.h"
 #include "refbooks/books.h"
 
 namespace vx::pages {
@@ -35,6 +36,10 @@ void registerPages(frame::MainWindow& window)
     window.registerPage(QStringLiteral("reportsshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportShowPage(f); });
     window.keepPageBehind(QStringLiteral("reportsshow"), QStringLiteral("reports"));
+    window.registerPage(QStringLiteral("search"), QStringLiteral("Поиск"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new SearchPage(f); });
+    // A register opened from the results keeps them behind it, for Back.
+    window.keepPageBehind(QStringLiteral("moneyshow"), QStringLiteral("search"));
     window.registerDialog(QStringLiteral("import"), &ImportDialog::run);
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),

@@ -75,6 +75,7 @@ TEST_F(FilesCli, NoDocumentOverAHouseholdOrADevice)
         {{"report", "finances", "--output", "/dev/full", m_file}, "не является обычным файлом"},
         {{"report", "finances", "--output", pathOf("pipe"), m_file}, "не является обычным файлом"},
         {{"export", "accounts", "--format", "html", "--output", m_file, m_file}, "база данных Vexalor"},
+        {{"find", "--text", "а", "--output", m_file, m_file}, "база данных Vexalor"},
         {{"export", "accounts", "--format", "pdf", "--output", pathOf("link.htm"), m_file}, "база данных Vexalor"},
         {{"export", "register", kWallet, "--format", "csv", "--output", pathOf("folder"), m_file},
          "не является обычным файлом"},
@@ -181,6 +182,7 @@ TEST_F(FilesCli, NoSubcommandDiesOnADamagedFile)
         {"report", "finances"},
         {"export", "register", kWallet, "--format", "html", "--output", pathOf("o.htm")},
         {"export", "accounts", "--format", "csv", "--output", pathOf("o.csv")},
+        {"find", "--text", "а", "--format", "csv", "--output", pathOf("o.csv")},
     };
     for (int n = 0; n < files; ++n) {
         QString kind;

@@ -138,8 +138,25 @@ void ReportsPagesTest::catalogueSelectionRules()
     QCOMPARE(page->selectedReport(), 1);
     page->selectReport(8);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(page->selectedReport(), 8);
-    QCOMPARE(caption->text(), QStringLiteral("Динамика остатков"));
+    QCOMPARE(page->selectedReport(), 9);
+    QCOMPARE(caption->text(), QStringLiteral("Расходы по видам"));
+    // The reports by kind: all accounts, the currency and "Включая долги"; no kinds, no transfers.
+    QCOMPARE(accounts->itemText(0), QStringLiteral("* (Все счета)"));
+    QVERIFY(!child(page, "Combo4")->isHidden());
+    QVERIFY(!child(page, "Check2")->isHidden());
+    QVERIFY(child(page, "Option1")->isHidden());
+    QVERIFY(child(page, "Frame1")->isHidden());
+    QVERIFY(child(page, "Check1")->isHidden());
+    QVERIFY(!page->params().debts);
+    child<QCheckBox>(page, "Check2")->setChecked(true);
+    QVERIFY(page->params().debts);
+    QCOMPARE(page->params().id, documents::ReportId::ExpenseKinds);
+    page->selectReport(documents::kReportCount - 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->selectedReport(), documents::kReportCount - 1);
+    QCOMPARE(caption->text(), QStringLiteral("Доходы по видам"));
+    page->selectReport(3);
+    QVERIFY(child(page, "Check2")->isHidden());
     page->selectReport(4);
     QVERIFY(panel->isHidden());
     QVERIFY(f.prompter.allUsed());

@@ -1,4 +1,5 @@
 #include "pages/accounts/accounts_page.h"
+#include "pages/search/search_link.h"
 
 #include "controls/button.h"
 #include "controls/grid.h"
@@ -67,6 +68,7 @@ AccountsPage::AccountsPage(frame::Frame& frame, QWidget* parent) : Page(frame, p
     auto* row = pageRow(this);
 
     m_menu = recordMenu(m_frame, QStringLiteral("Счет"), this);
+    addSearchLink(m_menu, m_frame);
     m_menu->addStretch();
     connect(m_menu, &frame::LeftMenu::triggered, this, &AccountsPage::menuTriggered);
     row->addWidget(m_menu);

@@ -1,4 +1,7 @@
 #include "pages/accounts/money_show_page.h"
+#include "pages/search/search_link.h"
+
+#include <utility>
 
 #include "controls/grid.h"
 #include "documents/page_csv.h"
@@ -38,8 +41,18 @@ void MoneyShowPage::setBackgroundRows(qint64 rows)
     backgroundRows = rows;
 }
 
+namespace {
+std::optional<qint64> pendingEntry;
+}
+
+void MoneyShowPage::openNextOnEntry(qint64 id)
+{
+    pendingEntry = id;
+}
+
 MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidget* parent)
-    : RegisterPage(frame, parent), m_account(account), m_model(new RegisterModel(this))
+    : RegisterPage(frame, parent), m_account(account), m_model(new RegisterModel(this)),
+      m_openOn(std::exchange(pendingEntry, std::nullopt))
 {
     setObjectName(QStringLiteral("money_show"));
     setWindowTitle(account);
@@ -62,6 +75,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
     commentsBox->addWidget(commentsCaption, 1);
     addPanelWidget(commentsRow);
     addSortOptions(QStringLiteral("Option4"), QStringLiteral("Option5"));
+    addSearchLink(leftMenu(), m_frame);
     finishLeftPanel();
 
     m_startLine = addLineAbove(QStringLiteral("Label1"));
@@ -244,12 +258,16 @@ std::optional<int> MoneyShowPage::openingRow() const
 {
     if (m_model->reg().empty())
         return std::nullopt;
+    if (m_openOn)
+        if (const auto row = rowOfId(*m_openOn))
+            return row;
     return int(m_model->reg().newestIndex());
 }
 
 void MoneyShowPage::chooseAccount(int index)
 {
     const QString name = m_accounts->itemText(index);
+    m_openOn.reset();
     m_frame.setPageTitle(name);
     m_account = name;
     setWindowTitle(name);

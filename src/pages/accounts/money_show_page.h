@@ -43,6 +43,9 @@ public:
     static constexpr qint64 kBackgroundRows = 40000;
     // Tests lower it to see the read in the background on a small household.
     static void setBackgroundRows(qint64 rows);
+    // The next register made opens on this entry instead of the newest (an entry found by the
+    // search).
+    static void openNextOnEntry(qint64 id);
 
 protected:
     void createRecord() override;
@@ -84,6 +87,7 @@ private:
     bool m_loaded = false; // the model holds the rows of m_account in the current order
     QFutureWatcher<Loaded> m_reading;  // the read on another thread, while it runs
     bool m_readAgain = false;          // asked to refresh while a read ran: its rows are stale
+    std::optional<qint64> m_openOn;    // the entry to open on, while this account is shown
 };
 
 } // namespace vx::pages

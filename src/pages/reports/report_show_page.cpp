@@ -12,9 +12,13 @@
 #include "pages/page_layout.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/reports_page.h"
+#include "pages/search/search_page.h"
 #include "store/database.h"
+#include "store/reports.h"
 
 #include <QFrame>
+#include <QKeyEvent>
+#include <QTextTable>
 #include <QLabel>
 #include <QPrinter>
 #include <QPalette>
@@ -80,6 +84,8 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     m_browser->setOpenLinks(false);
     // Report text is small on a large screen: the user's zoom, kept between runs.
     new frame::DocumentZoom(m_browser, this, QStringLiteral("ReportZoom"));
+    m_browser->installEventFilter(this);
+    m_browser->viewport()->installEventFilter(this);
     m_views->addWidget(m_browser);
 
     m_views->addWidget(m_chartPanel);
@@ -138,6 +144,7 @@ void ReportShowPage::build()
         return;
     }
     const documents::ReportParams params = catalogue->params();
+    m_params = params;
     m_caption = documents::reportInfo(params.id).caption;
     // Twenty years of entries take a moment to sum up.
     m_frame.actions().run(nullptr, [&] {
@@ -294,6 +301,57 @@ void ReportShowPage::fileCommand(Command command)
         break;
     default: break;
     }
+}
+
+std::optional<QString> ReportShowPage::kindAt(const QTextCursor& cursor) const
+{
+    QTextTable* table = cursor.currentTable();
+    if (!m_report || !table || m_report->rowKinds.isEmpty())
+        return std::nullopt;
+    const QTextTableCell first = table->cellAt(table->cellAt(cursor).row(), 0);
+    QTextCursor text = first.firstCursorPosition();
+    text.setPosition(first.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    const QString shown = text.selectedText().trimmed();
+    for (size_t i = 0; i < m_report->rows.size(); ++i)
+        if (m_report->rows[i].value(0) == shown)
+            return m_report->rowKinds.value(qsizetype(i));
+    return std::nullopt;
+}
+
+void ReportShowPage::searchKind(const QString& kind)
+{
+    // The entries behind the row: that kind, side, account and period.
+    store::SearchQuery q;
+    q.text = kind;
+    q.wholeKind = true;
+    q.account = m_params.account;
+    const store::ReportPeriod period{m_params.year, m_params.byMonths ? 0 : m_params.month};
+    q.from = period.first();
+    q.to = period.last();
+    const bool income = m_params.id == documents::ReportId::IncomeKinds;
+    q.income = income;
+    q.expense = !income;
+    q.transfers = false;
+    q.debts = m_params.debts;
+    SearchPage::presetNext(q);
+    m_frame.navigate(QStringLiteral("search"));
+}
+
+bool ReportShowPage::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool click = watched == m_browser->viewport() && event->type() == QEvent::MouseButtonDblClick;
+    const bool enter = watched == m_browser && event->type() == QEvent::KeyPress
+                       && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
+                           || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if ((click || enter) && !showsPanel()) {
+        const QTextCursor cursor = click ? m_browser->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint())
+                                         : m_browser->textCursor();
+        if (const auto kind = kindAt(cursor)) {
+            searchKind(*kind);
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
 }
 
 void ReportShowPage::menuTriggered(int index)

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLabel;
+class QTextCursor;
 class QRadioButton;
 class QStackedWidget;
 class QTextBrowser;
@@ -58,6 +59,14 @@ public:
     QString documentName() const override;
     void fileCommand(frame::Command command) override;
 
+    // A report by kind: the kind of the row under the cursor (empty for "Без вида"), and the
+    // search for its entries (double click or Enter on the row).
+    std::optional<QString> kindAt(const QTextCursor& cursor) const;
+    void searchKind(const QString& kind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void showPanel();
@@ -65,6 +74,7 @@ private:
     void setViewCommands(bool chart);
 
     std::optional<documents::Report> m_report;
+    documents::ReportParams m_params;
     QString m_caption; // the report's name, offered for saved files
     frame::LeftMenu* m_menu = nullptr;
     QRadioButton* m_documentOption = nullptr; // Option2

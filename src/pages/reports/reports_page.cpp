@@ -51,7 +51,7 @@ ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, par
     m_menu->addHeading(QStringLiteral("Отчеты"));
     for (const documents::ReportInfo& r : documents::reportInfos()) {
         m_menu->addItem(r.caption);
-        if (r.id == documents::ReportId::Balance)
+        if (r.id == documents::ReportId::Balance || r.id == documents::ReportId::Dynamics)
             m_menu->addSpacing(12);
     }
     m_menu->addStretch();
@@ -103,7 +103,7 @@ ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, par
         m_links.push_back(link);
         m_descriptions.push_back(desc);
         rows->addWidget(line);
-        if (r.id == documents::ReportId::Balance)
+        if (r.id == documents::ReportId::Balance || r.id == documents::ReportId::Dynamics)
             rows->addSpacing(6);
     }
     m_selection->lower();
@@ -213,6 +213,11 @@ void ReportsPage::buildPanel(QWidget* parent)
     m_transfers = new QCheckBox(QStringLiteral("Включая переводы между счетами"), m_panel);
     m_transfers->setObjectName(QStringLiteral("Check1"));
     box->addWidget(m_transfers);
+
+    m_debts = new QCheckBox(QStringLiteral("Включая долги"), m_panel);
+    m_debts->setObjectName(QStringLiteral("Check2"));
+    m_debts->hide();
+    box->addWidget(m_debts);
 }
 
 void ReportsPage::refr()
@@ -257,12 +262,24 @@ void ReportsPage::selectReport(int index)
     const bool withPeriod = info.panel != ReportPanel::None;
     m_panel->setVisible(withPeriod);
     m_periodKind->setEnabled(withPeriod);
-    if (info.panel == ReportPanel::Full) {
-        const QString income = documents::reportInfo(documents::ReportId::Income).caption;
-        const QString expense = documents::reportInfo(documents::ReportId::Expense).caption;
-        // Switching between income and expense keeps the chosen account.
-        if (previous != income && previous != expense)
+    m_debts->setVisible(info.panel == ReportPanel::Kinds);
+    if (info.panel == ReportPanel::Full || info.panel == ReportPanel::Kinds) {
+        // Switching between the reports over all accounts keeps the chosen account.
+        bool keep = false;
+        for (const documents::ReportId id : {documents::ReportId::Income, documents::ReportId::Expense,
+                                             documents::ReportId::ExpenseKinds, documents::ReportId::IncomeKinds})
+            keep = keep || previous == documents::reportInfo(id).caption;
+        if (!keep)
             fillAccounts(true);
+    }
+    if (info.panel == ReportPanel::Kinds) {
+        m_allKinds->hide();
+        m_someKinds->hide();
+        m_kindsBox->hide();
+        m_transfers->hide();
+        m_currency->setEnabled(true);
+        m_currency->show();
+    } else if (info.panel == ReportPanel::Full) {
         fillKinds(info.id == documents::ReportId::Income);
         m_allKinds->show();
         m_someKinds->show();
@@ -371,6 +388,10 @@ documents::ReportParams ReportsPage::params() const
     if (panel() == ReportPanel::None)
         return p;
     p.account = m_accountsWithAll && m_account->currentIndex() == 0 ? QString() : m_account->currentText();
+    if (panel() == ReportPanel::Kinds) {
+        p.currency = m_currency->currentText();
+        p.debts = m_debts->isChecked();
+    }
     if (panel() == ReportPanel::Full) {
         p.currency = m_currency->currentText();
         p.transfers = m_transfers->isChecked();

@@ -23,7 +23,7 @@ class LinkLabel;
 
 namespace vx::pages {
 
-// reports: the catalogue of the nine reports with the parameter panel of the selected one. It
+// reports: the catalogue of the reports with the parameter panel of the selected one. It
 // stays alive, hidden, behind the report page, which reads its choices (params()).
 class ReportsPage : public frame::Page {
     Q_OBJECT
@@ -78,6 +78,7 @@ private:
     QGroupBox* m_kindsBox = nullptr;     // Frame1
     QListWidget* m_kinds = nullptr;      // List1
     QCheckBox* m_transfers = nullptr;    // Check1
+    QCheckBox* m_debts = nullptr;        // Check2, the reports by kind
     controls::Button* m_show = nullptr;  // Command5
     bool m_accountsWithAll = false;      // Combo3 starts with "* (Все счета)"
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "store/accounts.h"
+#include "store/search.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The search's results as the page shows them and as a document: the cells of each row, the
+// summary (rows found, totals per currency), the HTML and the CSV.
+namespace vx::documents {
+
+// The grid's columns: date, account, description, income, expense, comment.
+QStringList searchColumns();
+
+// The cells of a found entry; amounts with the account's currency sign, empty when zero.
+QStringList searchCells(const store::FoundEntry& entry, const QString& sign);
+
+// "Найдено записей: N" and, per currency sign, "Приход: X руб.   Расход: Y руб.".
+QStringList searchSummary(const store::SearchResult& result, const QHash<QString, store::AccountCurrency>& currencies);
+
+// What was searched for, in words ("Текст: \"чай\"; Счет: Кошелек").
+QString searchCriteria(const store::SearchQuery& query);
+
+struct SearchView {
+    QString criteria;
+    std::vector<QStringList> rows; // searchCells, in the order shown
+    std::vector<QString> signs;    // each row's currency sign, for the CSV
+    QStringList summary;
+};
+
+// The view of a result in its stored order (the command line).
+SearchView searchView(const store::SearchQuery& query, const store::SearchResult& result,
+                      const QHash<QString, store::AccountCurrency>& currencies);
+
+// HTML (write with toWindows1251) and CSV (UTF-8, ";", amounts as numbers with their currency).
+QString searchDocument(const SearchView& view, const QDate& today);
+QString searchCsv(const SearchView& view);
+
+} // namespace vx::documents
