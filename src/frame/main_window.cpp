@@ -71,6 +71,7 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
     m_runner.setHistoryListener([this] { updateEditMenu(); });
+    m_help.setOwner(this, m_prompter);
     resize(1024, 720);
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
