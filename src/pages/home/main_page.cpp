@@ -274,6 +274,10 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         connect(m_remind[i], &LinkLabel::clicked, this, [this, kind] { m_frame.navigate(QStringLiteral("loansshow"), kind); });
     }
     connect(m_remind[2], &LinkLabel::clicked, this, [this] { m_frame.navigate(QStringLiteral("plan")); });
+
+    // Every link of the page can be reached with Tab and opened with Enter, in the order shown.
+    for (LinkLabel* l : findChildren<LinkLabel*>())
+        l->setTabReachable(true);
 }
 
 void MainPage::setNoFileState()
