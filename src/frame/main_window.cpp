@@ -1,10 +1,11 @@
 #include "frame/main_window.h"
 
-
 #include "controls/date_picker.h"
+#include "documents/household_export.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
 #include "frame/busy_cursor.h"
+#include "frame/document_printing.h"
 #include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -14,6 +15,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
+#include "store/household_books.h"
 #include "store/password.h"
 #include "store/undo.h"
 
@@ -155,6 +157,13 @@ void MainWindow::buildMenu()
     connect(addCommand(file, Command::Import, QStringLiteral("&Импорт...")), &QAction::triggered, this,
             [this] { openDialog(QStringLiteral("import")); });
     connect(file, &QMenu::aboutToShow, this, [this] { refreshCommand(Command::Import); });
+    // The whole household for other programs; open while a household is.
+    QMenu* exports = file->addMenu(QStringLiteral("&Экспорт"));
+    exports->setObjectName(QStringLiteral("mnuExport"));
+    QAction* journal = exports->addAction(QStringLiteral("&Журнал (ledger)..."));
+    journal->setObjectName(QStringLiteral("mnuExportJournal"));
+    connect(journal, &QAction::triggered, this, &MainWindow::exportJournal);
+    connect(file, &QMenu::aboutToShow, this, [this, exports] { exports->setEnabled(m_db != nullptr); });
     file->addSeparator();
     auto onPage = [this](Command command) {
         return [this, command] {
@@ -366,6 +375,22 @@ void MainWindow::openDialog(const QString& key)
         const FocusReturn focusBack;
         (*it)(*this, this);
     }
+}
+
+void MainWindow::exportJournal()
+{
+    if (!m_db)
+        return;
+    const QFileInfo household(m_db->path());
+    const QString path = m_prompter->saveFileName(
+        QStringLiteral("Экспорт журнала"), QStringLiteral("Журнал ledger (*.journal)"),
+        household.dir().filePath(household.completeBaseName() + QStringLiteral(".journal")));
+    if (path.isEmpty())
+        return;
+    m_runner.runFileCommand([this, &path] {
+        const QString text = documents::householdJournal(store::loadHouseholdBooks(*m_db));
+        writeFileBytes(path, text.toUtf8());
+    });
 }
 
 void MainWindow::showAbout()
