@@ -17,7 +17,7 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/vexalor usr/bin/vexalor-gen usr/share/vexalor/vexalor.html usr/share/vexalor/license.txt \
          usr/share/vexalor/demo.vxl usr/share/applications/vexalor.desktop usr/share/mime/packages/vexalor.xml \
-         usr/share/doc/vexalor/copyright usr/share/doc/vexalor/changelog.Debian.gz; do
+         usr/share/doc/vexalor/copyright usr/share/doc/vexalor/changelog.gz; do
   [ -s "$root/$f" ] || fail "$f not in the package"
 done
 for size in 16 24 32 48 64 128 256; do
