@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include "documents/household_export.h"
 #include "documents/html.h"
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
@@ -9,6 +10,7 @@
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/entries.h"
+#include "store/household_books.h"
 #include "store/error.h"
 #include "store/loans.h"
 #include "store/plans.h"
@@ -21,7 +23,8 @@ namespace vx::cli {
 namespace {
 
 const QString kDescription =
-    QStringLiteral("Сохраняет список счетов, счет, планирование или долги в HTML, PDF или CSV.");
+    QStringLiteral("Сохраняет список счетов, счет, планирование или долги в HTML, PDF или CSV, "
+                   "а всю базу - журналом (ledger, hledger), в QIF или CSV.");
 
 enum class Format { Html, Pdf, Csv };
 
@@ -50,6 +53,25 @@ void makeDebtsDocument(store::Database& db, const store::DebtView& view, Format 
             shown, format == Format::Pdf ? documents::DebtDocument::Printed : documents::DebtDocument::Saved, today);
 }
 
+// journal, qif or csv: every account at once, in formats other programs read.
+int exportHousehold(const QCommandLineParser& parser, const QString& what, const QString& file)
+{
+    for (const char* option : {"format", "account", "currency"})
+        if (parser.isSet(QString::fromLatin1(option)))
+            return fail(QStringLiteral("Для %1 параметр --%2 не задается.").arg(what, QString::fromLatin1(option)));
+    const QString path = parser.value(QStringLiteral("output"));
+    if (path.isEmpty())
+        return fail(QStringLiteral("Укажите файл для выгрузки: --output ФАЙЛ."));
+    checkOutputTarget(path);
+    auto db = openHousehold(file);
+    const store::HouseholdBooks books = store::loadHouseholdBooks(*db);
+    const QString text = what == QLatin1String("journal") ? documents::householdJournal(books)
+        : what == QLatin1String("qif")                     ? documents::householdQif(books)
+                                                           : documents::householdCsv(books);
+    frame::writeFileBytes(path, text.toUtf8());
+    return 0;
+}
+
 int runExport(const Subcommand& command, const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -57,8 +79,9 @@ int runExport(const Subcommand& command, const QStringList& arguments)
     parser.addPositionalArgument(
         QStringLiteral("что"),
         QStringLiteral("accounts (список счетов), register СЧЕТ, plans (планирование) или debts ВИД (долги; ВИД: "
-                       "given - вам должны, taken - вы должны, или сами слова \"Вам должны\", \"Вы должны\")."),
-        QStringLiteral("accounts|register СЧЕТ|plans|debts ВИД"));
+                       "given - вам должны, taken - вы должны, или сами слова \"Вам должны\", \"Вы должны\"); "
+                       "вся база: journal (журнал для ledger и hledger), qif или csv (все счета, без --format)."),
+        QStringLiteral("accounts|register СЧЕТ|plans|debts ВИД|journal|qif|csv"));
     const QCommandLineOption account(
         QStringLiteral("account"),
         QStringLiteral("Планирование или долги только этого счета (по умолчанию все счета)."), QStringLiteral("счет"));
@@ -79,12 +102,16 @@ int runExport(const Subcommand& command, const QStringList& arguments)
 
     // "accounts FILE", "register ACCOUNT FILE", "plans FILE" or "debts KIND FILE"; the file may also
     // come first, as --help shows it.
-    const QStringList documents = {QStringLiteral("accounts"), QStringLiteral("register"), QStringLiteral("plans"),
-                                   QStringLiteral("debts")};
+    const QStringList wholeHousehold = {QStringLiteral("journal"), QStringLiteral("qif"), QStringLiteral("csv")};
+    const QStringList documents = QStringList{QStringLiteral("accounts"), QStringLiteral("register"),
+                                              QStringLiteral("plans"), QStringLiteral("debts")}
+        + wholeHousehold;
     QStringList words = parser.positionalArguments();
     if (words.size() >= 2 && !documents.contains(words[0]) && documents.contains(words[1]))
         words.append(words.takeFirst());
     const QString what = words.value(0);
+    if (wholeHousehold.contains(what) && words.size() == 2)
+        return exportHousehold(parser, what, words.last());
     const bool isRegister = what == QLatin1String("register");
     const bool isPlans = what == QLatin1String("plans");
     const bool isDebts = what == QLatin1String("debts");

@@ -13,10 +13,6 @@
 
 namespace vx::frame {
 
-namespace {
-const QString kNoAddress = QStringLiteral("не задан — открыть справку");
-}
-
 AboutWindow::AboutWindow(HelpLinks& links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
@@ -40,8 +36,10 @@ AboutWindow::AboutWindow(HelpLinks& links, QWidget* parent)
     auto* grid = new QGridLayout;
     auto addLink = [&](int row, const QString& caption, const QString& address, const char* objectName,
                        void (HelpLinks::*open)()) {
+        if (address.isEmpty()) // no address of our own to show: the line is left out
+            return;
         grid->addWidget(new QLabel(caption, this), row, 0);
-        auto* link = new LinkLabel(address.isEmpty() ? kNoAddress : address, Qt::blue, Qt::blue, false, this);
+        auto* link = new LinkLabel(address, Qt::blue, Qt::blue, false, this);
         link->setObjectName(QString::fromLatin1(objectName));
         QFont f = link->font();
         f.setUnderline(true);
@@ -59,7 +57,11 @@ AboutWindow::AboutWindow(HelpLinks& links, QWidget* parent)
     auto* license = new controls::Button(QStringLiteral("Лицензионное соглашение"), this);
     license->setObjectName(QStringLiteral("Button1"));
     license->setBackColor(controls::Button::kLightBlue);
-    connect(license, &controls::Button::Click, this, [&links] { links.openLicense(); });
+    // The help window that shows it would sit behind this modal window: this one closes first.
+    connect(license, &controls::Button::Click, this, [this, &links] {
+        accept();
+        links.openLicense();
+    });
     auto* close = new controls::Button(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("Button2"));
     close->setBackColor(controls::Button::kLightBlue);

@@ -1,9 +1,10 @@
 #include "frame/help.h"
 
+#include "frame/help_window.h"
 #include "frame/program_files.h"
+#include "frame/prompter.h"
 #include "frame/settings.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -20,15 +21,57 @@ HelpLinks::HelpLinks(Launcher& launcher, QString programDir)
 {
 }
 
-void HelpLinks::openProgramFile(const QString& name)
+HelpLinks::~HelpLinks()
 {
-    const QString path = QDir(m_dir).filePath(name);
-    if (QFileInfo::exists(path))
-        m_launcher.open(QUrl::fromLocalFile(path));
+    delete m_window.data();
 }
 
-void HelpLinks::openHelp() { openProgramFile(kHelpFile); }
-void HelpLinks::openLicense() { openProgramFile(kLicenseFile); }
+HelpWindow* HelpLinks::window() const
+{
+    return m_window;
+}
+
+void HelpLinks::setOwner(QWidget* parent, Prompter* prompter)
+{
+    m_parent = parent;
+    m_prompter = prompter;
+}
+
+void HelpLinks::fail(const QString& text)
+{
+    if (m_prompter)
+        m_prompter->message(QStringLiteral("Справка"), text, Prompter::Icon::Warning);
+}
+
+void HelpLinks::showProgramFile(const QString& name, const QString& section)
+{
+    const QString path = QDir(m_dir).filePath(name);
+    if (!QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Не найден файл %1.\nОн должен лежать в папке программы.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!m_window)
+        m_window = new HelpWindow([this](const QUrl& url) { openOutside(url); }, m_parent);
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!section.isEmpty())
+        url.setFragment(section);
+    m_window->showPage(url);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void HelpLinks::openHelp(const QString& section) { showProgramFile(kHelpFile, section); }
+void HelpLinks::openLicense() { showProgramFile(kLicenseFile, QString()); }
+
+bool HelpLinks::openOutside(const QUrl& url)
+{
+    if (m_launcher.open(url))
+        return true;
+    fail(QStringLiteral("Не удалось открыть %1: на этом компьютере не нашлось программы, которая его открывает.")
+             .arg(url.scheme() == QLatin1String("mailto") ? url.path() : url.toDisplayString()));
+    return false;
+}
 
 QString HelpLinks::onlineAddress() const
 {
@@ -46,21 +89,20 @@ void HelpLinks::openOnline()
     if (onlineAddress().isEmpty() || !url.isValid())
         openHelp();
     else
-        m_launcher.open(url);
+        openOutside(url);
 }
 
 void HelpLinks::openMail()
 {
     const QString address = mailAddress();
-    if (address.isEmpty())
+    if (address.isEmpty()) {
         openHelp();
-    else
-    {
-        QUrl url;
-        url.setScheme(QStringLiteral("mailto"));
-        url.setPath(address);
-        m_launcher.open(url);
+        return;
     }
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    openOutside(url);
 }
 
 } // namespace vx::frame

@@ -1,5 +1,6 @@
 #include "frame/link_label.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace vx::frame {
@@ -40,6 +41,35 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
+void LinkLabel::setTabReachable(bool reachable)
+{
+    setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (focusPolicy() != Qt::NoFocus && isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::focusInEvent(QFocusEvent* event)
+{
+    applyLook();
+    QLabel::focusInEvent(event);
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* event)
+{
+    applyLook();
+    QLabel::focusOutEvent(event);
+}
+
 void LinkLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange)
@@ -49,7 +79,7 @@ void LinkLabel::changeEvent(QEvent* event)
 
 void LinkLabel::applyLook()
 {
-    const bool hot = m_over && isEnabled();
+    const bool hot = (m_over || hasFocus()) && isEnabled();
     const QColor c = !isEnabled() ? m_disabled : (hot ? m_hover : m_normal);
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QFont f = font();

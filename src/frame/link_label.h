@@ -13,6 +13,8 @@ public:
     LinkLabel(const QString& text, QColor normal, QColor hover, bool underlineOnHover, QWidget* parent = nullptr);
     void setColors(QColor normal, QColor hover);
     void setDisabledColor(QColor color) { m_disabled = color; applyLook(); }
+    // Reachable with Tab and opened with Enter or Space; the focused link looks as under the mouse.
+    void setTabReachable(bool reachable);
 
 Q_SIGNALS:
     void clicked();
@@ -22,6 +24,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void applyLook();

@@ -1,10 +1,11 @@
 #include "frame/main_window.h"
 
-
 #include "controls/date_picker.h"
+#include "documents/household_export.h"
 #include "frame/about_window.h"
 #include "frame/backups_dialog.h"
 #include "frame/busy_cursor.h"
+#include "frame/document_printing.h"
 #include "frame/focus_return.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -14,6 +15,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
+#include "store/household_books.h"
 #include "store/password.h"
 #include "store/undo.h"
 
@@ -71,6 +73,7 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
     m_runner.setHistoryListener([this] { updateEditMenu(); });
+    m_help.setOwner(this, m_prompter);
     resize(1024, 720);
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
@@ -135,25 +138,32 @@ QAction* MainWindow::addCommand(QMenu* menu, Command command, const QString& tex
 
 void MainWindow::buildMenu()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    connect(addCommand(file, Command::NewFile, QStringLiteral("Создать..."), QKeySequence(Qt::CTRL | Qt::Key_N)),
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    connect(addCommand(file, Command::NewFile, QStringLiteral("&Создать..."), QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, this, &MainWindow::newFile);
-    connect(addCommand(file, Command::OpenFile, QStringLiteral("Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
+    connect(addCommand(file, Command::OpenFile, QStringLiteral("&Открыть..."), QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, this, qOverload<>(&MainWindow::openFile));
-    connect(addCommand(file, Command::CloseFile, QStringLiteral("Закрыть")), &QAction::triggered, this,
+    connect(addCommand(file, Command::CloseFile, QStringLiteral("&Закрыть")), &QAction::triggered, this,
             &MainWindow::closeFile);
     file->addSeparator();
-    connect(addCommand(file, Command::Password, QStringLiteral("Пароль к базе данных...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::Password, QStringLiteral("&Пароль к базе данных...")), &QAction::triggered, this,
             &MainWindow::changePassword);
     file->addSeparator();
-    connect(addCommand(file, Command::SaveAs, QStringLiteral("Сохранить как...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::SaveAs, QStringLiteral("Сохранить &как...")), &QAction::triggered, this,
             &MainWindow::saveAs);
-    connect(addCommand(file, Command::Backups, QStringLiteral("Резервные копии...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::Backups, QStringLiteral("&Резервные копии...")), &QAction::triggered, this,
             &MainWindow::showBackups);
     // Enabled while a household with an account is open; judged each time the menu opens.
-    connect(addCommand(file, Command::Import, QStringLiteral("Импорт...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::Import, QStringLiteral("&Импорт...")), &QAction::triggered, this,
             [this] { openDialog(QStringLiteral("import")); });
     connect(file, &QMenu::aboutToShow, this, [this] { refreshCommand(Command::Import); });
+    // The whole household for other programs; open while a household is.
+    QMenu* exports = file->addMenu(QStringLiteral("&Экспорт"));
+    exports->setObjectName(QStringLiteral("mnuExport"));
+    QAction* journal = exports->addAction(QStringLiteral("&Журнал (ledger)..."));
+    journal->setObjectName(QStringLiteral("mnuExportJournal"));
+    connect(journal, &QAction::triggered, this, &MainWindow::exportJournal);
+    connect(file, &QMenu::aboutToShow, this, [this, exports] { exports->setEnabled(m_db != nullptr); });
     file->addSeparator();
     auto onPage = [this](Command command) {
         return [this, command] {
@@ -161,31 +171,31 @@ void MainWindow::buildMenu()
                 m_page->fileCommand(command);
         };
     };
-    connect(addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как HTML...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::SaveHtml, QStringLiteral("Сохранить как &HTML...")), &QAction::triggered, this,
             onPage(Command::SaveHtml));
-    connect(addCommand(file, Command::SavePdf, QStringLiteral("Сохранить как PDF...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::SavePdf, QStringLiteral("Сохранить как PD&F...")), &QAction::triggered, this,
             onPage(Command::SavePdf));
-    connect(addCommand(file, Command::SaveCsv, QStringLiteral("Сохранить как CSV...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::SaveCsv, QStringLiteral("Сохранить как CS&V...")), &QAction::triggered, this,
             onPage(Command::SaveCsv));
-    connect(addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как BMP...")), &QAction::triggered, this,
+    connect(addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как &BMP...")), &QAction::triggered, this,
             onPage(Command::SaveBmp));
     file->addSeparator();
-    connect(addCommand(file, Command::Print, QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P)),
+    connect(addCommand(file, Command::Print, QStringLiteral("П&ечать..."), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, onPage(Command::Print));
     file->addSeparator();
-    connect(addCommand(file, Command::Exit, QStringLiteral("Выход")), &QAction::triggered, this, &QWidget::close);
+    connect(addCommand(file, Command::Exit, QStringLiteral("&Выход")), &QAction::triggered, this, &QWidget::close);
 
     buildEditMenu();
 
-    QMenu* go = menuBar()->addMenu(QStringLiteral("Переход"));
-    connect(addCommand(go, Command::GoHome, QStringLiteral("Главная"), QKeySequence(Qt::Key_F2)), &QAction::triggered,
+    QMenu* go = menuBar()->addMenu(QStringLiteral("Пе&реход"));
+    connect(addCommand(go, Command::GoHome, QStringLiteral("&Главная"), QKeySequence(Qt::Key_F2)), &QAction::triggered,
             this, &MainWindow::goHome);
     go->addSeparator();
     const struct { Command c; const char* text; Qt::Key key; const char* page; } sections[] = {
-        {Command::GoMoney, "Деньги", Qt::Key_F5, "money"},
-        {Command::GoLoans, "Долги", Qt::Key_F6, "loans"},
-        {Command::GoPlan, "Планирование", Qt::Key_F7, "plan"},
-        {Command::GoReports, "Отчеты и графики", Qt::Key_F8, "reports"},
+        {Command::GoMoney, "&Деньги", Qt::Key_F5, "money"},
+        {Command::GoLoans, "До&лги", Qt::Key_F6, "loans"},
+        {Command::GoPlan, "&Планирование", Qt::Key_F7, "plan"},
+        {Command::GoReports, "&Отчеты и графики", Qt::Key_F8, "reports"},
     };
     for (const auto& s : sections) {
         const QString key = QString::fromLatin1(s.page);
@@ -206,8 +216,22 @@ void MainWindow::buildMenu()
         a->setVisible(false);
         a->setEnabled(false);
     }
+    // Back and Forward from the keyboard, as in a browser; a hidden menu item takes no shortcut,
+    // so these belong to the window itself.
+    const struct { const char* name; Qt::Key key; void (MainWindow::*step)(); } steps[] = {
+        {"keyBack", Qt::Key_Left, &MainWindow::goBack},
+        {"keyForward", Qt::Key_Right, &MainWindow::goForward},
+    };
+    for (const auto& s : steps) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(s.name));
+        a->setShortcut(QKeySequence(Qt::ALT | s.key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, s.step);
+        addAction(a);
+    }
 
-    QMenu* books = menuBar()->addMenu(QStringLiteral("Справочники"));
+    QMenu* books = menuBar()->addMenu(QStringLiteral("&Справочники"));
     // A book can switch to another book, the currency book among them, whose signs the home page
     // shows: the home page is rebuilt after any of them.
     auto openBook = [this](const QString& key) {
@@ -217,22 +241,22 @@ void MainWindow::buildMenu()
                 reloadPage();
         };
     };
-    connect(addCommand(books, Command::Currencies, QStringLiteral("Валюта...")), &QAction::triggered, this,
+    connect(addCommand(books, Command::Currencies, QStringLiteral("&Валюта...")), &QAction::triggered, this,
             openBook(QStringLiteral("valut")));
     books->addSeparator();
-    connect(addCommand(books, Command::IncomeKinds, QStringLiteral("Виды прихода...")), &QAction::triggered, this,
+    connect(addCommand(books, Command::IncomeKinds, QStringLiteral("Виды &прихода...")), &QAction::triggered, this,
             openBook(QStringLiteral("sprdoh")));
-    connect(addCommand(books, Command::ExpenseKinds, QStringLiteral("Виды расхода...")), &QAction::triggered, this,
+    connect(addCommand(books, Command::ExpenseKinds, QStringLiteral("Виды &расхода...")), &QAction::triggered, this,
             openBook(QStringLiteral("sprrash")));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
-    connect(addCommand(help, Command::Help, QStringLiteral("Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1)),
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Спр&авка"));
+    connect(addCommand(help, Command::Help, QStringLiteral("&Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1)),
             &QAction::triggered, this, [this] { m_help.openHelp(); });
     help->addSeparator();
-    connect(addCommand(help, Command::Online, QStringLiteral("Vexalor Online...")), &QAction::triggered, this,
+    connect(addCommand(help, Command::Online, QStringLiteral("Vexalor &Online...")), &QAction::triggered, this,
             [this] { m_help.openOnline(); });
     help->addSeparator();
-    connect(addCommand(help, Command::About, QStringLiteral("О программе...")), &QAction::triggered, this,
+    connect(addCommand(help, Command::About, QStringLiteral("&О программе...")), &QAction::triggered, this,
             &MainWindow::showAbout);
 
     for (auto& [command, action] : m_actions)
@@ -241,7 +265,7 @@ void MainWindow::buildMenu()
 
 void MainWindow::buildEditMenu()
 {
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Правка"));
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
     m_undoAction = edit->addAction(QString());
     m_undoAction->setObjectName(QStringLiteral("mnuUndo"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -258,9 +282,9 @@ void MainWindow::updateEditMenu()
     const store::UndoHistory* h = m_db ? &m_db->undoHistory() : nullptr;
     const bool canUndo = h && h->canUndo();
     const bool canRedo = h && h->canRedo();
-    m_undoAction->setText(canUndo ? QStringLiteral("Отменить: ") + h->undoName() : QStringLiteral("Отменить"));
+    m_undoAction->setText(canUndo ? QStringLiteral("&Отменить: ") + h->undoName() : QStringLiteral("&Отменить"));
     m_undoAction->setEnabled(canUndo);
-    m_redoAction->setText(canRedo ? QStringLiteral("Повторить: ") + h->redoName() : QStringLiteral("Повторить"));
+    m_redoAction->setText(canRedo ? QStringLiteral("&Повторить: ") + h->redoName() : QStringLiteral("&Повторить"));
     m_redoAction->setEnabled(canRedo);
 }
 
@@ -362,6 +386,22 @@ void MainWindow::openDialog(const QString& key)
         const FocusReturn focusBack;
         (*it)(*this, this);
     }
+}
+
+void MainWindow::exportJournal()
+{
+    if (!m_db)
+        return;
+    const QFileInfo household(m_db->path());
+    const QString path = m_prompter->saveFileName(
+        QStringLiteral("Экспорт журнала"), QStringLiteral("Журнал ledger (*.journal)"),
+        household.dir().filePath(household.completeBaseName() + QStringLiteral(".journal")));
+    if (path.isEmpty())
+        return;
+    m_runner.runFileCommand([this, &path] {
+        const QString text = documents::householdJournal(store::loadHouseholdBooks(*m_db));
+        writeFileBytes(path, text.toUtf8());
+    });
 }
 
 void MainWindow::showAbout()

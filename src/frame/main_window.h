@@ -86,6 +86,7 @@ public:
 
     // The "Справка" menu.
     void showAbout();
+    void exportJournal(); // Файл → Экспорт → Журнал (ledger)...
     HelpLinks& help() { return m_help; }
 
     const History& history() const { return m_history; }

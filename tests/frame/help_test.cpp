@@ -1,5 +1,7 @@
 #include "frame/about_window.h"
 #include "frame/help.h"
+#include "frame/help_window.h"
+#include "frame/program_files.h"
 #include "frame/hint.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
@@ -10,7 +12,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -79,6 +87,7 @@ private Q_SLOTS:
     void hintClosesWhenAnotherWindowBecomesActive();
     void questionMarkShowsItsHint();
     void helpMenuOpensTheLocalHelpPage();
+    void helpWindowFollowsLinksAndFinds();
     void aboutWindowLinksAndLicence();
     void helpPageAndLicenceLieBesideTheProgram();
 };
@@ -143,6 +152,12 @@ void HelpTest::questionMarkShowsItsHint()
     settle();
 }
 
+// The help window the main window shows, if any.
+frame::HelpWindow* helpWindow(frame::MainWindow& w)
+{
+    return w.help().window();
+}
+
 void HelpTest::helpMenuOpensTheLocalHelpPage()
 {
     WidgetFixture f;
@@ -150,38 +165,112 @@ void HelpTest::helpMenuOpensTheLocalHelpPage()
     const QUrl page = QUrl::fromLocalFile(f.pathOf(QStringLiteral("vexalor.html")));
     QVERIFY(w.action(frame::Command::Help)->isEnabled());
     QCOMPARE(w.action(frame::Command::Help)->shortcut(), QKeySequence(Qt::Key_F1));
-    w.action(frame::Command::Help)->trigger(); // no help page in the program folder: nothing happens
-    QVERIFY(f.launcher.opened.isEmpty());
+    w.action(frame::Command::Help)->trigger(); // no help page in the program folder: said, not silent
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.messages[0].contains(QStringLiteral("vexalor.html")));
+    QVERIFY(!helpWindow(w));
 
     touch(page.toLocalFile());
-    w.action(frame::Command::Help)->trigger();
-    w.action(frame::Command::Online)->trigger(); // no site: the help page
+    QTest::keyClick(&w, Qt::Key_F1);
+    QVERIFY(helpWindow(w) && helpWindow(w)->isVisible());
+    QCOMPARE(helpWindow(w)->browser()->source(), page);
+    w.action(frame::Command::Online)->trigger(); // no site: the help page again, in the same window
+    QCOMPARE(w.findChildren<frame::HelpWindow*>().size(), 1);
     frame::writeSetting(QStringLiteral("Help"), QStringLiteral("Online"), QStringLiteral("https://example.org/vx"));
     w.action(frame::Command::Online)->trigger();
-    QCOMPARE(f.launcher.opened, QList<QUrl>({page, page, QUrl(QStringLiteral("https://example.org/vx"))}));
-    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.launcher.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/vx"))})); // only the site
+    QCOMPARE(f.prompter.messages.size(), 1);
+
+    f.launcher.refuse = true; // a desktop without a browser: said in a message
+    w.action(frame::Command::Online)->trigger();
+    QCOMPARE(f.prompter.messages.size(), 2);
+    QVERIFY(f.prompter.messages[1].contains(QStringLiteral("https://example.org/vx")));
+}
+
+void HelpTest::helpWindowFollowsLinksAndFinds()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    QVERIFY(QFile::copy(QDir(frame::programFilesDir()).filePath(QStringLiteral("vexalor.html")),
+                        f.pathOf(QStringLiteral("vexalor.html"))));
+    w.action(frame::Command::Help)->trigger();
+    frame::HelpWindow* help = helpWindow(w);
+    QVERIFY(help);
+    QTextBrowser* browser = help->browser();
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Резервные копии")));
+
+    // Every link inside the page leads to a section that exists.
+    const QString html = QString::fromUtf8([&] {
+        QFile file(f.pathOf(QStringLiteral("vexalor.html")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    static const QRegularExpression href(QStringLiteral("href=\"#([^\"]+)\""));
+    QStringList missing;
+    for (const auto& m : href.globalMatch(html))
+        if (!html.contains(QStringLiteral("id=\"%1\"").arg(m.captured(1))))
+            missing << m.captured(1);
+    QCOMPARE(missing, QStringList());
+
+    // A link between sections scrolls there; Back returns to the top, Forward goes again.
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("#backups")));
+    QCOMPARE(browser->source().fragment(), QStringLiteral("backups"));
+    const int down = browser->verticalScrollBar()->value();
+    QVERIFY(down > 0);
+    QVERIFY(f.launcher.opened.isEmpty());
+    help->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), help);
+    QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->source().fragment(), QString());
+    QTest::mouseClick(help->findChild<QToolButton*>(QStringLiteral("helpForward")), Qt::LeftButton);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("backups"));
+
+    // A link out of the program goes to the desktop.
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("https://example.org/")));
+    QCOMPARE(f.launcher.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/"))}));
+
+    // Ctrl+F, a word, Enter: the word is selected; a word not in the page is said so.
+    QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+    auto* find = help->findChild<QLineEdit*>(QStringLiteral("findText"));
+    QVERIFY(find->isVisible() && find->hasFocus());
+    QTest::keyClicks(find, QStringLiteral("hledger"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(browser->textCursor().selectedText(), QStringLiteral("hledger"));
+    QVERIFY(!help->findChild<QLabel*>(QStringLiteral("notFound"))->isVisible());
+    find->setText(QStringLiteral("нетакогослова"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QVERIFY(help->findChild<QLabel*>(QStringLiteral("notFound"))->isVisible());
 }
 
 void HelpTest::aboutWindowLinksAndLicence()
 {
     WidgetFixture f;
     auto& w = f.start();
-    const QUrl page = QUrl::fromLocalFile(f.pathOf(QStringLiteral("vexalor.html")));
     const QUrl licence = QUrl::fromLocalFile(f.pathOf(QStringLiteral("license.txt")));
-    touch(page.toLocalFile());
     touch(licence.toLocalFile());
     withAbout(w, [](QDialog& about) {
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе Vexalor"));
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("productName"))->text(), QStringLiteral("Vexalor 5.0"));
-        QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-        QTest::mouseClick(about.findChild<frame::LinkLabel*>(QStringLiteral("siteLink")), Qt::LeftButton);
-        QTest::mouseClick(about.findChild<frame::LinkLabel*>(QStringLiteral("mailLink")), Qt::LeftButton);
+        // No address set: no line for it, rather than a placeholder.
+        QVERIFY(!about.findChild<frame::LinkLabel*>(QStringLiteral("siteLink")));
+        QVERIFY(!about.findChild<frame::LinkLabel*>(QStringLiteral("mailLink")));
+        for (QLabel* l : about.findChildren<QLabel*>())
+            QVERIFY2(!l->text().contains(QStringLiteral("не задан")), qPrintable(l->text()));
     });
-    QCOMPARE(f.launcher.opened, QList<QUrl>({licence, page, page}));
 
-    f.launcher.opened.clear();
+    // The licence closes the About window and shows in the help window.
+    QTimer::singleShot(0, &w, [] {
+        if (auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    w.action(frame::Command::About)->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(helpWindow(w) && helpWindow(w)->isVisible());
+    QCOMPARE(helpWindow(w)->browser()->source(), licence);
+    QVERIFY(f.launcher.opened.isEmpty());
+
     frame::writeSetting(QStringLiteral("Help"), QStringLiteral("Mail"), QStringLiteral("help@example.org"));
     withAbout(w, [](QDialog& about) {
+        QVERIFY(!about.findChild<frame::LinkLabel*>(QStringLiteral("siteLink")));
         auto* mail = about.findChild<frame::LinkLabel*>(QStringLiteral("mailLink"));
         QCOMPARE(mail->text(), QStringLiteral("help@example.org"));
         QTest::mouseClick(mail, Qt::LeftButton);
@@ -196,12 +285,14 @@ void HelpTest::helpPageAndLicenceLieBesideTheProgram()
     test::RecordingLauncher launcher;
     frame::HelpLinks links(launcher);
     links.openHelp();
+    QVERIFY(links.window());
+    QTextBrowser* browser = links.window()->browser();
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Справка по Vexalor 5.0"));
     links.openLicense();
-    QCOMPARE(launcher.opened.size(), 2);
-    QFile page(launcher.opened[0].toLocalFile());
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(page.readAll()).contains(QStringLiteral("Справка по Vexalor 5.0")));
-    QCOMPARE(QFileInfo(launcher.opened[1].toLocalFile()).fileName(), QStringLiteral("license.txt"));
+    QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), QStringLiteral("license.txt"));
+    // Shown as laid out: its lines stay lines.
+    QVERIFY(browser->toPlainText().count(QLatin1Char('\n')) > 100);
+    QVERIFY(launcher.opened.isEmpty());
 }
 
 QTEST_MAIN(HelpTest)

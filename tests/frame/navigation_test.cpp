@@ -5,7 +5,10 @@
 #include "support/widget_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -55,6 +58,14 @@ void click(frame::MainWindow& w, const char* name)
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
+// A key with its text, as a keyboard of any layout sends it (QTest's own clicks know only ASCII).
+void pressKey(QWidget* target, QChar letter, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const auto key = Qt::Key(letter.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, target, key, QString(letter), modifiers);
+    QTest::sendKeyEvent(QTest::Release, target, key, QString(letter), modifiers);
+}
+
 QColor textColor(const QWidget* w)
 {
     return w->palette().color(QPalette::WindowText);
@@ -67,6 +78,7 @@ private Q_SLOTS:
     void barShowsPagesAndBackForwardStates();
     void menuKeysFollowTheSectionRules();
     void reportCatalogueStaysBehindTheReportPage();
+    void keyboardAloneDrivesMenusHistoryAndHomeLinks();
     void leftMenuHighlightsTheItemUnderTheMouse();
     void decorationStaysAtTheRightEdge();
 };
@@ -153,6 +165,65 @@ void NavigationTest::menuKeysFollowTheSectionRules()
     QTest::keyClick(&w, Qt::Key_F2);
     QCOMPARE(w.history().size(), 6);
     QCOMPARE(w.action(frame::Command::GoMoney)->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void NavigationTest::keyboardAloneDrivesMenusHistoryAndHomeLinks()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    registerTestPages(w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Every menu and every item shown carries a letter of its own within its menu, and the caption
+    // reads as before but for the underline.
+    QStringList wrong;
+    auto letterOf = [](const QAction* a) { return QKeySequence::mnemonic(a->text()); };
+    QList<QKeySequence> topLetters;
+    for (QAction* top : w.menuBar()->actions()) {
+        if (letterOf(top).isEmpty() || topLetters.contains(letterOf(top)))
+            wrong << top->text();
+        topLetters << letterOf(top);
+        QList<QKeySequence> letters;
+        for (QAction* item : top->menu()->actions()) {
+            if (item->isSeparator() || !item->isVisible())
+                continue;
+            if (letterOf(item).isEmpty() || letters.contains(letterOf(item)))
+                wrong << item->text();
+            letters << letterOf(item);
+        }
+    }
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(w.action(frame::Command::GoLoans)->text().remove(u'&'), QStringLiteral("Долги"));
+
+    // Alt+Р opens "Переход", Д there shows the money section.
+    pressKey(&w, u'р', Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    pressKey(QApplication::activePopupWidget(), u'д');
+    QTRY_COMPARE(w.currentPage()->objectName(), QStringLiteral("money"));
+    QVERIFY(!QApplication::activePopupWidget());
+
+    // Alt+Left and Alt+Right step through the history as the bar's pictures do.
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("main"));
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier); // nothing further back
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("main"));
+    QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("money"));
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+
+    // On the home page Tab walks the links and Enter opens the one reached.
+    auto* account = w.currentPage()->findChild<frame::LinkLabel*>(QStringLiteral("account(0)"));
+    QVERIFY(account && account->isVisible());
+    const QString name = account->text();
+    QWidget* first = w.currentPage()->findChild<frame::LinkLabel*>();
+    first->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != account; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), account);
+    QTest::keyClick(account, Qt::Key_Return);
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("moneyshow"));
+    QCOMPARE(shown(w)->entry.title, name);
 }
 
 void NavigationTest::reportCatalogueStaysBehindTheReportPage()

@@ -49,7 +49,7 @@ QStringList menuTitles(frame::MainWindow& w)
 {
     QStringList titles;
     for (QAction* a : w.menuBar()->actions())
-        titles << a->text();
+        titles << a->text().remove(u'&'); // the accelerator's mark
     return titles;
 }
 
@@ -86,7 +86,7 @@ void UndoTest::ctrlZTakesBackAnEntryFromTheRegister()
     auto& w = f.start(path);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(menuTitles(w).mid(0, 2), (QStringList{QStringLiteral("Файл"), QStringLiteral("Правка")}));
-    QCOMPARE(w.undoAction()->text(), QStringLiteral("Отменить"));
+    QCOMPARE(w.undoAction()->text().remove(u'&'), QStringLiteral("Отменить"));
     QVERIFY(!w.undoAction()->isEnabled());
     QVERIFY(!w.redoAction()->isEnabled());
 
@@ -96,7 +96,7 @@ void UndoTest::ctrlZTakesBackAnEntryFromTheRegister()
     const QStringList written = moneyRows(path);
     QCOMPARE(written.size(), 1);
     QVERIFY2(written[0].endsWith(QStringLiteral("|Кошелек|Зарплата|25050")), qPrintable(written[0]));
-    QCOMPARE(w.undoAction()->text(), QStringLiteral("Отменить: создание записи"));
+    QCOMPARE(w.undoAction()->text().remove(u'&'), QStringLiteral("Отменить: создание записи"));
     QVERIFY(w.undoAction()->isEnabled());
 
     // Ctrl+Z from the register's grid: the entry is gone and the page is built afresh.
@@ -109,12 +109,12 @@ void UndoTest::ctrlZTakesBackAnEntryFromTheRegister()
     QCOMPARE(page->model()->rowCount(), 0);
     QVERIFY(page->noRecords()->isVisible());
     QVERIFY(!w.undoAction()->isEnabled());
-    QCOMPARE(w.redoAction()->text(), QStringLiteral("Повторить: создание записи"));
+    QCOMPARE(w.redoAction()->text().remove(u'&'), QStringLiteral("Повторить: создание записи"));
 
     // Ctrl+Y writes the same row again; the home page counts it.
     QTest::keyClick(page->grid(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(moneyRows(path), written);
-    QCOMPARE(w.undoAction()->text(), QStringLiteral("Отменить: создание записи"));
+    QCOMPARE(w.undoAction()->text().remove(u'&'), QStringLiteral("Отменить: создание записи"));
     QVERIFY(!w.redoAction()->isEnabled());
     w.goHome();
     f.settle();
@@ -129,7 +129,7 @@ void UndoTest::ctrlZTakesBackAnEntryFromTheRegister()
     // Closing the file forgets what could be redone.
     w.closeFile();
     QVERIFY(!w.redoAction()->isEnabled());
-    QCOMPARE(w.redoAction()->text(), QStringLiteral("Повторить"));
+    QCOMPARE(w.redoAction()->text().remove(u'&'), QStringLiteral("Повторить"));
 }
 
 void UndoTest::aConflictIsSaidAndTheFileForgetsItsHistory()

@@ -11,8 +11,11 @@ namespace vx::test {
 class RecordingLauncher : public frame::Launcher {
 public:
     QList<QUrl> opened;
+    bool refuse = false; // a desktop with no program for the address
     bool open(const QUrl& url) override
     {
+        if (refuse)
+            return false;
         opened << url;
         return true;
     }

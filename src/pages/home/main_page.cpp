@@ -289,6 +289,10 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         });
     }
     connect(m_remind[2], &LinkLabel::clicked, this, [this] { m_frame.navigate(QStringLiteral("plan")); });
+
+    // Every link of the page can be reached with Tab and opened with Enter, in the order shown.
+    for (LinkLabel* l : findChildren<LinkLabel*>())
+        l->setTabReachable(true);
 }
 
 void MainPage::setNoFileState()
