@@ -204,7 +204,7 @@ void MainWindow::buildMenu()
     }
     // The search over every entry, open whenever the reports are (a file with its pages).
     go->addSeparator();
-    m_searchAction = go->addAction(QStringLiteral("Поиск..."));
+    m_searchAction = go->addAction(QStringLiteral("По&иск..."));
     m_searchAction->setObjectName(QStringLiteral("mnuSearch"));
     m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(m_searchAction, &QAction::triggered, this, [this] {
