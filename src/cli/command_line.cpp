@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "store/cipher.h"
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -90,17 +91,26 @@ std::unique_ptr<store::Database> openHousehold(const QString& path, OpenMode mod
         throw store::StoreError(QStringLiteral("Не указан файл базы данных."));
     if (store::inspectFile(path) == store::FileKind::Missing)
         throw store::StoreError(QStringLiteral("Файл \"%1\" не найден.").arg(path));
-    auto db = store::Database::open(path);
-    const QString stored = db->storedPassword();
+    const QString prompt = QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName());
+    store::FileKey key;
+    // An encrypted household opens only with its password, asked before anything is read.
+    if (store::inspectFile(path) == store::FileKind::Foreign && store::mayBeEncrypted(path)) {
+        const auto typed = readPassword(prompt);
+        if (typed)
+            key = store::FileKey::forFile(path, *typed);
+        if (!key.opens(path))
+            throw store::StoreError(QStringLiteral("Неверный пароль."));
+    }
+    auto db = store::Database::open(path, key);
+    const QString stored = key.encrypts() ? store::kNoPassword : db->storedPassword();
     if (stored != store::kNoPassword) {
-        const auto typed = readPassword(QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName()));
+        const auto typed = readPassword(prompt);
         if (!typed || !store::passwordMatches(stored, *typed))
             throw store::StoreError(QStringLiteral("Неверный пароль."));
         if (mode == OpenMode::AsItIs)
             return db;
         db->upgrade();
-        if (!store::isPasswordHash(stored))
-            db->setPassword(*typed); // an older file kept it in the clear
+        db->setPassword(*typed); // an older file guarded only the window with it: now its key
     } else if (mode == OpenMode::Upgrade) {
         db->upgrade();
     }

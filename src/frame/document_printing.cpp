@@ -1,8 +1,11 @@
 #include "frame/document_printing.h"
 
+#include "documents/output_folder.h"
+
 #include "store/error.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -91,6 +94,16 @@ void writeFileBytes(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw store::StoreError(
             QStringLiteral("Не удалось записать файл:\n%1").arg(QFileInfo(path).absoluteFilePath()));
+}
+
+void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encryptedHousehold)
+{
+    const QString path = documents::outputPath(name);
+    if (!encryptedHousehold) {
+        writeFileBytes(path, bytes);
+        return;
+    }
+    QFile::remove(path);
 }
 
 } // namespace vx::frame

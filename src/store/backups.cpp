@@ -27,14 +27,16 @@ void removeFile(const QString& path)
 }
 
 // Copies the whole database behind source into a new file at target through SQLite's backup,
-// written beside it first and renamed when complete.
-void copyDatabase(SQLite::Database& source, const QString& target, const QString& failure)
+// written beside it first and renamed when complete. The copy of an encrypted household is
+// encrypted with the same key (SQLite copies pages only between files of one scheme).
+void copyDatabase(SQLite::Database& source, const FileKey& key, const QString& target, const QString& failure)
 {
     const QString temp = target + QStringLiteral(".part");
     removeFile(temp);
     try {
         {
             SQLite::Database dest(temp.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            key.apply(dest.getHandle());
             SQLite::Backup backup(dest, source);
             backup.executeStep(); // all pages at once
         }
@@ -114,7 +116,7 @@ std::optional<QString> backupIfDue(Database& db, const QString& folder, const QD
     if (!QDir().mkpath(folder))
         throw StoreError(QStringLiteral("Не удалось создать папку резервных копий:\n%1").arg(folder));
     const QString target = QDir(folder).filePath(name + QLatin1Char('-') + now.toString(kStampFormat) + QStringLiteral(".vxl"));
-    copyDatabase(db.sql(), target, QStringLiteral("Не удалось сделать резервную копию базы данных:\n%1").arg(target));
+    copyDatabase(db.sql(), db.key(), target, QStringLiteral("Не удалось сделать резервную копию базы данных:\n%1").arg(target));
 
     std::vector<QDateTime> times;
     for (const Backup& b : listBackups(folder, name))
@@ -126,14 +128,15 @@ std::optional<QString> backupIfDue(Database& db, const QString& folder, const QD
     return target;
 }
 
-void restoreBackup(const QString& backup, const QString& target)
+void restoreBackup(const QString& backup, const QString& target, const FileKey& key)
 {
-    if (inspectFile(backup) != FileKind::Ours)
+    if (key.encrypts() ? !key.opens(backup) : inspectFile(backup) != FileKind::Ours)
         throw StoreError(notOursMessage());
     const QString failure = QStringLiteral("Не удалось восстановить базу данных из резервной копии:\n%1").arg(target);
     try {
         SQLite::Database source(backup.toStdString(), SQLite::OPEN_READONLY);
-        copyDatabase(source, target, failure);
+        key.apply(source.getHandle());
+        copyDatabase(source, key, target, failure);
     } catch (const SQLite::Exception&) {
         throw StoreError(failure);
     }

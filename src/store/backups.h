@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/cipher.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -22,7 +24,8 @@ struct Backup {
 // every household's when name is empty. Files of other names in the folder are left out.
 std::vector<Backup> listBackups(const QString& folder, const QString& name = QString());
 
-// Takes a copy of the open file through SQLite's online backup unless one of the same household
+// Takes a copy of the open file through SQLite's online backup (encrypted with the file's own
+// key when it has one) unless one of the same household
 // was taken on now's date, then applies the retention rule. Returns the new copy's path, or
 // nothing when none was due. Throws StoreError when the copy cannot be written.
 std::optional<QString> backupIfDue(Database& db, const QString& folder, const QDateTime& now);
@@ -32,7 +35,8 @@ std::optional<QString> backupIfDue(Database& db, const QString& folder, const QD
 std::vector<QDateTime> expiredBackups(std::vector<QDateTime> taken, const QDateTime& now);
 
 // Writes the copy at backup to target as a household of its own, replacing any file there once
-// the copy is complete. Refuses a file that is not ours.
-void restoreBackup(const QString& backup, const QString& target);
+// the copy is complete. Refuses a file that is not ours. An encrypted copy needs its key
+// (FileKey::forFile), and the household written stays encrypted with it.
+void restoreBackup(const QString& backup, const QString& target, const FileKey& key = {});
 
 } // namespace vx::store
