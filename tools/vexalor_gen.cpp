@@ -2,10 +2,12 @@
 //   vexalor-gen --demo FILE                 the demonstration household, and beside it
 //                                           demo-statement.ofx and demo-statement.csv
 //   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE
+//   --password P (with either) writes the household encrypted with that password
 // The same options and end date (today by default) give the same file.
 #include "generator.h"
 #include "statements.h"
 
+#include "store/database.h"
 #include "store/error.h"
 
 #include <QFileInfo>
@@ -18,6 +20,7 @@ int main(int argc, char** argv)
 {
     vx::tools::GeneratorOptions o;
     QString path;
+    QString password;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -40,8 +43,15 @@ int main(int argc, char** argv)
                 std::fputs("vexalor-gen: --end takes a date as yyyy-MM-dd\n", stderr);
                 return 2;
             }
+        } else if (a == "--password") {
+            password = QString::fromLocal8Bit(next().c_str());
+            if (password.isEmpty()) {
+                std::fputs("vexalor-gen: --password takes a password\n", stderr);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
-            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE");
+            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] "
+                      "[--password P] FILE");
             return 0;
         } else {
             path = QString::fromLocal8Bit(argv[i]);
@@ -60,6 +70,8 @@ int main(int argc, char** argv)
         if (o.demo)
             vx::tools::writeDemoStatements(path, QFileInfo(path).absolutePath(),
                                            o.lastDate.isValid() ? o.lastDate : QDate::currentDate());
+        if (!password.isEmpty())
+            vx::store::Database::open(path)->setPassword(password);
     } catch (const vx::store::StoreError& e) {
         std::fprintf(stderr, "vexalor-gen: %s\n", e.message().toUtf8().constData());
         return 1;

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "store/cipher.h"
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/document_file.h"
@@ -131,12 +132,22 @@ OpenedHousehold openHousehold(const QString& path, OpenMode mode)
     if (!S_ISREG(st.st_mode))
         throw store::StoreError(QStringLiteral("\"%1\" не является файлом базы данных Vexalor.").arg(path));
 
+    const QString prompt = QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName());
+    store::FileKey key;
+    // An encrypted household opens only with its password, asked before anything is read.
+    if (store::inspectFile(path) == store::FileKind::Foreign && store::mayBeEncrypted(path)) {
+        const auto typed = readPassword(prompt);
+        if (typed)
+            key = store::FileKey::forFile(path, *typed);
+        if (!key.opens(path))
+            throw store::StoreError(QStringLiteral("Неверный пароль."));
+    }
     OpenedHousehold opened;
-    opened.m_file = store::Database::open(path);
+    opened.m_file = store::Database::open(path, key);
     opened.m_db = opened.m_file.get();
-    const QString stored = opened.m_file->storedPassword();
+    const QString stored = key.encrypts() ? store::kNoPassword : opened.m_file->storedPassword();
     if (stored != store::kNoPassword) {
-        const auto typed = readPassword(QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName()));
+        const auto typed = readPassword(prompt);
         if (!typed || !store::passwordMatches(stored, *typed))
             throw store::StoreError(QStringLiteral("Неверный пароль."));
     }
@@ -151,7 +162,7 @@ OpenedHousehold openHousehold(const QString& path, OpenMode mode)
     const QString copy = opened.m_copyFolder->filePath(QStringLiteral("copy.vxl"));
     try {
         store::saveCopy(*opened.m_file, copy);
-        opened.m_copy = store::Database::open(copy);
+        opened.m_copy = store::Database::open(copy, key);
         opened.m_copy->upgrade();
     } catch (const store::StoreError&) {
         throw store::StoreError(failure);

@@ -1,10 +1,11 @@
 #include "frame/document_printing.h"
 
+#include "documents/output_folder.h"
 #include "frame/document_pages.h"
 #include "store/document_file.h"
-
 #include "store/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -83,6 +84,16 @@ void writePdf(const QString& html, const QString& path, const QPageLayout& layou
 void writeFileBytes(const QString& path, const QByteArray& bytes)
 {
     store::writeDocumentFile(path, bytes);
+}
+
+void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encryptedHousehold)
+{
+    const QString path = documents::outputPath(name);
+    if (!encryptedHousehold) {
+        writeFileBytes(path, bytes);
+        return;
+    }
+    QFile::remove(path);
 }
 
 } // namespace vx::frame

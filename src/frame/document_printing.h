@@ -32,4 +32,9 @@ void writePdf(const QString& html, const QString& path, const QPageLayout& layou
 // (store::writeDocumentFile). Throws store::StoreError with a Russian message.
 void writeFileBytes(const QString& path, const QByteArray& bytes);
 
+// The program's own copy of a shown document (report.htm, output.htm in the per-user folder).
+// An encrypted household's documents stay off the disk: no copy is written, and one an earlier
+// document left there is removed.
+void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encryptedHousehold);
+
 } // namespace vx::frame

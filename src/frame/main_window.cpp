@@ -17,6 +17,7 @@
 #include "store/household.h"
 #include "store/household_books.h"
 #include "store/password.h"
+#include "store/rekey.h"
 #include "store/undo.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +76,7 @@ MainWindow::MainWindow(Options options)
     buildMenu();
     m_runner.setHistoryListener([this] { updateEditMenu(); });
     m_help.setOwner(this, m_prompter);
+    m_export.setEncryptedHousehold([this] { return m_db && m_db->key().encrypts(); });
     resize(1024, 720);
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
@@ -88,15 +91,15 @@ MainWindow::~MainWindow()
     delete m_page.data();
 }
 
-void MainWindow::startBackup(const QString& path, const QDateTime& now)
+void MainWindow::startBackup(const QString& path, const store::FileKey& key, const QDateTime& now)
 {
     waitForBackup(); // one copy at a time
     // Through a read-only connection of its own; a write meanwhile waits for the copy's read lock
     // (the busy timeout is far longer than copying takes).
     m_backupPending = true;
-    m_backup.setFuture(QtConcurrent::run([path, folder = m_backupFolder, now] {
+    m_backup.setFuture(QtConcurrent::run([path, key, folder = m_backupFolder, now] {
         return ActionRunner::tryRead([&] {
-                   const auto reader = store::Database::openReader(path);
+                   const auto reader = store::Database::openReader(path, key);
                    store::backupIfDue(*reader, folder, now);
                })
             .value_or(QString());
@@ -440,9 +443,27 @@ void MainWindow::updateHistoryButtons()
 
 std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& path)
 {
-    auto db = store::Database::open(path);
-    const QString stored = db->storedPassword();
     QString typed;
+    store::FileKey key;
+    // Only a password tells an encrypted household from a foreign file: it is asked first, and
+    // nothing is written until the key opens the file.
+    if (store::inspectFile(path) == store::FileKind::Foreign && store::mayBeEncrypted(path)) {
+        for (;;) {
+            const auto reply = m_prompter->askPassword(typed);
+            if (!reply)
+                return nullptr;
+            typed = *reply;
+            {
+                const BusyCursor busy; // the key takes a moment to make
+                key = store::FileKey::forFile(path, typed);
+            }
+            if (key.opens(path))
+                break;
+            m_prompter->message(kProduct, kWrongPassword);
+        }
+    }
+    auto db = store::Database::open(path, key);
+    const QString stored = key.encrypts() ? store::kNoPassword : db->storedPassword();
     if (stored != store::kNoPassword) {
         for (;;) {
             const auto reply = m_prompter->askPassword(typed);
@@ -471,10 +492,11 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
         const BusyCursor busy;
         db->upgrade();
     } else {
-        startBackup(db->path(), now);
+        startBackup(db->path(), db->key(), now);
     }
-    if (stored != store::kNoPassword && !store::isPasswordHash(stored))
-        db->setPassword(typed); // an older file kept it in the clear
+    // An older file guarded only the window with its password; it becomes the file's key.
+    if (stored != store::kNoPassword)
+        applyPassword(*db, typed);
     return db;
 }
 
@@ -607,8 +629,8 @@ void MainWindow::saveAs()
         return;
     std::unique_ptr<store::Database> copy;
     if (!m_runner.runFileCommand([&] {
-            store::saveCopy(*m_db, path);
-            copy = store::Database::open(path);
+            store::saveCopy(*m_db, path); // an encrypted household's copy has its key
+            copy = store::Database::open(path, m_db->key());
             copy->upgrade();
         }))
         return;
@@ -637,8 +659,31 @@ void MainWindow::restoreBackup(const store::Backup& backup)
                                                .arg(store::shortDate(backup.taken.date())
                                                     + backup.taken.toString(QStringLiteral(" HH:mm")))))
         return;
+    // An encrypted copy opens with the open household's key when it was taken under it, else
+    // with the password it was taken under.
+    store::FileKey key;
+    if (store::inspectFile(backup.path) == store::FileKind::Foreign && store::mayBeEncrypted(backup.path)) {
+        if (m_db && m_db->key().encrypts() && m_db->key().opens(backup.path)) {
+            key = m_db->key();
+        } else {
+            QString typed;
+            for (;;) {
+                const auto reply = m_prompter->askPassword(typed);
+                if (!reply)
+                    return;
+                typed = *reply;
+                {
+                    const BusyCursor busy;
+                    key = store::FileKey::forFile(backup.path, typed);
+                }
+                if (key.opens(backup.path))
+                    break;
+                m_prompter->message(kProduct, kWrongPassword);
+            }
+        }
+    }
     // The copy replaces the target in one rename, so a failure leaves the old file as it was.
-    if (!m_runner.runFileCommand([&] { store::restoreBackup(backup.path, target); }))
+    if (!m_runner.runFileCommand([&] { store::restoreBackup(backup.path, target, key); }))
         return;
     openPath(target);
     // Said, since the copy may now stand open under another name than the file before it.
@@ -656,7 +701,30 @@ void MainWindow::changePassword()
     const auto reply = m_prompter->askNewPassword();
     if (!reply)
         return;
-    m_runner.run(m_db.get(), [&] { m_db->setPassword(*reply); });
+    // Not an undoable action: the file is written anew, outside any transaction.
+    m_runner.runFileCommand([&] { applyPassword(*m_db, *reply); });
+}
+
+void MainWindow::applyPassword(store::Database& db, const QString& password)
+{
+    waitForBackup(); // the copy reads the file being replaced
+    const store::FileKey oldKey = db.key();
+    {
+        const BusyCursor busy;
+        QProgressDialog progress(QStringLiteral("Запись базы данных с новым паролем..."), QString(), 0, 100, this);
+        progress.setWindowTitle(kProduct);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(700);
+        db.setPassword(password, [&](int percent) { progress.setValue(percent); });
+    }
+    // The household's copies follow it: encrypted with the new key, or plain again.
+    const QStringList failed =
+        store::rekeyBackups(m_backupFolder, QFileInfo(db.path()).completeBaseName(), oldKey, db.key());
+    if (!failed.isEmpty())
+        m_prompter->message(kProduct,
+                            QStringLiteral("Не удалось записать с новым паролем резервные копии:\n%1")
+                                .arg(failed.join(QLatin1Char('\n'))),
+                            Prompter::Icon::Warning);
 }
 
 void MainWindow::requestNewFile()

@@ -156,7 +156,9 @@ private:
     QString m_backupFolder;
     QFutureWatcher<QString> m_backup; // the copy on another thread: its failure, empty when none
     bool m_backupPending = false;      // its outcome not yet taken
-    void startBackup(const QString& path, const QDateTime& now);
+    void startBackup(const QString& path, const store::FileKey& key, const QDateTime& now);
+    // Writes db anew under the password (plain for none) and its backups with it.
+    void applyPassword(store::Database& db, const QString& password);
     void backupFinished();
     std::unique_ptr<store::Database> m_db;
     History m_history;

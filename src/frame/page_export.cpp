@@ -74,7 +74,7 @@ PageExport::~PageExport()
 void PageExport::preview(const QString& html)
 {
     if (!m_actions.run(nullptr, [&] {
-            writeFileBytes(documents::outputPath(QStringLiteral("output.htm")), documents::toWindows1251(html));
+            writeOutputCopy(QStringLiteral("output.htm"), documents::toWindows1251(html), m_encrypted && m_encrypted());
         }))
         return;
     if (!m_preview) {
@@ -92,7 +92,7 @@ void PageExport::save(const QString& content, ExportFormat format, const QString
     case ExportFormat::Html: {
         const QByteArray bytes = documents::toWindows1251(content);
         if (!m_actions.run(nullptr,
-                           [&] { writeFileBytes(documents::outputPath(QStringLiteral("output.htm")), bytes); }))
+                           [&] { writeOutputCopy(QStringLiteral("output.htm"), bytes, m_encrypted && m_encrypted()); }))
             return;
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"),
                                        QStringLiteral("Документ HTML (*.htm *.html)"),

@@ -3,6 +3,7 @@
 #include "frame/frame.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace vx::frame {
 
@@ -22,12 +23,15 @@ public:
     void closePreview();
     // The preview window while it is open, else null.
     PreviewWindow* previewWindow() const;
+    // Whether the open household is encrypted: its documents leave no copy on disk.
+    void setEncryptedHousehold(const std::function<bool()>& encrypted) { m_encrypted = encrypted; }
 
 private:
     Prompter& m_prompter;
     ActionRunner& m_actions;
     QWidget* m_frameWindow;
     QPointer<PreviewWindow> m_preview;
+    std::function<bool()> m_encrypted;
 };
 
 } // namespace vx::frame

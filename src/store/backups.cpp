@@ -48,8 +48,9 @@ void removeFile(const QString& path)
 
 // Copies the whole database behind source into a new file at target through SQLite's backup,
 // written beside it first, handed to accept (which throws StoreError to refuse it) and renamed
-// when complete.
-void copyDatabase(SQLite::Database& source, const QString& target, const QString& failure,
+// when complete. The copy of an encrypted household is encrypted with the same key (SQLite copies
+// pages only between files of one scheme).
+void copyDatabase(SQLite::Database& source, const FileKey& key, const QString& target, const QString& failure,
                   const std::function<void(const QString& written)>& accept = {})
 {
     const QString temp = target + QStringLiteral(".part");
@@ -57,6 +58,7 @@ void copyDatabase(SQLite::Database& source, const QString& target, const QString
     try {
         {
             SQLite::Database dest(temp.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            key.apply(dest.getHandle());
             {
                 SQLite::Backup backup(dest, source);
                 backup.executeStep(); // all pages at once
@@ -200,7 +202,8 @@ std::optional<QString> backupIfDue(Database& db, const QString& folder, const QD
         throw StoreError(QStringLiteral("Не удалось создать папку резервных копий:\n%1").arg(folder));
     const QString target =
         QDir(folder).filePath(series + QLatin1Char('-') + now.toString(kStampFormat) + QStringLiteral(".vxl"));
-    copyDatabase(db.sql(), target, QStringLiteral("Не удалось сделать резервную копию базы данных:\n%1").arg(target));
+    copyDatabase(db.sql(), db.key(), target,
+                 QStringLiteral("Не удалось сделать резервную копию базы данных:\n%1").arg(target));
 
     const std::vector<Backup> own = ownSeries();
     std::vector<QDateTime> times;
@@ -213,9 +216,9 @@ std::optional<QString> backupIfDue(Database& db, const QString& folder, const QD
     return target;
 }
 
-void restoreBackup(const QString& backup, const QString& target)
+void restoreBackup(const QString& backup, const QString& target, const FileKey& key)
 {
-    if (inspectFile(backup) != FileKind::Ours)
+    if (key.encrypts() ? !key.opens(backup) : inspectFile(backup) != FileKind::Ours)
         throw StoreError(notOursMessage());
     const QString failure = QStringLiteral("Не удалось восстановить базу данных из резервной копии:\n%1").arg(target);
     const QString kept = QStringLiteral(" Копия не восстановлена, файл \"%1\" оставлен как был; выберите другую копию.")
@@ -224,7 +227,7 @@ void restoreBackup(const QString& backup, const QString& target)
     const auto accept = [&](const QString& written) {
         std::unique_ptr<Database> copy;
         try {
-            copy = Database::open(written);
+            copy = Database::open(written, key);
         } catch (const StoreError& e) {
             throw StoreError(QStringLiteral("Резервная копия не открывается как база данных: ") + e.message() + kept);
         }
@@ -240,7 +243,8 @@ void restoreBackup(const QString& backup, const QString& target)
     };
     try {
         SQLite::Database source(backup.toStdString(), SQLite::OPEN_READONLY);
-        copyDatabase(source, target, failure, accept);
+        key.apply(source.getHandle());
+        copyDatabase(source, key, target, failure, accept);
     } catch (const SQLite::Exception&) {
         throw StoreError(failure);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/cipher.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -29,10 +31,11 @@ std::vector<Backup> listBackups(const QString& folder, const QString& householdP
 // The start of the copies' file names for the household at path: "NAME-HASH".
 QString backupSeries(const QString& householdPath);
 
-// Takes a copy of the open file through SQLite's online backup unless one of the same household
-// was taken on now's date, then applies the retention rule. First removes what a copy cut short
-// left (".part" files of this household, and any of the earlier naming). Returns the new copy's
-// path, or nothing when none was due. Throws StoreError when the copy cannot be written.
+// Takes a copy of the open file through SQLite's online backup (encrypted with the file's own
+// key when it has one) unless one of the same household was taken on now's date, then applies the
+// retention rule. First removes what a copy cut short left (".part" files of this household, and
+// any of the earlier naming). Returns the new copy's path, or nothing when none was due. Throws
+// StoreError when the copy cannot be written.
 std::optional<QString> backupIfDue(Database& db, const QString& folder, const QDateTime& now);
 
 // Which of the given times the retention rule lets go: everything but the ten newest and the
@@ -42,7 +45,8 @@ std::vector<QDateTime> expiredBackups(std::vector<QDateTime> taken, const QDateT
 // Writes the copy at backup to target as a household of its own, replacing any file there once
 // the copy is complete and found whole: the copy written is opened as a household (our schema, a
 // version this program reads) and passes integrity_check, or the target is left as it was and a
-// StoreError says why. Refuses a file that is not ours.
-void restoreBackup(const QString& backup, const QString& target);
+// StoreError says why. Refuses a file that is not ours. An encrypted copy needs its key
+// (FileKey::forFile), and the household written stays encrypted with it.
+void restoreBackup(const QString& backup, const QString& target, const FileKey& key = {});
 
 } // namespace vx::store

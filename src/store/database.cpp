@@ -6,6 +6,7 @@
 #include "store/household.h"
 #include "store/journal.h"
 #include "store/password.h"
+#include "store/rekey.h"
 #include "store/schema.h"
 #include "store/transaction.h"
 #include "store/undo.h"
@@ -43,6 +44,25 @@ bool isWalFile(const QString& path)
     const QByteArray header = f.read(20);
     return header.size() == 20 && (header[18] == 2 || header[19] == 2);
 }
+
+// A connection keyed before its first read. By absolute path, so a name that starts with
+// "file:" is never read as a URI (URIs name the targets of a rewrite, see rekey.cpp).
+std::unique_ptr<SQLite::Database> connect(const QString& path, const FileKey& key, int flags)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    auto db = std::make_unique<SQLite::Database>(absolute.toStdString(), flags | SQLITE_OPEN_URI);
+    key.apply(db->getHandle());
+    return db;
+}
+
+// What the header check does for a plain file, asked of an encrypted one once it is decrypted.
+void checkEncryptedHeader(SQLite::Database& db)
+{
+    if (db.execAndGet("PRAGMA application_id").getInt() != kApplicationId)
+        throw StoreError(notOursMessage());
+    if (db.execAndGet("PRAGMA journal_mode").getString() == "wal")
+        throw StoreError(walFileMessage());
+}
 } // namespace
 
 QString notOursMessage()
@@ -73,8 +93,8 @@ QString foreignSchemaMessage()
                           "Такой файл мог быть изменен другой программой; он не открыт и оставлен без изменений.");
 }
 
-Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db)
-    : m_path(path), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
+Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db, const FileKey& key)
+    : m_path(path), m_key(key), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
 {
     noteOpenHousehold(this, path); // no document is written over it
 }
@@ -84,22 +104,24 @@ Database::~Database()
     forgetOpenHousehold(this);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path)
+std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key)
 {
-    if (inspectFile(path) != FileKind::Ours)
-        throw StoreError(isOlderHousehold(path) ? olderVersionMessage() : notOursMessage());
-    if (isWalFile(path))
+    if (key.encrypts() ? !mayBeEncrypted(path) : inspectFile(path) != FileKind::Ours)
+        throw StoreError(!key.encrypts() && isOlderHousehold(path) ? olderVersionMessage() : notOursMessage());
+    if (!key.encrypts() && isWalFile(path))
         throw StoreError(walFileMessage());
     std::unique_ptr<SQLite::Database> db;
     try {
         // Opening the connection reads nothing yet; the first statement does, and plays back a
         // hot journal. So the busy timeout comes first, and the journal is judged before that.
-        db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        db = connect(path, key, SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
         // SQLite keeps the journal beside the file a link points to.
         const QString real = QFileInfo(path).canonicalFilePath();
         const QString judged = real.isEmpty() ? path : real;
-        if (!writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
+        // The judgement reads the journal's pages as they lie on disk, which an encrypted file's
+        // journal does not show; its pages are checked against the key as they are played back.
+        if (!key.encrypts() && !writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
             throw StoreError(foreignJournalMessage(judged));
         db->exec("PRAGMA synchronous = FULL");
         // No page reaches the file before the commit, which writes page 1 first: what the
@@ -108,6 +130,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // Replaced rows (an old password above all) are overwritten, not left in free space.
         db->exec("PRAGMA secure_delete = ON");
         registerRussianCollation(db->getHandle());
+        if (key.encrypts())
+            checkEncryptedHeader(*db);
         if (schemaVersion(*db) > kSchemaVersion)
             throw StoreError(newerVersionMessage());
         if (!schemaIsOurs(*db))
@@ -127,16 +151,16 @@ std::unique_ptr<Database> Database::open(const QString& path)
         throw StoreError(notOursMessage());
     }
     removeStaleTemporary(path);
-    return std::unique_ptr<Database>(new Database(path, std::move(db)));
+    return std::unique_ptr<Database>(new Database(path, std::move(db), key));
 }
 
-std::unique_ptr<Database> Database::openReader(const QString& path)
+std::unique_ptr<Database> Database::openReader(const QString& path, const FileKey& key)
 {
     try {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        auto db = connect(path, key, SQLite::OPEN_READONLY);
         db->setBusyTimeout(kBusyTimeoutMs);
         registerRussianCollation(db->getHandle());
-        return std::unique_ptr<Database>(new Database(path, std::move(db)));
+        return std::unique_ptr<Database>(new Database(path, std::move(db), key));
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
@@ -175,14 +199,23 @@ QString Database::storedPassword()
     return QString::fromStdString(q.getColumn(0).getString());
 }
 
-void Database::setPassword(const QString& password)
+void Database::setPassword(const QString& password, const std::function<void(int percent)>& progress)
 {
-    const QString stored = password.isEmpty() ? kNoPassword : hashPassword(password);
-    WriteTransaction tx(*m_db);
-    SQLite::Statement q(*m_db, "UPDATE pass SET \"Пароль\" = ? WHERE rowid = (SELECT max(rowid) FROM pass)");
-    q.bind(1, stored.toStdString());
-    q.exec();
-    tx.commit();
+    const FileKey newKey = password.isEmpty() ? FileKey() : FileKey::fresh(password);
+    rewriteHousehold(*m_db, m_key, m_path, newKey, progress);
+    // The old connection reads the replaced file; the new file is ours, so no checks again.
+    try {
+        auto db = connect(m_path, newKey, SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(kBusyTimeoutMs);
+        db->exec("PRAGMA synchronous = FULL");
+        db->exec("PRAGMA secure_delete = ON");
+        registerRussianCollation(db->getHandle());
+        db->execAndGet("PRAGMA user_version");
+        m_db = std::move(db);
+        m_key = newKey;
+    } catch (const SQLite::Exception&) {
+        throw StoreError(notOursMessage());
+    }
 }
 
 } // namespace vx::store

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/cipher.h"
+
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace SQLite { class Database; }
@@ -28,30 +31,36 @@ public:
     // notOursMessage() when the file is not ours or cannot be read, olderVersionMessage() for a
     // household of an earlier version (isOlderHousehold, or no password table), and with the messages above,
     // foreignJournalMessage() or busyMessage() for the other refusals.
-    static std::unique_ptr<Database> open(const QString& path);
+    // An encrypted file is opened with its key (FileKey::opens checked first); a plain one without.
+    static std::unique_ptr<Database> open(const QString& path, const FileKey& key = {});
     // A second, read-only connection to a file this program already has open (checked by open()),
-    // for a long read on another thread. Writes nothing.
-    static std::unique_ptr<Database> openReader(const QString& path);
+    // for a long read on another thread. Writes nothing. Takes the key the file was opened with.
+    static std::unique_ptr<Database> openReader(const QString& path, const FileKey& key = {});
     ~Database();
 
     const QString& path() const { return m_path; }
+    // The file's key; empty for a plain file.
+    const FileKey& key() const { return m_key; }
     SQLite::Database& sql() { return *m_db; }
 
     bool needsUpgrade();
     // Adds what older versions lack, in one transaction; on failure the file stays unchanged.
     void upgrade();
 
-    // The last row of pass: "-" or a password hash.
+    // The last row of pass: "-", a password hash (a plain file of an older version) or
+    // kPasswordIsKey (an encrypted file).
     QString storedPassword();
-    // An empty password stores "-".
-    void setPassword(const QString& password);
+    // Writes the file anew encrypted with the password, or plain for an empty one, in one rename
+    // (see rekey.h), and goes on with the new file. The undo history stays.
+    void setPassword(const QString& password, const std::function<void(int percent)>& progress = {});
 
     // The user's actions on this file since it was opened, for undo and redo.
     UndoHistory& undoHistory() { return *m_undo; }
 
 private:
-    Database(const QString& path, std::unique_ptr<SQLite::Database> db);
+    Database(const QString& path, std::unique_ptr<SQLite::Database> db, const FileKey& key);
     QString m_path;
+    FileKey m_key;
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<UndoHistory> m_undo;
 };

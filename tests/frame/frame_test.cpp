@@ -41,9 +41,10 @@ void setPassword(const QString& path, const QString& password)
     db->setPassword(password);
 }
 
-QString storedPassword(const QString& path)
+QString storedPassword(const QString& path, const QString& password = QString())
 {
-    return store::Database::open(path)->storedPassword();
+    const store::FileKey key = password.isEmpty() ? store::FileKey() : store::FileKey::forFile(path, password);
+    return store::Database::open(path, key)->storedPassword();
 }
 
 QByteArray bytesOf(const QString& path)
@@ -60,7 +61,7 @@ private Q_SLOTS:
     void historyFollowsTheBrowserRules();
     void openAsksForThePasswordUntilRight();
     void cancelledPasswordKeepsThePreviousFileOpen();
-    void passwordMenuStoresAHashAndEmptyMeansNone();
+    void passwordMenuEncryptsTheFileAndEmptyMeansNone();
     void newPasswordDialogWantsTwoEqualValues();
     void foreignFileIsRefusedUnchangedAndTheFileClosed();
     void saveAsCopiesAndOntoItselfKeepsTheFile();
@@ -192,12 +193,15 @@ void FrameTest::cancelledPasswordKeepsThePreviousFileOpen()
     const QString first = f.makeHousehold(QStringLiteral("first.vxl"));
     const QString second = f.makeHousehold(QStringLiteral("second.vxl"));
     setPassword(second, QStringLiteral("x"));
+    const QByteArray encrypted = bytesOf(second);
     auto& w = f.start(first);
     QCOMPARE(w.currentPath(), first);
     f.prompter.openFiles = {second};
-    f.prompter.passwords = {std::nullopt};
+    f.prompter.passwords = {QStringLiteral("y"), std::nullopt};
     w.openFile();
     f.settle();
+    QCOMPARE(bytesOf(second), encrypted); // a wrong password and Отмена leave it untouched
+    QVERIFY(!QFile::exists(second + QStringLiteral("-journal")));
     QCOMPARE(w.currentPath(), first);
     QVERIFY(w.database() != nullptr);
     QCOMPARE(w.database()->storedPassword(), QStringLiteral("-"));   // still usable
@@ -207,10 +211,10 @@ void FrameTest::cancelledPasswordKeepsThePreviousFileOpen()
     w.goBack();
     w.goForward();
     QCOMPARE(w.currentPath(), first);
-    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.prompter.messages, QStringList{kWrong});
 }
 
-void FrameTest::passwordMenuStoresAHashAndEmptyMeansNone()
+void FrameTest::passwordMenuEncryptsTheFileAndEmptyMeansNone()
 {
     WidgetFixture f;
     const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
@@ -219,8 +223,9 @@ void FrameTest::passwordMenuStoresAHashAndEmptyMeansNone()
     f.prompter.newPasswords = {QStringLiteral("Ключ")};
     w.action(frame::Command::Password)->trigger();
     const QString stored = w.database()->storedPassword();
-    QVERIFY(store::isPasswordHash(stored));
+    QCOMPARE(stored, store::kPasswordIsKey); // the password is the file's key
     QVERIFY(!bytesOf(path).contains(QStringLiteral("Ключ").toUtf8()));
+    QVERIFY(!bytesOf(path).startsWith("SQLite format 3"));
 
     f.prompter.newPasswords = {std::nullopt}; // Отмена writes nothing
     w.changePassword();

@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/file_check.h"
+#include "store/household.h"
 #include "store/journal.h"
 #include "support/store_fixture.h"
 
@@ -115,4 +116,41 @@ TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
         kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
         verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows, staleRefused);
     EXPECT_GT(rows, 0);
+}
+
+TEST_F(Crashes, APasswordChangeKilledAtRandomMomentsLeavesTheOldFileOrTheNew)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(100000));
+    for (int i = 0; i < 3000; ++i)
+        addMoney(QStringLiteral("Кошелек"), QDate(2024, 1, 1).addDays(i % 365), QStringLiteral("Продукты"),
+                 Money(), Money::fromKopecks(100 + i));
+    const QStringList rows = tableRows("money");
+    m_db.reset();
+    const QString path = pathOf(QStringLiteral("h.vxl"));
+
+    std::mt19937 rng(2025);
+    for (int k = 0; k < std::max(3, killCount() / 4); ++k) {
+        SCOPED_TRACE(k);
+        QProcess writer;
+        writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(k), QStringLiteral("passwords")});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(50 + rng() % 2500);
+        writer.kill(); // SIGKILL
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+
+        // The file is plain or opens with one of the two passwords, whole and with every row.
+        FileKey key;
+        if (inspectFile(path) != FileKind::Ours) {
+            for (const char* password : {"a", "b"})
+                if (const FileKey k2 = FileKey::forFile(path, QString::fromLatin1(password)); k2.opens(path))
+                    key = k2;
+            ASSERT_TRUE(key.encrypts()) << "neither plain nor opened by a password it was given";
+        }
+        m_db = Database::open(path, key);
+        ASSERT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+        ASSERT_EQ(tableRows("money"), rows);
+        m_db.reset();
+    }
 }

@@ -124,25 +124,23 @@ TEST_F(Files, WhatIsNotAHouseholdIsSaidSoWithoutBeingReadAndAnOlderHouseholdAsOl
     }
 }
 
-TEST_F(Files, PasswordIsStoredAsAHashAndEmptyMeansNone)
+TEST_F(Files, PasswordBecomesTheFilesKeyAndEmptyMeansNone)
 {
     Database& db = makeHousehold();
     const QString secret = QStringLiteral("Тайна-42");
     db.setPassword(secret);
-    const QString stored = db.storedPassword();
-    EXPECT_TRUE(isPasswordHash(stored));
-    EXPECT_TRUE(passwordMatches(stored, secret));
-    EXPECT_FALSE(passwordMatches(stored, QStringLiteral("тайна-42"))); // case matters
-    EXPECT_FALSE(passwordMatches(stored, QString()));
+    EXPECT_EQ(db.storedPassword(), kPasswordIsKey); // nothing of the password is stored
     m_db.reset();
-    const QByteArray bytes = readBytes(pathOf(QStringLiteral("h.vxl")));
-    EXPECT_FALSE(bytes.contains(secret.toUtf8()));
-    EXPECT_TRUE(bytes.contains(stored.toLatin1()));
+    const QString path = pathOf(QStringLiteral("h.vxl"));
+    EXPECT_FALSE(readBytes(path).contains(secret.toUtf8()));
+    EXPECT_FALSE(FileKey::forFile(path, QStringLiteral("тайна-42")).opens(path)); // case matters
 
-    auto reopened = Database::open(pathOf(QStringLiteral("h.vxl")));
+    auto reopened = Database::open(path, FileKey::forFile(path, secret));
     reopened->setPassword(QString());
     EXPECT_EQ(reopened->storedPassword(), QStringLiteral("-"));
     EXPECT_TRUE(passwordMatches(QStringLiteral("-"), QStringLiteral("anything")));
+    reopened.reset();
+    EXPECT_EQ(inspectFile(path), FileKind::Ours);
 }
 
 TEST_F(Files, PasswordKeptInTheClearByAnOlderFileIsComparedExactly)

@@ -386,7 +386,7 @@ TEST_F(HostileFiles, AReplacedClearTextPasswordLeavesNoTraceInTheFile)
     const QByteArray bytes = readBytes(path);
     // Whatever SQLite's build default, the connection overwrites what it frees.
     {
-        auto db = Database::open(path);
+        auto db = Database::open(path, FileKey::forFile(path, QString::fromUtf8(secret)));
         EXPECT_EQ(db->sql().execAndGet("PRAGMA secure_delete").getInt(), 1);
     }
     for (int at = 0; at + 16 <= secret.size(); ++at)

@@ -1,6 +1,8 @@
 // A writer to be killed: opens a household and writes transfers, changes and deletions in a loop
 // until it is stopped. The crash test kills it at random moments and checks what is left.
 // Usage: vexalor_crash_writer FILE SEED
+//        vexalor_crash_writer FILE SEED passwords   sets the passwords "a", "b" and none in turn,
+//                                                   each writing the file anew
 #include "store/database.h"
 #include "store/entries.h"
 #include "store/transaction.h"
@@ -15,9 +17,21 @@ using namespace vx::store;
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
-    auto db = Database::open(QString::fromLocal8Bit(argv[1]));
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    if (argc == 4) {
+        FileKey key;
+        for (const char* password : {"a", "b"})
+            if (const FileKey k = FileKey::forFile(path, QString::fromLatin1(password)); k.opens(path))
+                key = k;
+        auto db = Database::open(path, key);
+        std::puts("ready");
+        std::fflush(stdout);
+        for (int i = 0;; ++i)
+            db->setPassword(i % 3 == 2 ? QString() : QString::fromLatin1(i % 3 ? "b" : "a"));
+    }
+    auto db = Database::open(path);
     std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));
     const QString accounts[] = {QStringLiteral("Кошелек"), QStringLiteral("Сейф"), QStringLiteral("Доллары")};
     // A small cache, as a large change meets: its pages still stay out of the file until the commit.

@@ -149,10 +149,10 @@ void MoneyShowPage::startBackgroundRead(store::Database& db)
     showTableCommands(false); // nothing to print or save until the rows are there
     // The reading thread has a connection of its own and touches nothing of the page; a page
     // closed meanwhile leaves the rows to be dropped with the finished read.
-    m_reading.setFuture(QtConcurrent::run([path = db.path(), account = m_account, order = sortOrder()] {
+    m_reading.setFuture(QtConcurrent::run([path = db.path(), key = db.key(), account = m_account, order = sortOrder()] {
         Loaded loaded;
         if (const auto failure = frame::ActionRunner::tryRead([&] {
-                const auto reader = store::Database::openReader(path);
+                const auto reader = store::Database::openReader(path, key);
                 loaded.reg = store::loadRegister(*reader, account, order);
             }))
             loaded.error = *failure;

@@ -157,7 +157,7 @@ void ReportShowPage::build()
     }
     // report.htm is kept in the per-user folder for printing and saving; the view shows the text.
     m_frame.actions().run(nullptr, [&] {
-        frame::writeFileBytes(documents::outputPath(kReportFile), m_report->bytes());
+        frame::writeOutputCopy(kReportFile, m_report->bytes(), db->key().encrypts());
     });
     m_browser->setHtml(m_report->html);
     m_chartOption->setEnabled(m_report->hasChart);
