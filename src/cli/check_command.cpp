@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "store/budget.h"
 #include "store/database.h"
 #include "store/file_check.h"
 
@@ -45,11 +46,23 @@ int run(const Subcommand& command, const QStringList& arguments)
     for (const store::TotalsDifference& d : check.totals)
         say(store::differenceText(d));
 
+    const store::BudgetCheck budget = store::checkBudget(*db);
+    if (!budget.present)
+        say(QStringLiteral("Бюджета в файле нет: файл более ранней версии. Таблица будет добавлена, когда файл "
+                           "откроет программа."));
+    else if (budget.problems.isEmpty())
+        say(QStringLiteral("Бюджет: лимитов %1, все читаются.").arg(budget.limits));
+    for (const QString& line : budget.problems)
+        say(QStringLiteral("Бюджет: ") + line);
+
     if (check.damaged())
         return fail(parser.isSet(QStringLiteral("repair"))
                         ? store::damagedFileMessage()
                         : QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его "
                                          "из резервной копии (меню \"Файл\", \"Резервные копии...\")."));
+    if (!budget.problems.isEmpty())
+        return fail(QStringLiteral("лимиты бюджета с неверными значениями: исправьте или удалите их на странице "
+                                   "\"Бюджет\"."));
     if (check.totals.empty())
         return 0;
     if (!parser.isSet(QStringLiteral("repair")))
@@ -75,7 +88,7 @@ Subcommand checkCommand()
 {
     Subcommand c;
     c.name = QStringLiteral("check");
-    c.description = QStringLiteral("Проверка файла: целостность SQLite и итоги счетов.");
+    c.description = QStringLiteral("Проверка файла: целостность SQLite, итоги счетов и лимиты бюджета.");
     c.run = [c](const QStringList& arguments) { return run(c, arguments); };
     return c;
 }
