@@ -4,6 +4,7 @@
 #include "pages/accounts/account_dialog.h"
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
+#include "pages/budget/budget_page.h"
 #include "pages/debts/loans_page.h"
 #include "pages/debts/loans_show_page.h"
 #include "pages/home/main_page.h"
@@ -35,6 +36,8 @@ void registerPages(frame::MainWindow& window)
     window.registerPage(QStringLiteral("reportsshow"), QString(),
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new ReportShowPage(f); });
     window.keepPageBehind(QStringLiteral("reportsshow"), QStringLiteral("reports"));
+    window.registerPage(QStringLiteral("budget"), QStringLiteral("Бюджет"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new BudgetPage(f); });
     window.registerDialog(QStringLiteral("import"), &ImportDialog::run);
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),
