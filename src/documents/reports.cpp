@@ -35,6 +35,9 @@ const std::vector<ReportInfo>& reportInfos()
         {ReportId::Dynamics, QStringLiteral("Динамика остатков"),
          QStringLiteral("Отчет показывающий изменения остатков на определенном счете"), QStringLiteral("dynamics"),
          ReportPanel::Short, true},
+        {ReportId::Budget, QStringLiteral("Исполнение бюджета"),
+         QStringLiteral("Отчет и график показывающий лимиты бюджета и сколько из них израсходовано"),
+         QStringLiteral("budget"), ReportPanel::Period, true},
     };
     return infos;
 }
@@ -93,6 +96,7 @@ std::optional<Report> buildReport(store::Database& db, const ReportParams& param
     case ReportId::IOwe: return debtReport(db, params);
     case ReportId::PlannedIncome:
     case ReportId::PlannedExpense: return planReport(db, params);
+    case ReportId::Budget: return budgetReport(db, params);
     }
     return std::nullopt;
 }

@@ -16,12 +16,12 @@ namespace vx::store { class Database; }
 namespace vx::documents {
 
 // In catalogue order (the index of the menu item, link and description).
-enum class ReportId { Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics };
-inline constexpr int kReportCount = 9;
+enum class ReportId { Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics, Budget };
+inline constexpr int kReportCount = 10;
 
 // Which parameters a report takes: none, the full panel (account or all accounts, currency,
-// kinds, transfers) or the short one (period and one account).
-enum class ReportPanel { None, Full, Short };
+// kinds, transfers), the short one (period and one account) or the period alone (every account).
+enum class ReportPanel { None, Full, Short, Period };
 
 struct ReportInfo {
     ReportId id;
@@ -81,5 +81,6 @@ std::optional<Report> balanceReport(store::Database& db, const ReportParams& par
 std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& params);
 std::optional<Report> debtReport(store::Database& db, const ReportParams& params);
 std::optional<Report> planReport(store::Database& db, const ReportParams& params);
+std::optional<Report> budgetReport(store::Database& db, const ReportParams& params); // report_budget.cpp
 
 } // namespace vx::documents
