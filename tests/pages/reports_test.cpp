@@ -130,9 +130,11 @@ void ReportsPagesTest::catalogueSelectionRules()
     QCOMPARE(page->selectedReport(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(page->selectedReport(), 1);
-    page->selectReport(8);
+    page->selectReport(documents::kReportCount - 1);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(page->selectedReport(), 8);
+    QCOMPARE(page->selectedReport(), documents::kReportCount - 1);
+    QCOMPARE(caption->text(), documents::reportInfos().back().caption);
+    page->selectReport(8);
     QCOMPARE(caption->text(), QStringLiteral("Динамика остатков"));
     page->selectReport(4);
     QVERIFY(panel->isHidden());
