@@ -7,6 +7,7 @@
 #include "store/schema.h"
 #include "store/transaction.h"
 
+#include <algorithm>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <random>
@@ -320,6 +321,43 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         else
             addPlan(acc, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
                     uniform(10, 3000) * 100, param);
+    }
+    if (demoShape) {
+        // Limits for the last three months, drawn from what was spent in roubles, so that on the
+        // budget page some kinds are over, one is near and others are under.
+        const double factors[] = {0.85, 1.25, 0.95, 1.1, 1.4};
+        for (int back = 0; back < 3; ++back) {
+            const QDate month = QDate(last.year(), last.month(), 1).addMonths(-back);
+            const std::string key = month.toString(QStringLiteral("yyyy-MM")).toStdString();
+            SQLite::Statement spent(sql, R"(
+                SELECT m."Описание", SUM(m."Расход") FROM money m JOIN accounts a ON a."Название" = m."Счет"
+                WHERE substr(m."Дата", 1, 7) = ? AND a."Валюта_ID" = (SELECT min(ID) FROM valutes)
+                  AND m."Расход" > 0 AND substr(m."Описание", 1, 7) <> 'Перевод'
+                GROUP BY 1 ORDER BY 1)");
+            spent.bind(1, key);
+            std::vector<std::pair<std::string, std::int64_t>> kinds;
+            while (spent.executeStep())
+                kinds.push_back({spent.getColumn(0).getString(), spent.getColumn(1).getInt64()});
+            if (std::none_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.first == "Транспорт"; }))
+                kinds.push_back({"Транспорт", 0}); // a kind planned but not spent on
+            SQLite::Statement limit(sql, R"(INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID")
+                                            VALUES (?, ?, ?, ?, (SELECT min(ID) FROM valutes)))");
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                const std::int64_t planned = kinds[i].second == 0 ? 3000 * 100 : kinds[i].second;
+                const auto rounded = std::int64_t(double(planned) * factors[(i + size_t(back)) % std::size(factors)] / 10000.0 + 0.5) * 10000;
+                limit.bind(1, key);
+                limit.bind(2, "Расход");
+                limit.bind(3, kinds[i].first);
+                limit.bind(4, std::max<std::int64_t>(rounded, 10000));
+                limit.exec();
+                limit.reset();
+            }
+            limit.bind(1, key);
+            limit.bind(2, "Приход");
+            limit.bind(3, "Зарплата");
+            limit.bind(4, std::int64_t(95000) * 100);
+            limit.exec();
+        }
     }
     store::upgradeSchema(sql); // recreates the indexes and the totals
     tx.commit();

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "store/budget.h"
 #include "store/database.h"
 #include "store/file_check.h"
 
@@ -47,11 +48,23 @@ int run(const Subcommand& command, const QStringList& arguments)
     for (const QString& line : check.pastCounter)
         say(line);
 
+    const store::BudgetCheck budget = store::checkBudget(*db);
+    if (!budget.present)
+        say(QStringLiteral("Бюджета в файле нет: файл более ранней версии. Таблица будет добавлена, когда файл "
+                           "откроет программа."));
+    else if (budget.problems.isEmpty())
+        say(QStringLiteral("Бюджет: лимитов %1, все читаются.").arg(budget.limits));
+    for (const QString& line : budget.problems)
+        say(QStringLiteral("Бюджет: ") + line);
+
     if (check.damaged())
         return fail(parser.isSet(QStringLiteral("repair"))
                         ? store::damagedFileMessage()
                         : QStringLiteral("файл поврежден: проверка целостности SQLite нашла ошибки. Восстановите его "
                                          "из резервной копии (меню \"Файл\", \"Резервные копии...\")."));
+    if (!budget.problems.isEmpty())
+        return fail(QStringLiteral("лимиты бюджета с неверными значениями: исправьте или удалите их на странице "
+                                   "\"Бюджет\"."));
     if (!check.totals.empty()) {
         if (!parser.isSet(QStringLiteral("repair")))
             return fail(
@@ -81,7 +94,7 @@ Subcommand checkCommand()
 {
     Subcommand c;
     c.name = QStringLiteral("check");
-    c.description = QStringLiteral("Проверка файла: целостность SQLite и итоги счетов.");
+    c.description = QStringLiteral("Проверка файла: целостность SQLite, итоги счетов и лимиты бюджета.");
     c.run = [c](const QStringList& arguments) { return run(c, arguments); };
     return c;
 }

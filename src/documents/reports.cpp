@@ -41,6 +41,9 @@ const std::vector<ReportInfo>& reportInfos()
         {ReportId::IncomeKinds, QStringLiteral("Доходы по видам"),
          QStringLiteral("Отчет и график показывающий откуда приходят Ваши деньги: доходы по видам за месяц или год"),
          QStringLiteral("income-kinds"), ReportPanel::Kinds, true},
+        {ReportId::Budget, QStringLiteral("Исполнение бюджета"),
+         QStringLiteral("Отчет и график показывающий лимиты бюджета и сколько из них израсходовано"),
+         QStringLiteral("budget"), ReportPanel::Period, true},
     };
     return infos;
 }
@@ -114,6 +117,7 @@ std::optional<Report> buildReport(store::Database& db, const ReportParams& param
     case ReportId::PlannedExpense: return planReport(db, params);
     case ReportId::ExpenseKinds:
     case ReportId::IncomeKinds: return kindReport(db, params);
+    case ReportId::Budget: return budgetReport(db, params);
     }
     return std::nullopt;
 }

@@ -18,14 +18,14 @@ namespace vx::documents {
 // In catalogue order (the index of the menu item, link and description).
 enum class ReportId {
     Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics,
-    ExpenseKinds, IncomeKinds,
+    ExpenseKinds, IncomeKinds, Budget,
 };
-inline constexpr int kReportCount = 11;
+inline constexpr int kReportCount = 12;
 
 // Which parameters a report takes: none, the full panel (account or all accounts, currency,
-// kinds, transfers), the short one (period and one account) or the one of the reports by kind
-// (period, account or all accounts, currency, debts).
-enum class ReportPanel { None, Full, Short, Kinds };
+// kinds, transfers), the short one (period and one account), the one of the reports by kind
+// (period, account or all accounts, currency, debts) or the period alone (every account).
+enum class ReportPanel { None, Full, Short, Kinds, Period };
 
 struct ReportInfo {
     ReportId id;
@@ -99,5 +99,6 @@ std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& pa
 std::optional<Report> debtReport(store::Database& db, const ReportParams& params);
 std::optional<Report> planReport(store::Database& db, const ReportParams& params);
 std::optional<Report> kindReport(store::Database& db, const ReportParams& params); // report_kinds.cpp
+std::optional<Report> budgetReport(store::Database& db, const ReportParams& params); // report_budget.cpp
 
 } // namespace vx::documents

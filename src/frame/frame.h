@@ -23,6 +23,7 @@ enum class Command {
     Currencies, IncomeKinds, ExpenseKinds,
     Help, Online, About,
     BarMoney, BarLoans, BarPlan, BarReports,
+    GoBudget, BarBudget,
 };
 
 // Which copy of a page's document is wanted: its own left menu's "Сохранить как HTML" or

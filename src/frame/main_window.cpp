@@ -199,6 +199,7 @@ void MainWindow::buildMenu()
         {Command::GoLoans, "До&лги", Qt::Key_F6, "loans"},
         {Command::GoPlan, "&Планирование", Qt::Key_F7, "plan"},
         {Command::GoReports, "&Отчеты и графики", Qt::Key_F8, "reports"},
+        {Command::GoBudget, "&Бюджет", Qt::Key_F9, "budget"},
     };
     for (const auto& s : sections) {
         const QString key = QString::fromLatin1(s.page);
@@ -315,6 +316,7 @@ bool MainWindow::isAvailable(Command command) const
     case Command::GoLoans: case Command::BarLoans: return hasPage(QStringLiteral("loans"));
     case Command::GoPlan: case Command::BarPlan: return hasPage(QStringLiteral("plan"));
     case Command::GoReports: case Command::BarReports: return hasPage(QStringLiteral("reports"));
+    case Command::GoBudget: case Command::BarBudget: return hasPage(QStringLiteral("budget"));
     case Command::GoHome: return hasPage(QStringLiteral("main"));
     case Command::Currencies: return hasDialog(QStringLiteral("valut"));
     case Command::IncomeKinds: return hasDialog(QStringLiteral("sprdoh"));
@@ -344,6 +346,7 @@ void MainWindow::refreshCommand(Command command)
     case Command::BarLoans: m_bar->setSectionEnabled(QStringLiteral("loans"), on); return;
     case Command::BarPlan: m_bar->setSectionEnabled(QStringLiteral("plan"), on); return;
     case Command::BarReports: m_bar->setSectionEnabled(QStringLiteral("reports"), on); return;
+    case Command::BarBudget: m_bar->setSectionEnabled(QStringLiteral("budget"), on); return;
     default: break;
     }
     if (auto it = m_actions.find(command); it != m_actions.end())

@@ -153,8 +153,9 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
     links->setContentsMargins(8, 2, 8, 2);
     const struct { const char* name; const char* key; const char* text; } defs[] = {
         {"Label6", "money", "Деньги"}, {"Label7", "loans", "Долги"},
-        {"Label8", "plan", "Планирование"}, {"Label9", "reports", "Отчеты и графики"}};
-    for (int i = 0; i < 4; ++i) {
+        {"Label8", "plan", "Планирование"}, {"Label9", "reports", "Отчеты и графики"},
+        {"Label10", "budget", "Бюджет"}};
+    for (int i = 0; i < 5; ++i) {
         auto* l = new LinkLabel(QString::fromUtf8(defs[i].text), Qt::white, QColor(255, 255, 128), true, linksStrip);
         l->setObjectName(QString::fromLatin1(defs[i].name));
         l->setDisabledColor(QColor(150, 150, 150));
@@ -205,8 +206,8 @@ QString NavigationBar::title() const { return m_title->text(); }
 
 void NavigationBar::setSectionEnabled(const QString& key, bool enabled)
 {
-    static const char* keys[] = {"money", "loans", "plan", "reports"};
-    for (int i = 0; i < 4; ++i)
+    static const char* keys[] = {"money", "loans", "plan", "reports", "budget"};
+    for (int i = 0; i < 5; ++i)
         if (key == QLatin1String(keys[i]))
             m_links[i]->setEnabled(enabled);
 }

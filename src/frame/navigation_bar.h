@@ -40,7 +40,7 @@ private:
     bool m_homeActive = false;
     QLabel* m_title;
     QLabel* m_decoration;
-    LinkLabel* m_links[4];
+    LinkLabel* m_links[5];
 };
 
 } // namespace vx::frame

@@ -4,6 +4,7 @@
 #include "pages/accounts/account_dialog.h"
 #include "pages/accounts/accounts_page.h"
 #include "pages/accounts/money_show_page.h"
+#include "pages/budget/budget_page.h"
 #include "pages/debts/loans_page.h"
 #include "pages/debts/loans_show_page.h"
 #include "pages/home/main_page.h"
@@ -40,6 +41,8 @@ void registerPages(frame::MainWindow& window)
                         [](frame::Frame& f, const frame::HistoryEntry&) { return new SearchPage(f); });
     // A register opened from the results keeps them behind it, for Back.
     window.keepPageBehind(QStringLiteral("moneyshow"), QStringLiteral("search"));
+    window.registerPage(QStringLiteral("budget"), QStringLiteral("Бюджет"),
+                        [](frame::Frame& f, const frame::HistoryEntry&) { return new BudgetPage(f); });
     window.registerDialog(QStringLiteral("import"), &ImportDialog::run);
     for (refbooks::Book book : refbooks::kBooks)
         window.registerDialog(refbooks::dialogKey(book),

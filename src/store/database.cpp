@@ -172,7 +172,7 @@ bool Database::needsUpgrade()
 {
     return schemaVersion(*m_db) < kSchemaVersion
         || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"))
-        || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db);
+        || !tableExists(*m_db, QStringLiteral("budget")) || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db);
 }
 
 void Database::upgrade()

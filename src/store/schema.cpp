@@ -34,6 +34,8 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS loans_T_loan ON loans_T(ID_loan)",
     "CREATE INDEX IF NOT EXISTS plan_date ON plan(\"Дата по плану\")",
     "CREATE INDEX IF NOT EXISTS plan_account ON plan(\"Счет\")",
+    // One limit per month, side and kind; the budget page reads a month through it.
+    "CREATE UNIQUE INDEX IF NOT EXISTS budget_month ON budget(\"Месяц\", \"Тип\", \"Вид\")",
 };
 // Per-account sums of money, kept by the triggers below in the same statement as every write to
 // money (whoever writes it), so balances cost one row per account whatever the number of entries.
@@ -171,6 +173,9 @@ const std::vector<TableDef>& tableDefs()
         {"spr_prih", {{"ID", kKey}, {"Вид", kText}}},
         {"spr_rash", {{"ID", kKey}, {"Вид", kText}}},
         {"pass", {{"Пароль", "TEXT NOT NULL"}}},
+        // Месяц "yyyy-MM"; Тип "Приход" for a kind of income, "Расход" for one of expense.
+        {"budget",
+         {{"ID", kKey}, {"Месяц", kText}, {"Тип", kText}, {"Вид", kText}, {"Сумма", kAmount}, {"Валюта_ID", kRef}}},
         {"temp", {{"Вид", kText}}, false},
     };
     return defs;
@@ -209,6 +214,9 @@ void upgradeSchema(SQLite::Database& db)
 {
     if (!columnNames(db, QStringLiteral("money")).contains(QStringLiteral("Комментарий")))
         db.exec("ALTER TABLE money ADD COLUMN \"Комментарий\" TEXT NOT NULL DEFAULT ''");
+    // Version 4 adds the budget; its index is made with the others below.
+    if (!tableExists(db, QStringLiteral("budget")))
+        db.exec(createTableSql(tableDef("budget")).toStdString());
     // An index of an older form (the register's index before it covered the amounts) is made anew.
     std::vector<std::string> outdated;
     {

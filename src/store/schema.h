@@ -13,8 +13,9 @@ namespace vx::store {
 
 // Marks a .vxl file as ours ("VXL5").
 inline constexpr std::int32_t kApplicationId = 0x56584C35;
-// 1: files without money.Комментарий; 2: without the kept totals; 3: the current layout.
-inline constexpr int kSchemaVersion = 3;
+// 1: files without money.Комментарий; 2: without the kept totals; 3: without the budget;
+// 4: the current layout.
+inline constexpr int kSchemaVersion = 4;
 // user_version holds the schema version in its low byte and the file's stamp (journal.h) in the
 // 23 bits above it. Bit 31 stays clear: a program that reads the whole value as the version
 // refuses a stamped file as newer instead of writing to it.
@@ -31,7 +32,7 @@ struct TableDef {
     bool inNewFiles = true; // temp is made by the reports when they need it
 };
 
-// The ten tables in the file's own order, columns in their stored order.
+// The eleven tables in the file's own order, columns in their stored order.
 const std::vector<TableDef>& tableDefs();
 const TableDef& tableDef(const char* name);
 QString createTableSql(const TableDef& table);

@@ -59,3 +59,27 @@ TEST_F(CheckCli, ReportsWhatTheIntegrityCheckFinds)
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Итоги счетов совпадают с записями.")));
     EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("файл поврежден")));
 }
+
+// The check knows the budget: an older file without it, limits it reads, and a limit it cannot.
+TEST_F(CheckCli, SaysWhatItFindsInTheBudget)
+{
+    makeHousehold();
+    const QString file = pathOf(QStringLiteral("h.vxl"));
+    m_db->sql().exec(R"(INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID")
+                        VALUES ('2025-03', 'Расход', 'Продукты', 30000, 1))");
+    const struct { const char* sql; int status; QString line; } cases[] = {
+        {"", 0, QStringLiteral("Бюджет: лимитов 1, все читаются.")},
+        {R"(INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID") VALUES ('2025-13', 'Расход', 'Кино', 1.5, 9))",
+         1, QStringLiteral("Бюджет: Лимит 2 («Кино»): месяц «2025-13», сумма «1.5», валюта 9 не найдена.")},
+        {"DROP TABLE budget; PRAGMA user_version = 3", 0,
+         QStringLiteral("Бюджета в файле нет: файл более ранней версии.")},
+    };
+    for (const auto& c : cases) {
+        m_db->sql().exec(c.sql);
+        const QByteArray before = test::readBytes(file);
+        const test::Outcome r = test::runVexalor({"check", file});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(c.line)) << r.out.toStdString();
+        EXPECT_EQ(test::readBytes(file), before);
+    }
+}

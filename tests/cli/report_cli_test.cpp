@@ -1,5 +1,6 @@
 #include "cli/cli_process.h"
 #include "documents/reports.h"
+#include "store/budget.h"
 #include "store/database.h"
 #include "support/store_fixture.h"
 
@@ -130,4 +131,21 @@ TEST(ReportCliList, NamesEveryReport)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.count('\n'), documents::kReportCount);
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("dynamics\tДинамика остатков")));
+}
+
+TEST_F(ReportCli, BudgetByMonthsAndForAMonth)
+{
+    addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 4), QStringLiteral("Продукты"), rub(0), rub(45.5));
+    store::setLimit(*m_db, QDate(2025, 3, 1), store::MoneySide::Expense, QStringLiteral("Продукты"), rub(40), 1);
+    const QByteArray password = QStringLiteral("секрет\n").toUtf8();
+    const struct { QStringList args; int status; QString line; } cases[] = {
+        {{"budget", "--year", "2025", "--format", "csv"}, 0, QStringLiteral("Март,40.00,45.50,-5.50")},
+        {{"budget", "--year", "2025", "--month", "3", "--format", "csv"}, 0, QStringLiteral("Продукты,40.00,45.50,-5.50")},
+        {{"budget", "--year", "2024"}, 2, QString()},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = vexalor(c.args + QStringList{pathOf(QStringLiteral("h.vxl"))}, password);
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(c.line)) << r.out.toStdString();
+    }
 }

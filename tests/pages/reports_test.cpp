@@ -136,6 +136,10 @@ void ReportsPagesTest::catalogueSelectionRules()
     QCOMPARE(page->selectedReport(), 0);
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(page->selectedReport(), 1);
+    page->selectReport(documents::kReportCount - 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->selectedReport(), documents::kReportCount - 1);
+    QCOMPARE(caption->text(), documents::reportInfos().back().caption);
     page->selectReport(8);
     QTest::keyClick(list, Qt::Key_Down);
     QCOMPARE(page->selectedReport(), 9);
@@ -151,9 +155,7 @@ void ReportsPagesTest::catalogueSelectionRules()
     child<QCheckBox>(page, "Check2")->setChecked(true);
     QVERIFY(page->params().debts);
     QCOMPARE(page->params().id, documents::ReportId::ExpenseKinds);
-    page->selectReport(documents::kReportCount - 1);
-    QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(page->selectedReport(), documents::kReportCount - 1);
+    page->selectReport(10);
     QCOMPARE(caption->text(), QStringLiteral("Доходы по видам"));
     page->selectReport(3);
     QVERIFY(child(page, "Check2")->isHidden());

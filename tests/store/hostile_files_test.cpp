@@ -209,7 +209,7 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
     };
     const Case cases[] = {
         {"wal", "PRAGMA journal_mode = WAL", walFileMessage()},
-        {"newer", "PRAGMA user_version = 4", newerVersionMessage()},
+        {"newer", "PRAGMA user_version = 5", newerVersionMessage()},
         // Our totals' names with another body.
         {"ours-rewritten", "DROP TRIGGER money_totals_delete; CREATE TRIGGER money_totals_delete AFTER DELETE ON money "
                     "BEGIN DELETE FROM accounts; END",

@@ -26,7 +26,7 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
 {
     Database& db = makeHousehold();
     EXPECT_EQ(tableNames(db.sql()), QStringList({"accounts", "valutes", "money", "loans", "loans_T", "plan",
-                                                 "spr_prih", "spr_rash", "pass",
+                                                 "spr_prih", "spr_rash", "pass", "budget",
                                                  "account_totals"}));
     const struct { const char* table; QStringList columns; } expected[] = {
         {"accounts", {"ID", "Название", "Начальный баланс", "Валюта_ID"}},

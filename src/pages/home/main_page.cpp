@@ -7,6 +7,7 @@
 #include "frame/link_label.h"
 #include "frame/prompter.h"
 #include "pages/debts/loans_show_page.h"
+#include "pages/home/budget_line.h"
 #include "pages/page_layout.h"
 #include "store/amounts.h"
 #include "store/home.h"
@@ -248,6 +249,10 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     }
     mainCol->addLayout(debts);
 
+    m_budget = new BudgetLine(m_frame, m_content);
+    mainCol->addSpacing(8);
+    mainCol->addWidget(m_budget);
+
     mainCol->addSpacing(12);
     mainCol->addWidget(heading(QStringLiteral("Сообщения"), m_content));
     auto* messages = new QHBoxLayout;
@@ -302,7 +307,8 @@ void MainPage::setNoFileState()
     m_frame.setPageTitle(QStringLiteral("Главная"));
     for (Command c : {Command::Currencies, Command::IncomeKinds, Command::ExpenseKinds, Command::CloseFile,
                       Command::SaveAs, Command::GoHome, Command::GoMoney, Command::GoLoans, Command::GoPlan,
-                      Command::GoReports, Command::BarMoney, Command::BarLoans, Command::BarPlan, Command::BarReports})
+                      Command::GoReports, Command::BarMoney, Command::BarLoans, Command::BarPlan, Command::BarReports,
+                      Command::GoBudget, Command::BarBudget})
         m_frame.setCommandEnabled(c, false);
     m_frame.setHomeActive(false);
 }
@@ -344,7 +350,7 @@ void MainPage::refr()
         return;
     }
     for (Command c : {Command::CloseFile, Command::SaveAs, Command::Password, Command::BarMoney, Command::BarLoans,
-                      Command::BarPlan, Command::BarReports})
+                      Command::BarPlan, Command::BarReports, Command::GoBudget, Command::BarBudget})
         m_frame.setCommandEnabled(c, true);
     m_welcome->hide();
     m_content->show();
@@ -368,6 +374,8 @@ void MainPage::refr()
     };
     section(QStringLiteral("«Долги»"), [&] { showDebts(*db); });
     section(QStringLiteral("«Сообщения»"), [&] { showReminders(*db); });
+    m_budget->clear();
+    section(QStringLiteral("«Бюджет»"), [&] { m_budget->showMonthOf(*db); });
     section(QStringLiteral("«Счета»"), [&] { showAccounts(*db); });
     if (!failed.isEmpty())
         m_frame.prompter().message(

@@ -13,6 +13,8 @@ namespace vx::store { class Database; }
 
 namespace vx::pages {
 
+class BudgetLine;
+
 // main: balances of all accounts, debt totals, reminders and links; the welcome panel without
 // a file. Also decides which menu items and bar links are enabled.
 class MainPage : public frame::Page {
@@ -44,6 +46,7 @@ private:
     std::array<QLabel*, 2> m_lbalance{};
     QLabel* m_noMessages = nullptr;
     std::array<frame::LinkLabel*, 3> m_remind{};
+    BudgetLine* m_budget = nullptr;
 };
 
 } // namespace vx::pages

@@ -286,14 +286,16 @@ void ReportsPage::selectReport(int index)
         m_currency->setEnabled(true);
         m_currency->show();
         kindsOptionChanged();
-    } else if (info.panel == ReportPanel::Short) {
-        fillAccounts(false);
+    } else {
+        // The budget counts every account: the chooser shows so, unchangeable.
+        fillAccounts(info.panel == ReportPanel::Period);
         m_allKinds->hide();
         m_someKinds->hide();
         m_kindsBox->hide();
         m_transfers->hide();
         m_currency->hide();
     }
+    m_account->setEnabled(info.panel != ReportPanel::Period);
     m_caption->setText(info.caption);
     if (withPeriod)
         periodKindChanged();
