@@ -36,6 +36,7 @@ public:
 
     const QString& path() const { return m_path; }
     SQLite::Database& sql() { return *m_db; }
+    const SQLite::Database& sql() const { return *m_db; }
 
     bool needsUpgrade();
     // Adds what older versions lack, in one transaction; on failure the file stays unchanged.

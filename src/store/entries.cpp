@@ -56,7 +56,7 @@ void throwIfRefused(Database& db, const Entry& e, bool changing, qint64 editingI
 
 // ---- Writing entries ----------------------------------------------------------------------
 
-std::optional<EntryProblem> checkEntry(Database& db, const Entry& e, bool changing, qint64 editingId)
+std::optional<EntryProblem> checkEntry(const Database& db, const Entry& e, bool changing, qint64 editingId)
 {
     if (e.type != EntryType::Transfer) {
         if (e.amount.isZero())
@@ -173,9 +173,9 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& e, std::vector<qint64>*
     return result;
 }
 
-std::optional<Entry> loadEntryForEdit(Database& db, qint64 id)
+std::optional<Entry> loadEntryForEdit(const Database& db, qint64 id)
 {
-    SQLite::Database& sql = db.sql();
+    const SQLite::Database& sql = db.sql();
     const std::optional<StoredEntry> row = readEntry(sql, id);
     if (!row)
         return std::nullopt;
@@ -222,7 +222,7 @@ std::optional<Entry> loadEntryForEdit(Database& db, qint64 id)
 
 // ---- Deleting entries ---------------------------------------------------------------------
 
-std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id)
+std::optional<DeletionQuestion> deletionQuestion(const Database& db, qint64 id)
 {
     const std::optional<StoredEntry> row = readEntry(db.sql(), id);
     if (!row)

@@ -131,9 +131,9 @@ std::size_t Register::memoryBytes() const
     return bytes;
 }
 
-Register loadRegister(Database& db, const QString& account, SortOrder order, std::optional<qint64> currencyId)
+Register loadRegister(const Database& db, const QString& account, SortOrder order, std::optional<qint64> currencyId)
 {
-    SQLite::Database& sql = db.sql();
+    const SQLite::Database& sql = db.sql();
     Register r;
     r.m_account = account;
     r.m_order = order;
@@ -239,7 +239,7 @@ bool Register::walkBalances(std::size_t from)
     return true;
 }
 
-bool Register::applyWritten(Database& db, const std::vector<qint64>& ids)
+bool Register::applyWritten(const Database& db, const std::vector<qint64>& ids)
 {
     // Rows placed by the text of an unreadable date cannot be placed by day here.
     if (!m_found || m_undatedRows)

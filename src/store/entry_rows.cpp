@@ -13,7 +13,7 @@ QString columnText(const SQLite::Column& c)
     return QString::fromUtf8(p, c.getBytes());
 }
 
-AccountInfo accountInfo(SQLite::Database& sql, const QString& name)
+AccountInfo accountInfo(const SQLite::Database& sql, const QString& name)
 {
     // Names are not unique in old files; the first account of the name stands for them all.
     SQLite::Statement q(sql, R"(
@@ -32,7 +32,7 @@ AccountInfo accountInfo(SQLite::Database& sql, const QString& name)
     return a;
 }
 
-std::optional<StoredEntry> readEntry(SQLite::Database& sql, qint64 id)
+std::optional<StoredEntry> readEntry(const SQLite::Database& sql, qint64 id)
 {
     SQLite::Statement q(sql, R"(SELECT "Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий"
                                 FROM money WHERE ID = ?)");

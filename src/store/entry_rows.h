@@ -31,7 +31,7 @@ struct AccountInfo {
     QString sign;
     double rate = 0.0;
 };
-AccountInfo accountInfo(SQLite::Database& sql, const QString& name);
+AccountInfo accountInfo(const SQLite::Database& sql, const QString& name);
 
 struct StoredEntry {
     qint64 id = 0;
@@ -42,7 +42,7 @@ struct StoredEntry {
     Money expense;
     QString comment;
 };
-std::optional<StoredEntry> readEntry(SQLite::Database& sql, qint64 id);
+std::optional<StoredEntry> readEntry(const SQLite::Database& sql, qint64 id);
 
 qint64 insertRow(SQLite::Database& sql, const QString& account, const QDate& date, const QString& description,
                  Money income, Money expense, const QString& comment);
@@ -53,7 +53,7 @@ void deleteRow(SQLite::Database& sql, qint64 id);
 enum class Fallback { First, Last };
 // The other half of the transfer half is one of; nothing for any other row. Where rows of the
 // same shape cannot be told apart, fallback picks them in ID order from the first or the last.
-std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, Fallback fallback);
+std::optional<qint64> otherHalf(const SQLite::Database& sql, const StoredEntry& half, Fallback fallback);
 // Both halves, the paying one first. Returns the ID of the half on account, 0 when neither is.
 qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& account, std::vector<qint64>* written);
 

@@ -32,7 +32,7 @@ struct HalfRow {
 
 // Rows of the account, date and description that have a transfer half's shape: a paying half
 // holds only an expense, a receiving half only an income.
-std::vector<HalfRow> halfRows(SQLite::Database& sql, const QString& account, const std::string& date,
+std::vector<HalfRow> halfRows(const SQLite::Database& sql, const QString& account, const std::string& date,
                               const QString& description, bool paying)
 {
     SQLite::Statement q(sql, R"(SELECT ID, "Приход", "Расход" FROM money
@@ -89,7 +89,7 @@ namespace entry_rows {
 // real transfer's half with it. So the rows of both sides are paired off: first the ones whose
 // amounts pair (the row written right beside first), then the rest in ID order (from the
 // first or the last); a row left over has no partner.
-std::optional<qint64> otherHalf(SQLite::Database& sql, const StoredEntry& half, Fallback fallback)
+std::optional<qint64> otherHalf(const SQLite::Database& sql, const StoredEntry& half, Fallback fallback)
 {
     const EntryRole role = entryRole(half.description);
     if (!isTransferHalf(role))
@@ -171,7 +171,7 @@ qint64 writeTransfer(SQLite::Database& sql, const Entry& e, const QString& accou
 
 } // namespace entry_rows
 
-TransferCurrencies transferCurrencies(Database& db, const QString& source, const QString& target)
+TransferCurrencies transferCurrencies(const Database& db, const QString& source, const QString& target)
 {
     const AccountInfo s = accountInfo(db.sql(), source);
     const AccountInfo t = accountInfo(db.sql(), target);
