@@ -5,6 +5,7 @@
 #include "store/import/statement.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ using vx::test::StoreFixture;
 
 namespace {
 
-const QString kCard = QStringLiteral("Карта");
+using vx::test::kCard;
 
 QByteArray toWindows1251(const QString& text)
 {
