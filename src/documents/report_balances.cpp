@@ -11,7 +11,7 @@ namespace vx::documents {
 
 using store::Money;
 
-std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
+std::optional<Report> financesReport(const store::Database& db, const ReportParams& p)
 {
     const store::AccountsOverview overview = store::loadAccountsOverview(db);
     if (overview.accounts.empty())
@@ -55,7 +55,7 @@ std::optional<Report> financesReport(store::Database& db, const ReportParams& p)
     return report;
 }
 
-std::optional<Report> balanceReport(store::Database& db, const ReportParams& p)
+std::optional<Report> balanceReport(const store::Database& db, const ReportParams& p)
 {
     const store::ReportPeriod period{p.year, p.byMonths ? 0 : p.month};
     const std::vector<store::PeriodTurnover> rows = store::periodTurnovers(db, p.account, period);
@@ -106,7 +106,7 @@ std::optional<Report> balanceReport(store::Database& db, const ReportParams& p)
     return report;
 }
 
-std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& p)
+std::optional<Report> dynamicsReport(const store::Database& db, const ReportParams& p)
 {
     const store::ReportPeriod period{p.year, p.byMonths ? 0 : p.month};
     const std::optional<store::BalanceHistory> history = store::balanceHistory(db, p.account, period);

@@ -10,7 +10,7 @@ namespace vx::documents {
 
 using store::Money;
 
-std::optional<Report> budgetReport(store::Database& db, const ReportParams& p)
+std::optional<Report> budgetReport(const store::Database& db, const ReportParams& p)
 {
     std::optional<store::Currency> target;
     for (const store::Currency& c : store::listCurrencies(db))

@@ -27,7 +27,7 @@ QString amountText(const Money& amount, const QString& sign)
 
 } // namespace
 
-std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
+std::optional<Report> debtReport(const store::Database& db, const ReportParams& p)
 {
     const bool owedToMe = p.id == ReportId::OwedToMe;
     const QString kind = owedToMe ? QStringLiteral("Вам должны") : QStringLiteral("Вы должны");
@@ -62,7 +62,7 @@ std::optional<Report> debtReport(store::Database& db, const ReportParams& p)
     return report;
 }
 
-std::optional<Report> planReport(store::Database& db, const ReportParams& p)
+std::optional<Report> planReport(const store::Database& db, const ReportParams& p)
 {
     const bool income = p.id == ReportId::PlannedIncome;
     const std::vector<store::PlanReportRow> rows =

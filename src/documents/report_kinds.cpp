@@ -85,7 +85,7 @@ std::optional<store::Currency> targetCurrency(store::Database& db, const ReportP
 
 } // namespace
 
-std::optional<Report> kindReport(store::Database& db, const ReportParams& p)
+std::optional<Report> kindReport(const store::Database& db, const ReportParams& p)
 {
     const bool income = p.id == ReportId::IncomeKinds;
     const bool allAccounts = p.account.isEmpty();

@@ -11,7 +11,7 @@ namespace vx::documents {
 
 using store::Money;
 
-std::optional<Report> incomeExpenseReport(store::Database& db, const ReportParams& p)
+std::optional<Report> incomeExpenseReport(const store::Database& db, const ReportParams& p)
 {
     const bool income = p.id == ReportId::Income;
     const bool allAccounts = p.account.isEmpty();

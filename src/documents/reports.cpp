@@ -103,7 +103,7 @@ QByteArray Report::csv() const
     return text.toUtf8();
 }
 
-std::optional<Report> buildReport(store::Database& db, const ReportParams& params)
+std::optional<Report> buildReport(const store::Database& db, const ReportParams& params)
 {
     switch (params.id) {
     case ReportId::Finances: return financesReport(db, params);

@@ -89,16 +89,16 @@ struct Report {
 
 // Nothing when there is nothing to show: no rows in the period, no accounts, no such account or
 // currency, no open debt or plan.
-std::optional<Report> buildReport(store::Database& db, const ReportParams& params);
+std::optional<Report> buildReport(const store::Database& db, const ReportParams& params);
 
 // The builders behind buildReport (report_money.cpp, report_balances.cpp, report_debts.cpp).
-std::optional<Report> incomeExpenseReport(store::Database& db, const ReportParams& params);
-std::optional<Report> financesReport(store::Database& db, const ReportParams& params);
-std::optional<Report> balanceReport(store::Database& db, const ReportParams& params);
-std::optional<Report> dynamicsReport(store::Database& db, const ReportParams& params);
-std::optional<Report> debtReport(store::Database& db, const ReportParams& params);
-std::optional<Report> planReport(store::Database& db, const ReportParams& params);
-std::optional<Report> kindReport(store::Database& db, const ReportParams& params); // report_kinds.cpp
-std::optional<Report> budgetReport(store::Database& db, const ReportParams& params); // report_budget.cpp
+std::optional<Report> incomeExpenseReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> financesReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> balanceReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> dynamicsReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> debtReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> planReport(const store::Database& db, const ReportParams& params);
+std::optional<Report> kindReport(const store::Database& db, const ReportParams& params); // report_kinds.cpp
+std::optional<Report> budgetReport(const store::Database& db, const ReportParams& params); // report_budget.cpp
 
 } // namespace vx::documents

@@ -66,7 +66,7 @@ bool ActionRunner::run(store::Database* db, const std::function<void()>& action)
 bool ActionRunner::run(store::Database* db, const QString& name, const std::function<void()>& action)
 {
     if (!db)
-        return guarded(action, kReadFailure);
+        return guardedRead(action);
     bool kept = false;
     const bool done = guarded([&] {
         const BusyCursor busy;
@@ -79,6 +79,11 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
     if (kept)
         historyChanged();
     return done;
+}
+
+bool ActionRunner::guardedRead(const std::function<void()>& action)
+{
+    return guarded(action, kReadFailure);
 }
 
 void ActionRunner::readFailed(const QString& detail)

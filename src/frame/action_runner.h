@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace vx::store { class Database; }
 
@@ -23,9 +24,18 @@ public:
     // without one the step is called "изменение".
     bool run(store::Database* db, const std::function<void()>& action);
     bool run(store::Database* db, const QString& name, const std::function<void()>& action);
+    // A read that gives back what f returns; nothing when it failed, the failure said as for run
+    // without a database.
+    template <typename F>
+    [[nodiscard]] auto read(F&& f) -> std::optional<std::invoke_result_t<F&>>
+    {
+        std::optional<std::invoke_result_t<F&>> out;
+        guardedRead([&] { out.emplace(f()); });
+        return out;
+    }
     // A read whose failure the caller gathers with others into one message: the failure's text
     // (the store's Russian message, or the database engine's own words), nothing when it worked.
-    static std::optional<QString> tryRead(const std::function<void()>& action);
+    [[nodiscard]] static std::optional<QString> tryRead(const std::function<void()>& action);
     // Says that a read failed, with tryRead's words as the detail (a read run on another thread).
     void readFailed(const QString& detail);
     // For actions that change which file is open: no transaction, the same error handling.
@@ -39,6 +49,7 @@ public:
 
 private:
     bool guarded(const std::function<void()>& action, const QString& engineFailure);
+    bool guardedRead(const std::function<void()>& action);
     bool step(store::Database* db, bool back); // undo or redo
     void historyChanged();
     Prompter& m_prompter;

@@ -227,7 +227,7 @@ void BookDialog::refr()
     store::Database* db = m_frame.database();
     std::vector<BookRow> rows;
     if (db)
-        m_frame.actions().run(nullptr, [&] { rows = readRows(*db); });
+        rows = m_frame.actions().read([&] { return readRows(*db); }).value_or(std::vector<BookRow>());
     m_model->setRows(std::move(rows));
     const bool empty = m_model->rowCount() == 0;
     m_norec->setVisible(empty);
@@ -318,10 +318,10 @@ void BookDialog::ok()
     if (!db || !m_editing)
         return;
     const qint64 editingId = *m_editing;
-    std::optional<Refusal> refusal;
-    if (!m_frame.actions().run(nullptr, [&] { refusal = check(*db, editingId); }))
+    const auto checked = m_frame.actions().read([&] { return check(*db, editingId); });
+    if (!checked)
         return; // the file could not be read: said, and the editor stays open
-    if (refusal) {
+    if (const std::optional<Refusal>& refusal = *checked) {
         m_frame.prompter().message(refusal->title, refusal->message, frame::Prompter::Icon::Information);
         if (refusal->field)
             refusal->field->setFocus(Qt::OtherFocusReason);

@@ -21,7 +21,7 @@ namespace {
 
 // The entries' sums of one account read in full: for a kept total that is not a whole number,
 // which only a damaged file or a sum past the 64-bit counter leaves.
-std::pair<std::int64_t, std::int64_t> summedEntries(Database& db, const QString& account)
+std::pair<std::int64_t, std::int64_t> summedEntries(const Database& db, const QString& account)
 {
     SQLite::Statement q(db.sql(), R"(SELECT IFNULL(SUM("Приход"), 0), IFNULL(SUM("Расход"), 0)
                                      FROM money WHERE "Счет" = ?)");
@@ -32,7 +32,7 @@ std::pair<std::int64_t, std::int64_t> summedEntries(Database& db, const QString&
 
 // Each account's balance is its start amount and its two kept totals, one row a account; the
 // three parts are added here, since SQLite would turn an overflowing sum into an inexact REAL.
-std::vector<AccountBalance> readBalances(Database& db, const char* where, const std::function<void(SQLite::Statement&)>& bind)
+std::vector<AccountBalance> readBalances(const Database& db, const char* where, const std::function<void(SQLite::Statement&)>& bind)
 {
     SQLite::Statement q(db.sql(), std::string(R"(
         SELECT a.ID, a."Название", a."Начальный баланс", IFNULL(t.income, 0), IFNULL(t.expense, 0),
@@ -70,13 +70,13 @@ std::vector<AccountBalance> readBalances(Database& db, const char* where, const 
 
 } // namespace
 
-std::vector<AccountBalance> accountBalances(Database& db, int limit)
+std::vector<AccountBalance> accountBalances(const Database& db, int limit)
 {
     return readBalances(db, R"((SELECT * FROM accounts ORDER BY "Название" COLLATE RU, ID LIMIT ?))",
                         [&](SQLite::Statement& q) { q.bind(1, limit); });
 }
 
-std::optional<AccountBalance> accountBalance(Database& db, const QString& name)
+std::optional<AccountBalance> accountBalance(const Database& db, const QString& name)
 {
     const std::vector<AccountBalance> rows = readBalances(
         db, R"((SELECT * FROM accounts WHERE "Название" = ? ORDER BY ID LIMIT 1))",
@@ -86,7 +86,7 @@ std::optional<AccountBalance> accountBalance(Database& db, const QString& name)
     return rows.front();
 }
 
-QHash<QString, AccountCurrency> accountCurrencies(Database& db)
+QHash<QString, AccountCurrency> accountCurrencies(const Database& db)
 {
     SQLite::Statement q(db.sql(), R"(
         SELECT a."Название", v."Обозначение", v."Курс", a."Валюта_ID"
@@ -106,14 +106,14 @@ QHash<QString, AccountCurrency> accountCurrencies(Database& db)
     return map;
 }
 
-qint64 accountEntryCount(Database& db, const QString& name)
+qint64 accountEntryCount(const Database& db, const QString& name)
 {
     SQLite::Statement q(db.sql(), "SELECT entries FROM account_totals WHERE account = ?");
     q.bind(1, sql::utf8(name));
     return q.executeStep() ? q.getColumn(0).getInt64() : 0;
 }
 
-QStringList accountNames(Database& db)
+QStringList accountNames(const Database& db)
 {
     SQLite::Statement q(db.sql(), R"(SELECT "Название" FROM accounts ORDER BY "Название" COLLATE RU, ID)");
     QStringList names;
@@ -122,7 +122,7 @@ QStringList accountNames(Database& db)
     return names;
 }
 
-AccountsOverview loadAccountsOverview(Database& db)
+AccountsOverview loadAccountsOverview(const Database& db)
 {
     AccountsOverview o;
     o.accounts = accountBalances(db);
@@ -150,7 +150,7 @@ QString totalLine(const std::vector<CurrencyTotal>& totals)
     return QStringLiteral("Сумма: ") + totalsText(totals);
 }
 
-std::optional<Account> findAccount(Database& db, qint64 id)
+std::optional<Account> findAccount(const Database& db, qint64 id)
 {
     SQLite::Statement q(db.sql(),
                         R"(SELECT ID, "Название", "Начальный баланс", "Валюта_ID" FROM accounts WHERE ID = ?)");
@@ -185,7 +185,7 @@ std::optional<Money> startBalance(const QString& amountText)
     return Money::parse(amountText);
 }
 
-bool nameTaken(Database& db, const QString& name, qint64 editingId)
+bool nameTaken(const Database& db, const QString& name, qint64 editingId)
 {
     // Names are few; folding them here keeps the comparison the same as the program's order.
     SQLite::Statement q(db.sql(), R"(SELECT "Название" FROM accounts WHERE ID <> ?)");
@@ -220,7 +220,7 @@ constexpr const char* kRewriteTransfers =
 
 } // namespace
 
-bool accountExists(Database& db, const QString& name)
+bool accountExists(const Database& db, const QString& name)
 {
     SQLite::Statement q(db.sql(), R"(SELECT 1 FROM accounts WHERE "Название" = ? LIMIT 1)");
     q.bind(1, sql::utf8(name));
@@ -232,13 +232,13 @@ QString accountMissingMessage(const QString& name)
     return QStringLiteral("Счет \"%1\" не найден.").arg(name);
 }
 
-void requireAccount(Database& db, const QString& name)
+void requireAccount(const Database& db, const QString& name)
 {
     if (!accountExists(db, name))
         throw StoreError(accountMissingMessage(name), kAttentionTitle);
 }
 
-bool totalsWithinLimit(Database& db, const QString& account)
+bool totalsWithinLimit(const Database& db, const QString& account)
 {
     // Past the counter the triggers' additions turn into REALs.
     SQLite::Statement q(db.sql(), R"(SELECT 1 FROM account_totals WHERE account = ?1
@@ -249,7 +249,7 @@ bool totalsWithinLimit(Database& db, const QString& account)
     return !q.executeStep();
 }
 
-void requireTotalsWithin(Database& db, const QStringList& accounts)
+void requireTotalsWithin(const Database& db, const QStringList& accounts)
 {
     for (const QString& account : accounts)
         if (!totalsWithinLimit(db, account))
@@ -271,7 +271,7 @@ qint64 renameEntries(Database& db, const QString& from, const QString& to)
     return move.exec();
 }
 
-std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId)
+std::optional<AccountProblem> checkAccount(const Database& db, const AccountInput& input, qint64 editingId)
 {
     const QString name = input.name.trimmed();
     if (name.isEmpty())

@@ -24,9 +24,9 @@ struct AccountBalance {
 
 // Accounts in Russian name order with their balances, from one statement over the accounts and
 // their kept totals: the cost follows the number of accounts, not of entries. limit < 0: all.
-std::vector<AccountBalance> accountBalances(Database& db, int limit = -1);
+std::vector<AccountBalance> accountBalances(const Database& db, int limit = -1);
 // The account of that name (the first, should an older file hold two), or nothing.
-std::optional<AccountBalance> accountBalance(Database& db, const QString& name);
+std::optional<AccountBalance> accountBalance(const Database& db, const QString& name);
 
 // The sum of the balances of the accounts kept in one currency.
 struct CurrencyTotal {
@@ -42,7 +42,7 @@ struct AccountsOverview {
 };
 
 // One statement for all accounts.
-AccountsOverview loadAccountsOverview(Database& db);
+AccountsOverview loadAccountsOverview(const Database& db);
 // An account's currency as reports and the plan register convert with it.
 struct AccountCurrency {
     qint64 currencyId = 0;
@@ -52,12 +52,12 @@ struct AccountCurrency {
 };
 // Every account by name; where an older file holds two accounts of one name, the first by ID
 // stands for both, as everywhere else. One statement.
-QHash<QString, AccountCurrency> accountCurrencies(Database& db);
+QHash<QString, AccountCurrency> accountCurrencies(const Database& db);
 
 // How many entries the account has, from its kept totals (one row read).
-qint64 accountEntryCount(Database& db, const QString& name);
+qint64 accountEntryCount(const Database& db, const QString& name);
 // The names alone, in the same order, without reading any entry (the account choosers).
-QStringList accountNames(Database& db);
+QStringList accountNames(const Database& db);
 // "amount sign" items joined by ", ", e.g. "1500.00 руб., 20.00 $".
 QString totalsText(const std::vector<CurrencyTotal>& totals);
 // The total line: "Сумма: " and totalsText, e.g. "Сумма: 1500.00 руб., 20.00 $".
@@ -70,7 +70,7 @@ struct Account {
     qint64 currencyId = 0;
 };
 
-std::optional<Account> findAccount(Database& db, qint64 id);
+std::optional<Account> findAccount(const Database& db, qint64 id);
 
 // What the account dialog hands in: the name (blanks around it are dropped), the text of the
 // "Текущая сумма:" field (stored as the start balance; an empty text counts as 0) and the chosen
@@ -95,7 +95,7 @@ struct AccountProblem {
 // (russianEqual: letter case ignored, ё read as е); no currency or one not in the book ("Выберите
 // валюту, в которой будет вестись учет этого счета"); an amount that is not a number with at
 // most two decimals. editingId: the account being changed, 0 for a new one.
-std::optional<AccountProblem> checkAccount(Database& db, const AccountInput& input, qint64 editingId = 0);
+[[nodiscard]] std::optional<AccountProblem> checkAccount(const Database& db, const AccountInput& input, qint64 editingId = 0);
 
 // Each runs checkAccount first and throws StoreError with its message and title when it refuses.
 // Returns the new account's ID.
@@ -114,18 +114,18 @@ qint64 renameEntries(Database& db, const QString& from, const QString& to);
 void deleteAccount(Database& db, qint64 id);
 
 // Whether an account of exactly that name exists: entries, debts and plans find theirs so.
-bool accountExists(Database& db, const QString& name);
+bool accountExists(const Database& db, const QString& name);
 // "Счет \"X\" не найден."
 QString accountMissingMessage(const QString& name);
 // Throws StoreError(accountMissingMessage(name)) when no account has that name: a row written to
 // an account that another copy of the program deleted meanwhile would never be seen again.
-void requireAccount(Database& db, const QString& name);
+void requireAccount(const Database& db, const QString& name);
 // Whether the account's kept income and expense totals are whole numbers within kMaxAccountTotal
 // (true for a name without totals).
-bool totalsWithinLimit(Database& db, const QString& account);
+bool totalsWithinLimit(const Database& db, const QString& account);
 // Throws StoreError(accountTotalMessage) for the first account whose totals are not. A write calls
 // it before its commit, so a write that would take a total past the counter is refused whole.
-void requireTotalsWithin(Database& db, const QStringList& accounts);
+void requireTotalsWithin(const Database& db, const QStringList& accounts);
 
 // Generated descriptions of the two legs of a transfer, and what they become once the account
 // they name is deleted.

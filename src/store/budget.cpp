@@ -151,7 +151,7 @@ QDate budgetMonth(const QDate& date)
     return QDate(date.year(), date.month(), 1);
 }
 
-std::vector<Limit> listLimits(Database& db, const QDate& month)
+std::vector<Limit> listLimits(const Database& db, const QDate& month)
 {
     SQLite::Statement q(db.sql(), R"(SELECT ID, "Месяц", "Тип", "Вид", "Сумма", "Валюта_ID" FROM budget
                                      WHERE "Месяц" = ? ORDER BY "Тип" = 'Приход', "Вид" COLLATE RU, ID)");
@@ -162,14 +162,14 @@ std::vector<Limit> listLimits(Database& db, const QDate& month)
     return limits;
 }
 
-bool monthHasLimits(Database& db, const QDate& month)
+bool monthHasLimits(const Database& db, const QDate& month)
 {
     SQLite::Statement q(db.sql(), R"(SELECT 1 FROM budget WHERE "Месяц" = ? LIMIT 1)");
     q.bind(1, monthKey(month));
     return q.executeStep();
 }
 
-std::optional<QString> limitProblem(Database& db, MoneySide side, const QString& kind, Money amount, qint64 currencyId)
+std::optional<QString> limitProblem(const Database& db, MoneySide side, const QString& kind, Money amount, qint64 currencyId)
 {
     if (const auto problem = kindProblem(bookOf(side), kind))
         return problem;
@@ -250,7 +250,7 @@ int fillByAverage(Database& db, const QDate& month, qint64 currencyId)
     return int(averages.size());
 }
 
-std::vector<KindSum> spentByKind(Database& db, const QDate& month, const Currency& target)
+std::vector<KindSum> spentByKind(const Database& db, const QDate& month, const Currency& target)
 {
     const QDate m = budgetMonth(month);
     std::vector<KindSum> rows;
@@ -285,7 +285,7 @@ bool BudgetView::hasLimits() const
     return std::any_of(rows.begin(), rows.end(), [](const BudgetRow& r) { return r.limit.has_value(); });
 }
 
-BudgetView loadBudget(Database& db, const QDate& month, qint64 currencyId)
+BudgetView loadBudget(const Database& db, const QDate& month, qint64 currencyId)
 {
     BudgetView view;
     view.month = budgetMonth(month);
@@ -328,7 +328,7 @@ BudgetView loadBudget(Database& db, const QDate& month, qint64 currencyId)
     return view;
 }
 
-BudgetCheck checkBudget(Database& db)
+BudgetCheck checkBudget(const Database& db)
 {
     BudgetCheck check;
     check.present = tableExists(db.sql(), QStringLiteral("budget"));

@@ -30,13 +30,13 @@ struct Limit {
 };
 
 // The month's limits, kinds of expense first, then by kind in Russian order.
-std::vector<Limit> listLimits(Database& db, const QDate& month);
+std::vector<Limit> listLimits(const Database& db, const QDate& month);
 // Whether the month has any limit (one row read).
-bool monthHasLimits(Database& db, const QDate& month);
+bool monthHasLimits(const Database& db, const QDate& month);
 
 // What a limit may not be: an empty or reserved kind, a negative amount or one past kMaxAmount,
 // an unknown currency. Nothing when it will do.
-std::optional<QString> limitProblem(Database& db, MoneySide side, const QString& kind, Money amount, qint64 currencyId);
+[[nodiscard]] std::optional<QString> limitProblem(const Database& db, MoneySide side, const QString& kind, Money amount, qint64 currencyId);
 
 // Sets the month's limit of the kind (a new row, or the one there changed). Throws StoreError
 // with limitProblem()'s message. Returns the row's ID.
@@ -62,7 +62,7 @@ struct KindSum {
     QString kind;
     Money amount;
 };
-std::vector<KindSum> spentByKind(Database& db, const QDate& month, const Currency& target);
+std::vector<KindSum> spentByKind(const Database& db, const QDate& month, const Currency& target);
 
 // The budget page's month in one currency.
 enum class LimitState { None, Under, Near, Over }; // Near: 90 % of the limit and more
@@ -92,7 +92,7 @@ struct BudgetView {
     bool hasLimits() const;
 };
 // currencyId 0 (or one not in the book): the base currency. Three statements.
-BudgetView loadBudget(Database& db, const QDate& month, qint64 currencyId = 0);
+BudgetView loadBudget(const Database& db, const QDate& month, qint64 currencyId = 0);
 
 // What `vexalor check` says of the budget. Reads only.
 struct BudgetCheck {
@@ -100,6 +100,6 @@ struct BudgetCheck {
     qint64 limits = 0;
     QStringList problems; // a line per limit the program cannot read as one
 };
-BudgetCheck checkBudget(Database& db);
+BudgetCheck checkBudget(const Database& db);
 
 } // namespace vx::store

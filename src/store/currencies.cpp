@@ -47,7 +47,7 @@ void bindNameAndSign(SQLite::Statement& q, const CurrencyInput& input)
 }
 } // namespace
 
-std::vector<Currency> listCurrencies(Database& db)
+std::vector<Currency> listCurrencies(const Database& db)
 {
     SQLite::Statement q(db.sql(), R"(SELECT ID, "Наименование", "Обозначение", "Курс" FROM valutes ORDER BY ID)");
     std::vector<Currency> rows;
@@ -58,7 +58,7 @@ std::vector<Currency> listCurrencies(Database& db)
     return rows;
 }
 
-std::optional<Currency> findCurrency(Database& db, qint64 id)
+std::optional<Currency> findCurrency(const Database& db, qint64 id)
 {
     SQLite::Statement q(db.sql(), R"(SELECT ID, "Наименование", "Обозначение", "Курс" FROM valutes WHERE ID = ?)");
     q.bind(1, static_cast<int64_t>(id));
@@ -69,9 +69,11 @@ std::optional<Currency> findCurrency(Database& db, qint64 id)
     return c;
 }
 
-qint64 baseCurrencyId(Database& db)
+qint64 baseCurrencyId(const Database& db)
 {
-    return db.sql().execAndGet("SELECT IFNULL(MIN(ID), 0) FROM valutes").getInt64();
+    SQLite::Statement q(db.sql(), "SELECT IFNULL(MIN(ID), 0) FROM valutes");
+    q.executeStep(); // an aggregate gives one row
+    return q.getColumn(0).getInt64();
 }
 
 QString rateCellText(const Currency& currency)
@@ -91,7 +93,7 @@ std::optional<double> parseRate(const QString& text)
     return roundRate(value);
 }
 
-std::optional<CurrencyProblem> checkCurrency(Database& db, const CurrencyInput& input, qint64 editingId)
+std::optional<CurrencyProblem> checkCurrency(const Database& db, const CurrencyInput& input, qint64 editingId)
 {
     const QString name = input.name.trimmed();
     const QString sign = input.sign.trimmed();
@@ -149,7 +151,7 @@ void changeCurrency(Database& db, qint64 id, const CurrencyInput& input)
     q.exec();
 }
 
-void ensureCurrencyDeletable(Database& db, qint64 id)
+void ensureCurrencyDeletable(const Database& db, qint64 id)
 {
     if (!findCurrency(db, id))
         throw missingRecordError();

@@ -36,10 +36,10 @@ struct CurrencyProblem {
 };
 
 // In stored order (ascending ID): the base currency first.
-std::vector<Currency> listCurrencies(Database& db);
-std::optional<Currency> findCurrency(Database& db, qint64 id);
+std::vector<Currency> listCurrencies(const Database& db);
+std::optional<Currency> findCurrency(const Database& db, qint64 id);
 // 0 when the book is empty.
-qint64 baseCurrencyId(Database& db);
+qint64 baseCurrencyId(const Database& db);
 
 // The rate cell of the currency grid: "По умолчанию" for the base currency, else rateText().
 QString rateCellText(const Currency& currency);
@@ -52,7 +52,7 @@ std::optional<double> parseRate(const QString& text);
 // a rate that is 0 or no positive number. editingId: the currency being changed, 0 for a new
 // one. The rate is not checked where it is not used: for the base currency and for the first
 // currency of an empty book, which becomes the base with rate 1.
-std::optional<CurrencyProblem> checkCurrency(Database& db, const CurrencyInput& input, qint64 editingId = 0);
+[[nodiscard]] std::optional<CurrencyProblem> checkCurrency(const Database& db, const CurrencyInput& input, qint64 editingId = 0);
 
 // Both run checkCurrency and throw StoreError with its message and title when it refuses.
 // Returns the new currency's ID.
@@ -63,7 +63,7 @@ void changeCurrency(Database& db, qint64 id, const CurrencyInput& input);
 
 // Throws StoreError when the currency may not be deleted: base currency first, then a currency
 // that some account is kept in. The dialog asks its question only after this passes.
-void ensureCurrencyDeletable(Database& db, qint64 id);
+void ensureCurrencyDeletable(const Database& db, qint64 id);
 // Checks as above, then deletes.
 void deleteCurrency(Database& db, qint64 id);
 

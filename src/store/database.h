@@ -42,6 +42,7 @@ public:
     // The file's key; empty for a plain file.
     const FileKey& key() const { return m_key; }
     SQLite::Database& sql() { return *m_db; }
+    const SQLite::Database& sql() const { return *m_db; }
 
     bool needsUpgrade();
     // Adds what older versions lack, in one transaction; on failure the file stays unchanged.

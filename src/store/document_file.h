@@ -14,7 +14,7 @@ namespace vx::store {
 // process (the same file by device and inode, whatever name leads to it), any household file of
 // this program or an SQLite journal (read from the file's first bytes), something that is not a
 // regular file (a directory, a device, a pipe), or a write-protected file.
-std::optional<QString> documentTargetProblem(const QString& path);
+[[nodiscard]] std::optional<QString> documentTargetProblem(const QString& path);
 
 // Writes bytes to path through a temporary file beside the target, renamed over it only once
 // complete. Throws StoreError with documentTargetProblem's message or a failed write's.

@@ -43,7 +43,7 @@ struct ShownCurrency {
 // Reads the register in at most four statements whatever the number of entries. currencyId: show the
 // amounts in that currency (rates at full precision); nothing, or a currency or rate that cannot
 // be found, shows the account's own currency.
-Register loadRegister(Database& db, const QString& account, SortOrder order = SortOrder::Ascending,
+Register loadRegister(const Database& db, const QString& account, SortOrder order = SortOrder::Ascending,
                       std::optional<qint64> currencyId = std::nullopt);
 
 // The entries of one account with their running balance. Rows are kept compact and the texts
@@ -85,7 +85,7 @@ public:
     // are walked again from the first place changed. The result is what loadRegister would read.
     // False when that cannot be done here (the account was not found, a row without a readable
     // date, a sum out of range): the rows are then unreliable and the account must be read again.
-    bool applyWritten(Database& db, const std::vector<qint64>& ids);
+    bool applyWritten(const Database& db, const std::vector<qint64>& ids);
 
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
@@ -119,7 +119,7 @@ public:
     static constexpr std::size_t rowBytes();
 
 private:
-    friend Register loadRegister(Database&, const QString&, SortOrder, std::optional<qint64>);
+    friend Register loadRegister(const Database&, const QString&, SortOrder, std::optional<qint64>);
 
     struct Row {
         qint64 id;
@@ -187,7 +187,7 @@ struct EntryProblem {
 // received) beyond kMaxAmount are refused (maxAmountMessage), and so is an income or expense
 // kind that begins with a description the program writes for its own rows (reservedKindMessage,
 // field Kind), unless editingId names the row being changed and it already has that kind.
-std::optional<EntryProblem> checkEntry(Database& db, const Entry& entry, bool changing, qint64 editingId = 0);
+[[nodiscard]] std::optional<EntryProblem> checkEntry(const Database& db, const Entry& entry, bool changing, qint64 editingId = 0);
 
 // Writes a new entry on account (one row, or the two halves of a transfer in one transaction).
 // Returns the ID of the row that stands on account; 0 when a transfer touches neither half of it.
@@ -205,7 +205,7 @@ qint64 changeEntry(Database& db, qint64 id, const Entry& entry, std::vector<qint
 
 // The entry as the editor panel opens it. Nothing when the row is gone or carries no amount.
 // Debt rows are refused with StoreError (title "Долги").
-std::optional<Entry> loadEntryForEdit(Database& db, qint64 id);
+std::optional<Entry> loadEntryForEdit(const Database& db, qint64 id);
 
 // The two currencies of a transfer, for the editor's two amount fields.
 struct TransferCurrencies {
@@ -217,7 +217,7 @@ struct TransferCurrencies {
     bool sameSign() const { return sourceSign == targetSign; }
 };
 // Unknown accounts or currencies leave an empty sign and the rate 1.
-TransferCurrencies transferCurrencies(Database& db, const QString& source, const QString& target);
+TransferCurrencies transferCurrencies(const Database& db, const QString& source, const QString& target);
 // The editor's two-way conversion, rates at full precision, rounded to the kopeck.
 Money transferTargetAmount(Money source, const TransferCurrencies& c);
 Money transferSourceAmount(Money target, const TransferCurrencies& c);
@@ -231,7 +231,7 @@ struct DeletionQuestion {
 };
 // What to ask before deleting; nothing when the row is gone. Debt rows are refused with
 // StoreError (title "Долги").
-std::optional<DeletionQuestion> deletionQuestion(Database& db, qint64 id);
+std::optional<DeletionQuestion> deletionQuestion(const Database& db, qint64 id);
 
 // Deletes the entry and, for a transfer half, the other half, in one transaction. Returns the
 // IDs removed (none when the row is gone). Debt rows are refused as above.

@@ -38,7 +38,7 @@ EntrySums sumsOf(SQLite::Statement& q, int first, bool wholeReals = false)
 }
 
 // Every account name in money with its full sums, keyed as the totals are.
-QHash<QString, EntrySums> summedEntries(SQLite::Database& db)
+QHash<QString, EntrySums> summedEntries(const SQLite::Database& db)
 {
     QHash<QString, EntrySums> sums;
     // Past the 64-bit counter the sums are REALs, which sumsOf marks inexact.
@@ -53,7 +53,7 @@ QHash<QString, EntrySums> summedEntries(SQLite::Database& db)
 
 // The accounts whose balance the pages refuse to show, their sums being past the counter; and
 // the accounts page's per-currency total, which adds several of them.
-QStringList figuresPastCounter(Database& db)
+QStringList figuresPastCounter(const Database& db)
 {
     QStringList lines;
     const QHash<QString, EntrySums> summed = summedEntries(db.sql());
@@ -78,7 +78,7 @@ QStringList figuresPastCounter(Database& db)
 
 } // namespace
 
-FileCheck checkFile(Database& db)
+FileCheck checkFile(const Database& db)
 {
     FileCheck check;
     SQLite::Statement integrity(db.sql(), "PRAGMA integrity_check");
@@ -101,7 +101,7 @@ FileCheck checkFile(Database& db)
     return check;
 }
 
-std::vector<TotalsDifference> compareTotals(Database& db)
+std::vector<TotalsDifference> compareTotals(const Database& db)
 {
     std::vector<TotalsDifference> differences;
     QHash<QString, EntrySums> summed = summedEntries(db.sql());

@@ -41,9 +41,9 @@ struct FileCheck {
 // Runs integrity_check, compares every account's kept totals with the full sums and looks for
 // balances past the counter. Writes nothing. A damaged file whose entries cannot be read says so in
 // totalsUnreadable; an integrity check that cannot run at all throws SQLite's exception.
-FileCheck checkFile(Database& db);
+FileCheck checkFile(const Database& db);
 // The comparison alone (the file keeps totals).
-std::vector<TotalsDifference> compareTotals(Database& db);
+std::vector<TotalsDifference> compareTotals(const Database& db);
 
 // Builds the kept totals again from the entries, in one transaction. Refuses (StoreError) a file
 // that integrity_check finds damaged: writing into it could spread the damage; a backup is the

@@ -9,29 +9,29 @@
 
 namespace vx::store {
 
-std::vector<AccountBalance> homeAccounts(Database& db)
+std::vector<AccountBalance> homeAccounts(const Database& db)
 {
     return accountBalances(db, kHomeAccountRows);
 }
 
-std::array<QString, 2> homeDebtTotals(Database& db)
+std::array<QString, 2> homeDebtTotals(const Database& db)
 {
     return openDebtTotals(db);
 }
 
-std::array<bool, 2> homeDebtsDue(Database& db, const QDate& today)
+std::array<bool, 2> homeDebtsDue(const Database& db, const QDate& today)
 {
     return debtsDue(db, today);
 }
 
-bool homePlanDue(Database& db, const QDate& today)
+bool homePlanDue(const Database& db, const QDate& today)
 {
     SQLite::Statement plan(db.sql(), R"(SELECT EXISTS (SELECT 1 FROM plan WHERE "Дата по плану" <= ?))");
     plan.bind(1, isoDate(today).toStdString());
     return plan.executeStep() && plan.getColumn(0).getInt() != 0;
 }
 
-HomeSummary loadHomeSummary(Database& db, const QDate& today)
+HomeSummary loadHomeSummary(const Database& db, const QDate& today)
 {
     HomeSummary s;
     s.accounts = homeAccounts(db);

@@ -26,12 +26,12 @@ struct HomeSummary {
 
 // The home page reads each section on its own, so a failing one leaves the others standing.
 // Each is one statement, whatever the number of accounts, debts or entries.
-std::vector<AccountBalance> homeAccounts(Database& db);
-std::array<QString, 2> homeDebtTotals(Database& db);
-std::array<bool, 2> homeDebtsDue(Database& db, const QDate& today);
-bool homePlanDue(Database& db, const QDate& today);
+std::vector<AccountBalance> homeAccounts(const Database& db);
+std::array<QString, 2> homeDebtTotals(const Database& db);
+std::array<bool, 2> homeDebtsDue(const Database& db, const QDate& today);
+bool homePlanDue(const Database& db, const QDate& today);
 
 // All four at once.
-HomeSummary loadHomeSummary(Database& db, const QDate& today);
+HomeSummary loadHomeSummary(const Database& db, const QDate& today);
 
 } // namespace vx::store

@@ -7,7 +7,7 @@
 
 namespace vx::store {
 
-HouseholdBooks loadHouseholdBooks(Database& db)
+HouseholdBooks loadHouseholdBooks(const Database& db)
 {
     HouseholdBooks books;
     SQLite::Statement a(db.sql(), R"(SELECT a."Название", a."Начальный баланс", IFNULL(v."Наименование", ''),

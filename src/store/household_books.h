@@ -32,6 +32,6 @@ struct HouseholdBooks {
     std::vector<BooksEntry> entries;    // by date, then ID
 };
 
-HouseholdBooks loadHouseholdBooks(Database& db);
+HouseholdBooks loadHouseholdBooks(const Database& db);
 
 } // namespace vx::store

@@ -38,7 +38,7 @@ void requireChanged(Database& db)
 }
 } // namespace
 
-std::vector<Kind> listKinds(Database& db, KindBook book)
+std::vector<Kind> listKinds(const Database& db, KindBook book)
 {
     SQLite::Statement q(db.sql(), "SELECT ID, \"Вид\" FROM " + table(book) + " ORDER BY \"Вид\" COLLATE RU, ID");
     std::vector<Kind> rows;
@@ -133,7 +133,7 @@ void deleteKind(Database& db, KindBook book, qint64 id)
     requireChanged(db);
 }
 
-bool bookHasKind(Database& db, KindBook book, const QString& name)
+bool bookHasKind(const Database& db, KindBook book, const QString& name)
 {
     // "=" with no collation compares the exact text.
     SQLite::Statement q(db.sql(), "SELECT EXISTS (SELECT 1 FROM " + table(book) + " WHERE \"Вид\" = ?)");

@@ -22,7 +22,7 @@ struct Kind {
 };
 
 // Russian alphabetical order (letter case ignored, ё beside е), then by ID.
-std::vector<Kind> listKinds(Database& db, KindBook book);
+std::vector<Kind> listKinds(const Database& db, KindBook book);
 
 // "Необходимо ввести вид прихода." / "Необходимо ввести вид расхода.", title "Внимание!".
 // A name of blanks only counts as empty.
@@ -31,7 +31,7 @@ bool isEmptyKind(const QString& name);
 
 // What a kind's name may not be: empty (emptyKindMessage()) or beginning with a description the
 // program writes for its own rows (reservedKindMessage()). Nothing when the name will do.
-std::optional<QString> kindProblem(KindBook book, const QString& name);
+[[nodiscard]] std::optional<QString> kindProblem(KindBook book, const QString& name);
 
 // Throw StoreError (title "Внимание!") with kindProblem()'s message. The name is stored as given.
 // Returns the new kind's ID.
@@ -55,7 +55,7 @@ void deleteKind(Database& db, KindBook book, qint64 id);
 
 // Whether the book holds a kind of exactly this text (case-sensitive), as the entry and plan
 // editors compare before offering a new kind.
-bool bookHasKind(Database& db, KindBook book, const QString& name);
+bool bookHasKind(const Database& db, KindBook book, const QString& name);
 // Adds the name to the book unless it is empty or the book already holds it exactly. Returns
 // whether a row was added. The editors call it once the user agreed to the offer. A reserved
 // beginning throws as createKind does.

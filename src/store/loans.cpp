@@ -81,7 +81,7 @@ QString repaymentPostingText(const QDate& lent, const QString& description)
 
 // ---- The overview -------------------------------------------------------------------------
 
-std::array<QString, 2> openDebtTotals(Database& db)
+std::array<QString, 2> openDebtTotals(const Database& db)
 {
     std::array<QString, 2> out;
     SQLite::Statement q(db.sql(), R"(
@@ -113,7 +113,7 @@ std::array<QString, 2> openDebtTotals(Database& db)
     return out;
 }
 
-std::array<bool, 2> debtsDue(Database& db, const QDate& today)
+std::array<bool, 2> debtsDue(const Database& db, const QDate& today)
 {
     std::array<bool, 2> out{};
     SQLite::Statement due(db.sql(), R"(SELECT DISTINCT "Тип" FROM loans
@@ -127,7 +127,7 @@ std::array<bool, 2> debtsDue(Database& db, const QDate& today)
     return out;
 }
 
-DebtsOverview loadDebtsOverview(Database& db, const QDate& today)
+DebtsOverview loadDebtsOverview(const Database& db, const QDate& today)
 {
     return {openDebtTotals(db), debtsDue(db, today)};
 }
@@ -167,9 +167,9 @@ std::optional<std::size_t> DebtRegister::indexOf(qint64 id) const
     return std::nullopt;
 }
 
-DebtRegister loadDebtRegister(Database& db, const DebtView& view, const QDate& today)
+DebtRegister loadDebtRegister(const Database& db, const DebtView& view, const QDate& today)
 {
-    SQLite::Database& sql = db.sql();
+    const SQLite::Database& sql = db.sql();
     DebtRegister reg;
     const QString zeroLine = QStringLiteral("Сумма долгов: ") + Money().text() + QLatin1Char(' ');
     reg.totalLine = zeroLine;
@@ -266,7 +266,7 @@ DebtRegister loadDebtRegister(Database& db, const DebtView& view, const QDate& t
 
 // ---- Writing debts ------------------------------------------------------------------------
 
-std::optional<DebtProblem> checkDebt(Database& db, const Debt& d, bool changing)
+std::optional<DebtProblem> checkDebt(const Database& db, const Debt& d, bool changing)
 {
     if (d.returnDate && d.lent.daysTo(*d.returnDate) < 0)
         return DebtProblem{DebtField::LentDate, changing
@@ -339,7 +339,7 @@ void changeDebt(Database& db, qint64 id, const Debt& d)
     tx.commit();
 }
 
-std::optional<Debt> loadDebtForEdit(Database& db, qint64 id)
+std::optional<Debt> loadDebtForEdit(const Database& db, qint64 id)
 {
     SQLite::Statement q(db.sql(), R"(SELECT "Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма",
                                             "Осталось" FROM loans WHERE ID = ?)");

@@ -37,10 +37,10 @@ struct DebtsOverview {
     std::array<bool, 2> due{};     // per kind: some debt of it is due
 };
 // Repaid debts and debts whose account is gone are left out of the totals. Two statements.
-DebtsOverview loadDebtsOverview(Database& db, const QDate& today);
+DebtsOverview loadDebtsOverview(const Database& db, const QDate& today);
 // Its two halves, each one statement (the home page and the debt report read them on their own).
-std::array<QString, 2> openDebtTotals(Database& db);
-std::array<bool, 2> debtsDue(Database& db, const QDate& today);
+std::array<QString, 2> openDebtTotals(const Database& db);
+std::array<bool, 2> debtsDue(const Database& db, const QDate& today);
 
 // ---- The register -------------------------------------------------------------------------
 
@@ -92,7 +92,7 @@ struct DebtRegister {
 };
 
 // One statement for the rows (two for the total of the every-account own-currency view).
-DebtRegister loadDebtRegister(Database& db, const DebtView& view, const QDate& today);
+DebtRegister loadDebtRegister(const Database& db, const DebtView& view, const QDate& today);
 
 // ---- Writing debts ------------------------------------------------------------------------
 
@@ -115,7 +115,7 @@ struct DebtProblem {
 };
 
 // The editor's checks in their order (the texts differ between creating and changing).
-std::optional<DebtProblem> checkDebt(Database& db, const Debt& debt, bool changing);
+[[nodiscard]] std::optional<DebtProblem> checkDebt(const Database& db, const Debt& debt, bool changing);
 
 // Writes the posting, the spent posting when asked, and the debt, in one transaction. Returns
 // the debt's ID. Throws StoreError with the message of checkDebt when refused.
@@ -126,7 +126,7 @@ qint64 createDebt(Database& db, const Debt& debt);
 void changeDebt(Database& db, qint64 id, const Debt& debt);
 
 // The debt as the editor opens it (amount in its own currency). Nothing when it is gone.
-std::optional<Debt> loadDebtForEdit(Database& db, qint64 id);
+std::optional<Debt> loadDebtForEdit(const Database& db, qint64 id);
 
 // Removes the repayment postings, the repayments, the debt's posting and the debt, in one
 // transaction. The "Долг потрачен, " posting stays. False when the debt was already gone.
@@ -157,7 +157,7 @@ struct RepaymentList {
 };
 
 // Reads only: the stored Возвращено and Долг are written by the repayment writes.
-RepaymentList loadRepayments(Database& db, qint64 debtId);
+RepaymentList loadRepayments(const Database& db, qint64 debtId);
 
 // "Сумма не может быть нулевой." when creating with 0; the largest amount either way.
 std::optional<QString> checkRepayment(Money amount, bool changing);

@@ -27,7 +27,7 @@ struct StoredPlan {
     QString param;
 };
 
-std::optional<StoredPlan> readPlan(SQLite::Database& sql, qint64 id)
+std::optional<StoredPlan> readPlan(const SQLite::Database& sql, qint64 id)
 {
     SQLite::Statement q(sql, R"(SELECT "Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param"
                                 FROM plan WHERE ID = ?)");
@@ -157,9 +157,9 @@ std::optional<std::size_t> PlanRegister::indexOf(qint64 id) const
     return std::nullopt;
 }
 
-PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& today)
+PlanRegister loadPlanRegister(const Database& db, const PlanView& view, const QDate& today)
 {
-    SQLite::Database& sql = db.sql();
+    const SQLite::Database& sql = db.sql();
     const QHash<QString, AccountCurrency> accounts = accountCurrencies(db);
 
     std::optional<Currency> target;
@@ -235,7 +235,7 @@ PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& t
 
 // ---- Writing plan entries -----------------------------------------------------------------
 
-std::optional<PlanProblem> checkPlan(Database& db, const PlanEntry& e)
+std::optional<PlanProblem> checkPlan(const Database& db, const PlanEntry& e)
 {
     if (e.account.isEmpty())
         return PlanProblem{PlanField::Account, QStringLiteral("Выберите счет.")};
@@ -271,7 +271,7 @@ void changePlan(Database& db, qint64 id, const PlanEntry& e)
         throw missingRecordError();
 }
 
-std::optional<PlanEntry> loadPlanForEdit(Database& db, qint64 id)
+std::optional<PlanEntry> loadPlanForEdit(const Database& db, qint64 id)
 {
     const auto p = readPlan(db.sql(), id);
     if (!p)
@@ -293,7 +293,7 @@ void deletePlan(Database& db, qint64 id)
     deletePlanRow(db.sql(), id);
 }
 
-QString balanceLine(Database& db, const QString& account)
+QString balanceLine(const Database& db, const QString& account)
 {
     const std::optional<AccountBalance> a = accountBalance(db, account);
     if (!a)
@@ -301,7 +301,7 @@ QString balanceLine(Database& db, const QString& account)
     return QStringLiteral("Остаток на счете: ") + a->balance.withSign(a->sign);
 }
 
-QString accountSign(Database& db, const QString& account)
+QString accountSign(const Database& db, const QString& account)
 {
     const auto accounts = accountCurrencies(db);
     const auto it = accounts.constFind(account);
@@ -310,7 +310,7 @@ QString accountSign(Database& db, const QString& account)
 
 // ---- Posting ------------------------------------------------------------------------------
 
-std::optional<PostingInfo> postingInfo(Database& db, qint64 id, const QDate& today)
+std::optional<PostingInfo> postingInfo(const Database& db, qint64 id, const QDate& today)
 {
     const auto p = readPlan(db.sql(), id);
     if (!p)

@@ -72,7 +72,7 @@ struct PlanRegister {
 // Entries of accounts that no longer exist are not listed when every account is shown.
 // Conversion uses the rates at full precision, rounded to the kopeck per row; a currency that
 // cannot be found shows the own currencies.
-PlanRegister loadPlanRegister(Database& db, const PlanView& view, const QDate& today);
+PlanRegister loadPlanRegister(const Database& db, const PlanView& view, const QDate& today);
 
 // ---- Writing plan entries -----------------------------------------------------------------
 
@@ -97,20 +97,20 @@ struct PlanProblem {
 
 // The editor's checks in order: an account chosen ("Выберите счет."), and existing; an amount
 // not zero and not beyond the largest; a kind that does not look like the program's own rows.
-std::optional<PlanProblem> checkPlan(Database& db, const PlanEntry& entry);
+[[nodiscard]] std::optional<PlanProblem> checkPlan(const Database& db, const PlanEntry& entry);
 
 // Throw StoreError with checkPlan's message when refused. createPlan returns the new ID.
 qint64 createPlan(Database& db, const PlanEntry& entry);
 void changePlan(Database& db, qint64 id, const PlanEntry& entry);
 // Nothing when the row is gone.
-std::optional<PlanEntry> loadPlanForEdit(Database& db, qint64 id);
+std::optional<PlanEntry> loadPlanForEdit(const Database& db, qint64 id);
 // Touches no other table; nothing happens when the row is gone.
 void deletePlan(Database& db, qint64 id);
 
 // "Остаток на счете: 120.50 руб."; empty for an unknown account.
-QString balanceLine(Database& db, const QString& account);
+QString balanceLine(const Database& db, const QString& account);
 // The currency sign of an account; empty for an unknown one.
-QString accountSign(Database& db, const QString& account);
+QString accountSign(const Database& db, const QString& account);
 
 // ---- Posting ------------------------------------------------------------------------------
 
@@ -121,7 +121,7 @@ struct PostingInfo {
     bool early() const { return daysLeft > 0; }
 };
 // Nothing when the entry is gone.
-std::optional<PostingInfo> postingInfo(Database& db, qint64 id, const QDate& today);
+std::optional<PostingInfo> postingInfo(const Database& db, qint64 id, const QDate& today);
 
 enum class PostingOutcome { Moved, Deleted, Kept };
 struct PostingResult {

@@ -42,9 +42,9 @@ std::optional<Money> RepaymentList::excessAfter(Money amount, std::optional<qint
     return after - debt;
 }
 
-RepaymentList loadRepayments(Database& db, qint64 debtId)
+RepaymentList loadRepayments(const Database& db, qint64 debtId)
 {
-    SQLite::Database& sql = db.sql();
+    const SQLite::Database& sql = db.sql();
     RepaymentList list;
     SQLite::Statement q(sql, R"(SELECT ID, "Счет_ID", "Дата", "Сумма" FROM loans_T WHERE ID_loan = ?
                                 ORDER BY "Дата", ID)");

@@ -58,7 +58,7 @@ int ReportPeriod::rowCount() const
     return byMonths() ? 12 : DaysInMonth(month, year);
 }
 
-std::vector<PeriodSum> periodSums(Database& db, const MoneySumQuery& query)
+std::vector<PeriodSum> periodSums(const Database& db, const MoneySumQuery& query)
 {
     const std::string amount = "m." + columnOf(query.side);
     std::string sql = "SELECT CAST(substr(m.\"Дата\", :key, 2) AS INTEGER) AS k, m.\"Счет\", SUM(" + amount
@@ -85,7 +85,7 @@ std::vector<PeriodSum> periodSums(Database& db, const MoneySumQuery& query)
     return rows;
 }
 
-std::vector<PeriodTurnover> periodTurnovers(Database& db, const QString& account, const ReportPeriod& period)
+std::vector<PeriodTurnover> periodTurnovers(const Database& db, const QString& account, const ReportPeriod& period)
 {
     SQLite::Statement q(db.sql(), R"(
         SELECT CAST(substr("Дата", :key, 2) AS INTEGER) AS k, SUM("Приход"), SUM("Расход")
@@ -101,7 +101,7 @@ std::vector<PeriodTurnover> periodTurnovers(Database& db, const QString& account
     return rows;
 }
 
-std::optional<BalanceHistory> balanceHistory(Database& db, const QString& account, const ReportPeriod& period)
+std::optional<BalanceHistory> balanceHistory(const Database& db, const QString& account, const ReportPeriod& period)
 {
     SQLite::Statement head(db.sql(), R"(
         SELECT a."Начальный баланс",

@@ -47,7 +47,7 @@ struct PeriodSum {
 };
 
 // One statement. Only sums above zero, ascending by key, then by account.
-std::vector<PeriodSum> periodSums(Database& db, const MoneySumQuery& query);
+std::vector<PeriodSum> periodSums(const Database& db, const MoneySumQuery& query);
 
 // A day's (or month's) income and expense of one account.
 struct PeriodTurnover {
@@ -57,7 +57,7 @@ struct PeriodTurnover {
 };
 
 // "Баланс доходов и расходов": one account, transfers never counted, ascending by key. One statement.
-std::vector<PeriodTurnover> periodTurnovers(Database& db, const QString& account, const ReportPeriod& period);
+std::vector<PeriodTurnover> periodTurnovers(const Database& db, const QString& account, const ReportPeriod& period);
 
 // "Динамика остатков": the account's start balance and what its entries did before and in the
 // period (transfers included). Nothing when the account does not exist or has no entries at all.
@@ -66,7 +66,7 @@ struct BalanceHistory {
     Money broughtIn;                    // start + income − expense of entries before the period
     std::vector<PeriodTurnover> period; // entries in the period, by key
 };
-std::optional<BalanceHistory> balanceHistory(Database& db, const QString& account, const ReportPeriod& period);
+std::optional<BalanceHistory> balanceHistory(const Database& db, const QString& account, const ReportPeriod& period);
 
 
 // Open debts and plans for the debt and plan reports (reports_debts.cpp).
@@ -83,7 +83,7 @@ struct SignTotal {
 };
 
 // Debts of the kind with an outstanding amount (Долг > 0), in stored order.
-std::vector<DebtReportRow> openDebts(Database& db, const QString& kind);
+std::vector<DebtReportRow> openDebts(const Database& db, const QString& kind);
 
 struct PlanReportRow {
     QDate date; // Дата по плану
@@ -93,6 +93,6 @@ struct PlanReportRow {
     QString sign; // empty when the account or its currency is missing
 };
 // Plans with an amount on the side, in stored order.
-std::vector<PlanReportRow> plannedRows(Database& db, MoneySide side);
+std::vector<PlanReportRow> plannedRows(const Database& db, MoneySide side);
 
 } // namespace vx::store

@@ -16,7 +16,7 @@ constexpr const char* kSignOf = R"((SELECT v."Обозначение" FROM accou
                                     WHERE a."Название" = t."Счет" ORDER BY a.ID LIMIT 1))";
 } // namespace
 
-std::vector<DebtReportRow> openDebts(Database& db, const QString& kind)
+std::vector<DebtReportRow> openDebts(const Database& db, const QString& kind)
 {
     SQLite::Statement q(db.sql(), std::string(R"(SELECT t."Дата возврата", t."Счет", t."Описание", t."Долг", )") + kSignOf
                                       + R"( FROM loans t WHERE t."Долг" > 0 AND t."Тип" = ? ORDER BY t.ID)");
@@ -28,7 +28,7 @@ std::vector<DebtReportRow> openDebts(Database& db, const QString& kind)
     return rows;
 }
 
-std::vector<PlanReportRow> plannedRows(Database& db, MoneySide side)
+std::vector<PlanReportRow> plannedRows(const Database& db, MoneySide side)
 {
     const std::string amount = side == MoneySide::Income ? "t.\"Приход\"" : "t.\"Расход\"";
     SQLite::Statement q(db.sql(), "SELECT t.\"Дата по плану\", t.\"Счет\", t.\"Описание\", " + amount + ", "

@@ -23,7 +23,7 @@ std::string debtCondition(const std::string& d)
     return "(substr(" + d + ", 1, 12) = 'Взято в долг' OR substr(" + d + ", 1, 13) IN ('Отдано в долг', 'Возврат долга'))";
 }
 
-std::vector<KindSum> kindSums(Database& db, const KindSumQuery& query)
+std::vector<KindSum> kindSums(const Database& db, const KindSumQuery& query)
 {
     const std::string amount = query.side == MoneySide::Income ? "m.\"Приход\"" : "m.\"Расход\"";
     const std::string d = "IFNULL(m.\"Описание\", '')";

@@ -29,7 +29,7 @@ struct KindSum {
 
 // Transfers between accounts are never counted. Rows of a zero sum are left out; the order is
 // kind, month, account. A sum past the 64-bit counter throws StoreError(sumOverflowMessage()).
-std::vector<KindSum> kindSums(Database& db, const KindSumQuery& query);
+std::vector<KindSum> kindSums(const Database& db, const KindSumQuery& query);
 
 // The SQL condition (over the column expression d) true for a transfer half, and for a debt
 // posting or repayment: the descriptions the program writes for its own rows.

@@ -271,7 +271,7 @@ void withEntrySums(const std::function<void(const std::string& select)>& run)
     run(select("TOTAL"));
 }
 
-bool totalsAreKept(SQLite::Database& db)
+bool totalsAreKept(const SQLite::Database& db)
 {
     SQLite::Statement q(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger')");
     std::size_t found = 0;

@@ -50,7 +50,7 @@ bool schemaIsOurs(SQLite::Database& db);
 bool indexesAreCurrent(SQLite::Database& db);
 
 // True when the totals table and every trigger that keeps it are in the file.
-bool totalsAreKept(SQLite::Database& db);
+bool totalsAreKept(const SQLite::Database& db);
 // Makes the totals table and its triggers anew and fills the table from money.
 void rebuildTotals(SQLite::Database& db);
 // Removes them (a bulk writer that rebuilds them once at the end).

@@ -28,6 +28,7 @@
 
 using namespace vx;
 using test::child;
+using test::labelText;
 using test::typeText;
 using test::WidgetFixture;
 
@@ -99,11 +100,6 @@ pages::AccountsPage* openAccountsPage(WidgetFixture& f, frame::MainWindow& w)
 controls::Grid* grid(QWidget* page)
 {
     return page->findChild<controls::Grid*>(QStringLiteral("Grid"));
-}
-
-QString text(QWidget* parent, const char* name)
-{
-    return child<QLabel>(parent, name)->text();
 }
 
 QStringList names(pages::AccountsPage* page)
@@ -221,7 +217,7 @@ void AccountsTest::createRefusesBadInputAndSelectsTheNewAccount()
     // Cancelled: nothing written. Insert works on the buttons as well.
     whenDialogOpens([](pages::AccountDialog& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Создать"));
-        QCOMPARE(text(&d, "Label4"), QStringLiteral("Создать счет"));
+        QCOMPARE(labelText(&d, "Label4"), QStringLiteral("Создать счет"));
         retype(d, "Text1", QStringLiteral("Лишний"));
         QTest::keyClick(field(d, "Text1"), Qt::Key_Escape);
         QVERIFY(!d.isVisible());
@@ -306,7 +302,7 @@ void AccountsTest::changeRefusesATakenNameAndSelectsTheNewName()
 
     whenDialogOpens([&f](pages::AccountDialog& d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Изменить"));
-        QCOMPARE(text(&d, "Label4"), QStringLiteral("Изменить счет"));
+        QCOMPARE(labelText(&d, "Label4"), QStringLiteral("Изменить счет"));
         QCOMPARE(field(d, "Text1")->text(), QStringLiteral("Карта"));
         QCOMPARE(field(d, "TextLineDecimal1")->text(), QStringLiteral("-7.50"));
         QCOMPARE(child<QComboBox>(&d, "Combo1")->currentText(), QStringLiteral("Валюта $"));
@@ -382,7 +378,7 @@ void AccountsTest::totalsPerCurrencyInFirstAppearanceOrder()
         page->refr();
     }
 
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Сумма: 15.25 $, 97.50 руб., 0.00 €"));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма: 15.25 $, 97.50 руб., 0.00 €"));
     const QModelIndex minus = page->model()->index(1, pages::AccountsModel::Balance);
     QCOMPARE(minus.data().toString(), QStringLiteral("-2.50 руб."));
     QCOMPARE(minus.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -403,7 +399,7 @@ void AccountsTest::totalsPerCurrencyInFirstAppearanceOrder()
     page = accountsPage(w);
     QCOMPARE(page->model()->rowCount(), 20);
     QCOMPARE(grid(page)->height() - frameWidths, 273);
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Сумма: 15.25 $, 112.50 руб., 0.00 €"));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма: 15.25 $, 112.50 руб., 0.00 €"));
 }
 
 void AccountsTest::keysAndClicksOpenTheSelectedAccount_data()

@@ -41,6 +41,7 @@ using store::DebtKind;
 using store::Money;
 using test::kTestToday;
 using test::child;
+using test::labelText;
 using test::typeText;
 using test::readAll;
 using test::WidgetFixture;
@@ -113,11 +114,6 @@ QString household(WidgetFixture& f)
     b.debt(DebtKind::YouOwe, kWallet, rub(300), kTestToday.addDays(-3), kTestToday.addDays(5),
            QStringLiteral("У мамы"));
     return path;
-}
-
-QString text(QWidget* page, const char* name)
-{
-    return child<QLabel>(page, QString::fromLatin1(name))->text();
 }
 
 void press(QWidget* page, Qt::Key key)
@@ -218,8 +214,8 @@ void LoansTest::overviewOpensFromEveryRoadAndOpensAKind()
     f.settle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("loans"));
     QWidget* page = w.currentPage();
-    QCOMPARE(text(page, "balance(0)"), QStringLiteral("10.00 $, 1000.00 руб."));
-    QCOMPARE(text(page, "balance(1)"), QStringLiteral("300.00 руб."));
+    QCOMPARE(labelText(page, "balance(0)"), QStringLiteral("10.00 $, 1000.00 руб."));
+    QCOMPARE(labelText(page, "balance(1)"), QStringLiteral("300.00 руб."));
     // The debt due today marks its kind; the one without a term does not mark the other.
     QCOMPARE(child<QLabel>(page, QStringLiteral("balance(0)"))->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
@@ -249,7 +245,7 @@ void LoansTest::overviewOpensFromEveryRoadAndOpensAKind()
     auto* reg = qobject_cast<LoansShowPage*>(w.currentPage());
     QVERIFY(reg);
     QCOMPARE(reg->kind(), DebtKind::YouOwe);
-    QCOMPARE(text(&w, "Label2"), kYouOwe);
+    QCOMPARE(labelText(&w, "Label2"), kYouOwe);
     QVERIFY(f.prompter.allUsed());
 }
 
@@ -265,21 +261,21 @@ void LoansTest::registerShowsDaysTermsAndTotals()
     QCOMPARE(column(m, DebtModel::Status), QStringList({"0 д.", "-"}));
     QCOMPARE(m->index(0, DebtModel::Status).data(Qt::ForegroundRole).value<QColor>(), DebtModel::kDue);
     QVERIFY(!m->index(1, DebtModel::Status).data(Qt::ForegroundRole).isValid());
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Сумма долгов: 10.00 $, 1000.00 руб."));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма долгов: 10.00 $, 1000.00 руб."));
     QCOMPARE(selectedId(page), m->row(1).id); // the newest debt
 
     // One account in another currency: full-precision rate, one total.
     choose(child<QComboBox>(page, QStringLiteral("Combo1")), kWallet);
     choose(child<QComboBox>(page, QStringLiteral("Combo3")), QStringLiteral("Доллар"));
     QCOMPARE(column(m, DebtModel::Sum), QStringList({"34.90 $"}));
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Сумма долгов: 34.90 $"));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма долгов: 34.90 $"));
     // An account without debts of the kind.
     choose(child<QComboBox>(page, QStringLiteral("Combo1")), kDollars);
     choose(child<QComboBox>(page, QStringLiteral("Combo3")), QStringLiteral("По умолчанию"));
     page->switchKind(DebtKind::YouOwe);
     QCOMPARE(m->rowCount(), 0);
     QVERIFY(page->noRecords()->isVisible());
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Сумма долгов: 0.00 "));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма долгов: 0.00 "));
 }
 
 void LoansTest::createChangeAndDeleteThroughThePanel()
@@ -298,7 +294,7 @@ void LoansTest::createChangeAndDeleteThroughThePanel()
     press(page, Qt::Key_Return);
     QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Выберите счет."));
     choose(child<QComboBox>(page, QStringLiteral("Combo2")), kWallet);
-    QCOMPARE(text(page, "valuta"), QStringLiteral("руб."));
+    QCOMPARE(labelText(page, "valuta"), QStringLiteral("руб."));
     press(page, Qt::Key_Return);
     QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Необходимо указать сумма."));
     auto* description = child<controls::TextLine>(page, QStringLiteral("Text1"));
@@ -354,12 +350,12 @@ void LoansTest::repayThroughThePanel()
     auto* panel = page->repayments();
     QVERIFY(panel->isVisible());
     QVERIFY(child<QWidget>(page, QStringLiteral("norec2"))->isVisible());
-    QCOMPARE(text(page, "Label15"), QStringLiteral("Сумма возвратов: 0.00 ,Долг: 1000.00 "));
+    QCOMPARE(labelText(page, "Label15"), QStringLiteral("Сумма возвратов: 0.00 ,Долг: 1000.00 "));
 
     press(page, Qt::Key_Insert);
     QVERIFY(panel->isEditing());
     QCOMPARE(panel->title(), QStringLiteral("Создать запись"));
-    QCOMPARE(text(page, "valuta1"), QStringLiteral("руб."));
+    QCOMPARE(labelText(page, "valuta1"), QStringLiteral("руб."));
     press(page, Qt::Key_Return);
     QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Внимание!|Сумма не может быть нулевой."));
     for (const char* amount : {"300", "200"}) {
@@ -368,7 +364,7 @@ void LoansTest::repayThroughThePanel()
         typeAmount(page, "TextLineDecimal2", QString::fromLatin1(amount));
         press(page, Qt::Key_Return);
     }
-    QCOMPARE(text(page, "Label15"), QStringLiteral("Сумма возвратов: 500.00 ,Долг: 500.00 "));
+    QCOMPARE(labelText(page, "Label15"), QStringLiteral("Сумма возвратов: 500.00 ,Долг: 500.00 "));
     QCOMPARE(page->model()->row(0).owedText(), QStringLiteral("500.00 руб.")); // the debt's row follows
     Book b(path);
     QCOMPARE(b.debts().first(), QStringLiteral("Соседу|1000.00/500.00/500.00|"));
@@ -489,7 +485,7 @@ void LoansTest::documentsFollowTheShownRegister()
             shown << QStringLiteral("<FONT FACE=Arial SIZE=2>") + m->index(r, c).data().toString() +
                          QStringLiteral("</b></FONT></TD>");
     const QString total =
-        QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + text(page, "Label1") + QStringLiteral("</b></FONT></TD></TR>");
+        QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + labelText(page, "Label1") + QStringLiteral("</b></FONT></TD></TR>");
 
     // menu(3) saves the saved variant, menu(4) previews the printed one.
     const QString saved = f.pathOf(QStringLiteral("debts.htm"));

@@ -43,6 +43,7 @@ using pages::MoneyShowPage;
 using pages::RegisterModel;
 using store::Money;
 using test::child;
+using test::labelText;
 using test::typeText;
 using test::WidgetFixture;
 
@@ -136,11 +137,6 @@ MoneyShowPage* openRegister(WidgetFixture& f, const QString& path, const QString
     w.navigate(QStringLiteral("moneyshow"), account);
     f.settle();
     return qobject_cast<MoneyShowPage*>(w.currentPage());
-}
-
-QString text(QWidget* page, const char* name)
-{
-    return child<QLabel>(page, name)->text();
 }
 
 controls::TextLineDecimal* amount(QWidget* page, const char* name)
@@ -267,8 +263,8 @@ void MoneyShowTest::registerLinesRedRowsAndEmptyCells()
     QCOMPARE(page->objectName(), QStringLiteral("money_show"));
     QCOMPARE(page->windowTitle(), kWallet);
     QCOMPARE(f.window().bar()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), kWallet);
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Начальный остаток: 100.00 руб. "));
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 60.00 руб. "));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Начальный остаток: 100.00 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 60.00 руб. "));
     QVERIFY(!page->noRecords()->isVisible());
 
     const RegisterModel* m = page->model();
@@ -309,8 +305,8 @@ void MoneyShowTest::emptyAndMissingAccounts()
     const QString path = threeAccounts(f);
     MoneyShowPage* page = openRegister(f, path, kDollars);
     QVERIFY(page->noRecords()->isVisible());
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Начальный остаток: 10.00 $ "));
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 10.00 ")); // no sign
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Начальный остаток: 10.00 $ "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 10.00 ")); // no sign
     QCOMPARE(page->model()->rowCount(), 0);
 
     // A name from an old history entry: an empty grid and no panel.
@@ -319,7 +315,7 @@ void MoneyShowTest::emptyAndMissingAccounts()
     page = qobject_cast<MoneyShowPage*>(f.window().currentPage());
     QVERIFY(!page->noRecords()->isVisible());
     QCOMPARE(page->model()->rowCount(), 0);
-    QCOMPARE(text(page, "Label1"), QString());
+    QCOMPARE(labelText(page, "Label1"), QString());
     QCOMPARE(child<QComboBox>(page, "Combo5")->currentIndex(), -1);
     // Nothing can be written for it.
     QTest::keyClick(page->grid(), Qt::Key_Insert);
@@ -343,7 +339,7 @@ void MoneyShowTest::currencyViewConvertsAndEditorShowsOwnCurrency()
     page->selectRow(1);
     choose(view, QStringLiteral("Доллар"));
     QCOMPARE(page->model()->index(0, RegisterModel::Income).data().toString(), QStringLiteral("3.49 $"));
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Начальный остаток: 3.49 $ "));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Начальный остаток: 3.49 $ "));
     QCOMPARE(selectedRow(page), 1); // the same row number
 
     // The editor works on the account's own currency and gives the view back when it closes.
@@ -440,7 +436,7 @@ void MoneyShowTest::anotherAccountIsChosenInThePanel()
     QCOMPARE(page->account(), kCard);
     QCOMPARE(f.window().bar()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), kCard);
     QCOMPARE(column(page->model(), RegisterModel::Description), QStringList{QStringLiteral("Кэшбэк")});
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 5.00 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 5.00 руб. "));
     QCOMPARE(selectedRow(page), 0);
     QCOMPARE(f.window().history().size(), historySize);
 }
@@ -451,7 +447,7 @@ void MoneyShowTest::createIncomeAndExpense()
     const QString path = threeAccounts(f);
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Приход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Приход"));
     QCOMPARE(child<QDateEdit>(page, "DTPicker1")->date(), test::kTestToday);
     QCOMPARE(amount(page, "TextLineDecimal1")->text(), QStringLiteral("0.00"));
 
@@ -474,14 +470,14 @@ void MoneyShowTest::createIncomeAndExpense()
     QCOMPARE(rows.size(), 1);
     QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|250.50/0.00|за декабрь")),
              qPrintable(rows[0]));
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 350.50 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 350.50 руб. "));
     QCOMPARE(selectedId(page), rows[0].section(u'|', 0, 0).toLongLong());
     QVERIFY(page->grid()->hasFocus());
 
     // The expense type is kept for the next entry, with its own book.
     QTest::mouseClick(child<QPushButton>(page, "Command1"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(page, "Option2"), Qt::LeftButton);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Расход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Расход"));
     QVERIFY(child<QComboBox>(page, "Combo2")->findText(QStringLiteral("Продукты")) >= 0);
     auto* date = child<QDateEdit>(page, "DTPicker1");
     date->setDate(QDate(2026, 11, 30));
@@ -497,7 +493,7 @@ void MoneyShowTest::createIncomeAndExpense()
     QVERIFY(!redRow(page->model(), 1));
 
     QTest::keyClick(page->grid(), Qt::Key_Insert);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Расход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Расход"));
     QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QString());
     QTest::mouseClick(child<QPushButton>(page, "Command4"), Qt::LeftButton);
     QVERIFY(!page->editor()->isVisible());
@@ -558,12 +554,12 @@ void MoneyShowTest::transferConvertsBothWays()
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     typeAmount(page, "TextLineDecimal1", QStringLiteral("5"));
     QTest::mouseClick(child<QPushButton>(page, "Option3"), Qt::LeftButton);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
     QVERIFY(child<QWidget>(page, "Picture3")->isVisible());
     QVERIFY(!child<QWidget>(page, "Picture4")->isVisible());
     QCOMPARE(child<QComboBox>(page, "Combo4")->currentText(), kWallet);         // the source is this account
     QCOMPARE(amount(page, "TextLineDecimal3")->text(), QStringLiteral("5.00")); // carried over
-    QCOMPARE(text(page, "valuta1"), QStringLiteral("руб."));
+    QCOMPARE(labelText(page, "valuta1"), QStringLiteral("руб."));
     QVERIFY(!amount(page, "TextLineDecimal4")->isVisible());
 
     // Same currency: one amount field.
@@ -573,7 +569,7 @@ void MoneyShowTest::transferConvertsBothWays()
 
     choose(child<QComboBox>(page, "Combo3"), kDollars);
     QVERIFY(amount(page, "TextLineDecimal4")->isVisible());
-    QCOMPARE(text(page, "valuta2"), QStringLiteral("$"));
+    QCOMPARE(labelText(page, "valuta2"), QStringLiteral("$"));
     typeAmount(page, "TextLineDecimal3", QStringLiteral("100"));
     QCOMPARE(amount(page, "TextLineDecimal4")->text(), QStringLiteral("3.49"));
     typeAmount(page, "TextLineDecimal4", QStringLiteral("10"));
@@ -589,11 +585,11 @@ void MoneyShowTest::transferConvertsBothWays()
     QVERIFY2(rows[1].endsWith(QStringLiteral("|Доллары|2026-12-13|Перевод со счета: Кошелек|10.00/0.00|")),
              qPrintable(rows[1]));
     QCOMPARE(selectedId(page), rows[0].section(u'|', 0, 0).toLongLong());
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: -186.50 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: -186.50 руб. "));
 
     // The next entry starts as income again.
     QTest::keyClick(page->grid(), Qt::Key_Insert);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Приход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Приход"));
     QCOMPARE(child<QComboBox>(page, "Combo3")->currentIndex(), -1);
     QVERIFY(f.prompter.allUsed());
 }
@@ -664,7 +660,7 @@ void MoneyShowTest::changeEachType()
     // Income: Enter opens it with its fields.
     selectId(page, income);
     QTest::keyClick(page->grid(), Qt::Key_Return);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Изменить запись - Приход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Изменить запись - Приход"));
     QVERIFY(child<QPushButton>(page, "Option1")->isChecked());
     QCOMPARE(child<QDateEdit>(page, "DTPicker1")->date(), kDay);
     QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QStringLiteral("Зарплата"));
@@ -685,10 +681,10 @@ void MoneyShowTest::changeEachType()
     QTest::mouseClick(page->grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(page->grid()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(page->grid()->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Изменить запись - Расход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Изменить запись - Расход"));
     QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QStringLiteral("Долг потрачен, у брата"));
     QTest::mouseClick(child<QPushButton>(page, "Option1"), Qt::LeftButton);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Изменить запись - Приход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Изменить запись - Приход"));
     QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QStringLiteral("Долг потрачен, у брата"));
     f.prompter.answers = {false};
     QTest::mouseClick(child<QPushButton>(page, "Command5"), Qt::LeftButton);
@@ -698,7 +694,7 @@ void MoneyShowTest::changeEachType()
     // Transfer: both amounts shown, a new amount converted, both halves written anew.
     selectId(page, transfer);
     QTest::keyClick(page->grid(), Qt::Key_Enter);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Изменить запись - Перевод"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Изменить запись - Перевод"));
     QVERIFY(child<QDateEdit>(page, "DTPicker3")->hasFocus());
     QCOMPARE(child<QDateEdit>(page, "DTPicker3")->date(), kDay.addDays(2));
     QCOMPARE(child<QComboBox>(page, "Combo4")->currentText(), kWallet);
@@ -740,7 +736,7 @@ void MoneyShowTest::changeEachType()
     rows = b.rows();
     QCOMPARE(rows.size(), 3); // the paying half went with the transfer
     QVERIFY2(rows[2].endsWith(QStringLiteral("|Доллары|2026-12-03||7.00/0.00|")), qPrintable(rows[2]));
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 17.00 $ "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 17.00 $ "));
     QVERIFY(f.prompter.allUsed());
 }
 
@@ -958,7 +954,7 @@ void MoneyShowTest::secondTransferClickKeepsWhatWasTyped()
     choose(child<QComboBox>(page, "Combo3"), kWallet);
     typeAmount(page, "TextLineDecimal3", QStringLiteral("125.50"));
     QTest::mouseClick(option, Qt::LeftButton);
-    QCOMPARE(text(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
     QCOMPARE(amount(page, "TextLineDecimal3")->text(), QStringLiteral("125.50"));
     QCOMPARE(child<QDateEdit>(page, "DTPicker3")->date(), kDay);
     QCOMPARE(child<QComboBox>(page, "Combo4")->currentText(), kCard);
@@ -1136,7 +1132,7 @@ void MoneyShowTest::largeRegisterBuildsNothingPerRow()
     QTRY_VERIFY(!page->isLoading()); // this many are read on another thread
     const auto widgetsOnPage = page->findChildren<QWidget*>().size();
     QCOMPARE(page->model()->rowCount(), 100000);
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: -99900.00 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: -99900.00 руб. "));
     QCOMPARE(selectedRow(page), 99999);
     choose(child<QComboBox>(page, "Combo1"), QStringLiteral("Доллар"));
     QTest::mouseClick(child<QRadioButton>(page, "Option5"), Qt::LeftButton);
@@ -1164,7 +1160,7 @@ void MoneyShowTest::switchesReadNothingAndWritesMatchAFreshRead()
         if (c.sign == QStringLiteral("$"))
             usd = c.id;
     const auto shown = [&] {
-        QStringList rows{text(page, "Label1"), text(page, "Label2")};
+        QStringList rows{labelText(page, "Label1"), labelText(page, "Label2")};
         for (int c = RegisterModel::Id; c <= RegisterModel::Comment; ++c)
             rows << column(page->model(), c).join(u';');
         return rows;

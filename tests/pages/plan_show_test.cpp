@@ -34,6 +34,7 @@ using pages::PlanShowPage;
 using store::Money;
 using test::kTestToday;
 using test::child;
+using test::labelText;
 using test::typeText;
 using test::WidgetFixture;
 
@@ -101,11 +102,6 @@ PlanShowPage* openPlans(WidgetFixture& f, const QString& path)
     QTest::keyClick(&w, Qt::Key_F7);
     f.settle();
     return qobject_cast<PlanShowPage*>(w.currentPage());
-}
-
-QString text(QWidget* page, const char* name)
-{
-    return child<QLabel>(page, name)->text();
 }
 
 QStringList column(const PlanModel* m, int c)
@@ -283,8 +279,8 @@ void PlanShowTest::createAndChangeWithParam()
     child<QRadioButton>(page, "Option6")->click();
     child<QDateEdit>(page, "DTPicker1")->setDate(QDate(2027, 1, 5));
     choose(child<QComboBox>(page, "Combo4"), kWallet);
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Остаток на счете: 100.00 руб."));
-    QCOMPARE(text(page, "valuta1"), QStringLiteral("руб."));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Остаток на счете: 100.00 руб."));
+    QCOMPARE(labelText(page, "valuta1"), QStringLiteral("руб."));
     typeAmount(page, QStringLiteral("300"));
     f.prompter.answers = {true};
     press(page, Qt::Key_Return);
@@ -306,12 +302,12 @@ void PlanShowTest::createAndChangeWithParam()
     QCOMPARE(page->editor()->title(), QStringLiteral("Изменить запись - Расход"));
     QCOMPARE(child<controls::TextLineDecimal>(page, "TextLineDecimal1")->text(), QStringLiteral("300.00"));
     QVERIFY(child<QRadioButton>(page, "Option6")->isChecked());
-    QCOMPARE(text(page, "Label1"), QStringLiteral("Остаток на счете: 100.00 руб."));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Остаток на счете: 100.00 руб."));
     QTest::mouseClick(child<QPushButton>(page, "Option1"), Qt::LeftButton);
     QCOMPARE(page->editor()->title(), QStringLiteral("Изменить запись - Приход"));
     QCOMPARE(child<QComboBox>(page, "Combo2")->currentText(), QStringLiteral("Аренда гаража"));
     choose(child<QComboBox>(page, "Combo4"), kDollars);
-    QCOMPARE(text(page, "valuta1"), QStringLiteral("$"));
+    QCOMPARE(labelText(page, "valuta1"), QStringLiteral("$"));
     f.prompter.answers = {false};
     press(page, Qt::Key_Return);
     QCOMPARE(f.prompter.questions.size(), 2);

@@ -7,6 +7,7 @@
 #include "store/kinds.h"
 #include "store/limits.h"
 #include "support/widget_fixture.h"
+#include "support/widget_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -21,6 +22,7 @@
 using namespace vx;
 using refbooks::Book;
 using refbooks::BookDialog;
+using test::child;
 using test::exec;
 using test::WidgetFixture;
 
@@ -53,17 +55,9 @@ std::unique_ptr<BookDialog> openBook(frame::MainWindow& w, Book book)
     return d;
 }
 
-template <typename T = QWidget> T* part(QWidget* d, const char* name)
-{
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
-}
-
 QTableView* grid(QWidget* d)
 {
-    return part<QTableView>(d, "Grid");
+    return child<QTableView>(d, "Grid");
 }
 
 QStringList column(QWidget* d, int col)
@@ -90,14 +84,14 @@ QString currentText(QWidget* d)
 // The named part holds the keyboard focus (a field through its text box).
 bool focusIn(QWidget* d, const char* name)
 {
-    QWidget* w = part(d, name);
+    QWidget* w = child(d, name);
     QWidget* f = QApplication::focusWidget();
     return f && (f == w || w->isAncestorOf(f));
 }
 
 QString text(QWidget* d, const char* name)
 {
-    return part<controls::TextLine>(d, name)->text();
+    return child<controls::TextLine>(d, name)->text();
 }
 
 void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -135,7 +129,7 @@ void doubleClickRow(QWidget* d, int row)
 
 bool browsing(QWidget* d)
 {
-    return !part(d, "Picture3")->isVisible() && part(d, "Button2")->isVisible() && grid(d)->isEnabled() &&
+    return !child(d, "Picture3")->isVisible() && child(d, "Button2")->isVisible() && grid(d)->isEnabled() &&
            grid(d)->height() == 219;
 }
 
@@ -198,25 +192,25 @@ void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
     auto& w = f.start(path);
     auto d = openBook(w, Book::Currencies);
 
-    QCOMPARE(part<QLabel>(d.get(), "Label4")->text(), QStringLiteral("Валюта"));
-    QVERIFY(part<QPushButton>(d.get(), "Option1")->isChecked());
+    QCOMPARE(child<QLabel>(d.get(), "Label4")->text(), QStringLiteral("Валюта"));
+    QVERIFY(child<QPushButton>(d.get(), "Option1")->isChecked());
     QCOMPARE(column(d.get(), 1), QStringList({"Рубль", "Доллар"}));
     QCOMPARE(column(d.get(), 3), QStringList({"По умолчанию", "28.6543"}));
     QCOMPARE(currentRow(d.get()), 1); // the last row
     QVERIFY(focusIn(d.get(), "Grid"));
-    QVERIFY(!part(d.get(), "norec")->isVisible());
+    QVERIFY(!child(d.get(), "norec")->isVisible());
     QVERIFY(browsing(d.get()));
 
     press(Qt::Key_Insert);
-    QVERIFY(part(d.get(), "Picture3")->isVisible());
-    QCOMPARE(part<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Добавить валюту"));
-    QVERIFY(!part(d.get(), "Button2")->isVisible());
+    QVERIFY(child(d.get(), "Picture3")->isVisible());
+    QCOMPARE(child<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Добавить валюту"));
+    QVERIFY(!child(d.get(), "Button2")->isVisible());
     QVERIFY(!grid(d.get())->isEnabled());
     QCOMPARE(grid(d.get())->height(), 85);
     QVERIFY(focusIn(d.get(), "TextLine1"));
     QCOMPARE(text(d.get(), "TextLineDecimal1"), QStringLiteral("0.00"));
-    QVERIFY(part(d.get(), "TextLineDecimal1")->isVisible());
-    QVERIFY(!part(d.get(), "Label5")->isVisible());
+    QVERIFY(child(d.get(), "TextLineDecimal1")->isVisible());
+    QVERIFY(!child(d.get(), "Label5")->isVisible());
 
     // Each refusal keeps the editor and puts the focus where the fault is.
     type(QStringLiteral("Евро"));
@@ -227,7 +221,7 @@ void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
     press(Qt::Key_Return);
     QCOMPARE(f.prompter.messages.takeLast(), kAttention + QStringLiteral("|Курс не может быть нулевой."));
     QVERIFY(focusIn(d.get(), "TextLineDecimal1"));
-    QVERIFY(part(d.get(), "Picture3")->isVisible());
+    QVERIFY(child(d.get(), "Picture3")->isVisible());
     type(QStringLiteral("31.5"));
     press(Qt::Key_Return);
     QVERIFY(browsing(d.get()));
@@ -239,7 +233,7 @@ void RefbooksTest::currencyEditorChecksWithFocusOnTheField()
     // Edit by Enter on the grid; a sign taken by another currency sends the focus to the name.
     press(Qt::Key_Up);
     press(Qt::Key_Return);
-    QCOMPARE(part<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Изменить валюту"));
+    QCOMPARE(child<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Изменить валюту"));
     QCOMPARE(text(d.get(), "TextLine1"), QStringLiteral("Доллар"));
     QCOMPARE(text(d.get(), "Combo2"), QStringLiteral("$"));
     QCOMPARE(text(d.get(), "TextLineDecimal1"), QStringLiteral("28.6543"));
@@ -350,7 +344,7 @@ void RefbooksTest::baseCurrencyAndCurrencyInUse()
     QVERIFY(focusIn(d.get(), "Grid"));
 
     clickRow(d.get(), 1);
-    QTest::mouseClick(part(d.get(), "Button4"), Qt::LeftButton);
+    QTest::mouseClick(child(d.get(), "Button4"), Qt::LeftButton);
     QCOMPARE(f.prompter.messages.takeLast(),
              kAttention + QStringLiteral("|Учет одного из счетов ведется в этой валюте.\n"
                                          "Чтобы удалить валюту, Вам необходимо сначала\n"
@@ -361,12 +355,12 @@ void RefbooksTest::baseCurrencyAndCurrencyInUse()
 
     // Editing the base: the note stands where the rate would be.
     clickRow(d.get(), 0);
-    QTest::mouseClick(part(d.get(), "Button3"), Qt::LeftButton);
-    QVERIFY(!part(d.get(), "TextLineDecimal1")->isVisible());
-    QVERIFY(part(d.get(), "Label5")->isVisible());
-    QCOMPARE(part<QLabel>(d.get(), "Label5")->text(), QStringLiteral("У основной валюты, курс не изменяется"));
+    QTest::mouseClick(child(d.get(), "Button3"), Qt::LeftButton);
+    QVERIFY(!child(d.get(), "TextLineDecimal1")->isVisible());
+    QVERIFY(child(d.get(), "Label5")->isVisible());
+    QCOMPARE(child<QLabel>(d.get(), "Label5")->text(), QStringLiteral("У основной валюты, курс не изменяется"));
     type(QStringLiteral("Российский рубль"));
-    QTest::mouseClick(part(d.get(), "Command5"), Qt::LeftButton);
+    QTest::mouseClick(child(d.get(), "Command5"), Qt::LeftButton);
     QVERIFY(browsing(d.get()));
     QCOMPARE(currentRow(d.get()), 0);
     QCOMPARE(column(d.get(), 1).first(), QStringLiteral("Российский рубль"));
@@ -375,8 +369,8 @@ void RefbooksTest::baseCurrencyAndCurrencyInUse()
     // Editing another currency afterwards shows its rate field again.
     clickRow(d.get(), 2);
     press(Qt::Key_Return);
-    QVERIFY(part(d.get(), "TextLineDecimal1")->isVisible());
-    QVERIFY(!part(d.get(), "Label5")->isVisible());
+    QVERIFY(child(d.get(), "TextLineDecimal1")->isVisible());
+    QVERIFY(!child(d.get(), "Label5")->isVisible());
     press(Qt::Key_Escape);
     QVERIFY(browsing(d.get()));
     QCOMPARE(currentRow(d.get()), 2);
@@ -423,7 +417,7 @@ void RefbooksTest::deleteAsksAndSelectsTheRowThatFollows()
     // A middle row deleted: the row that took its place is selected.
     clickRow(d.get(), 2);
     f.prompter.answers = {false, true};
-    QTest::mouseClick(part(d.get(), "Button4"), Qt::LeftButton);
+    QTest::mouseClick(child(d.get(), "Button4"), Qt::LeftButton);
     QCOMPARE(column(d.get(), 1), before);
     QCOMPARE(currentRow(d.get()), 2);
     press(Qt::Key_Delete);
@@ -451,7 +445,7 @@ void RefbooksTest::emptyBookShowsNorec()
     auto& w = f.start(path);
     {
         auto d = openBook(w, Book::ExpenseKinds);
-        QVERIFY(part(d.get(), "norec")->isVisible());
+        QVERIFY(child(d.get(), "norec")->isVisible());
         QCOMPARE(currentRow(d.get()), -1);
         QVERIFY(focusIn(d.get(), "Grid"));
         press(Qt::Key_Return); // nothing to edit
@@ -460,7 +454,7 @@ void RefbooksTest::emptyBookShowsNorec()
         QVERIFY(f.prompter.questions.isEmpty());
 
         press(Qt::Key_Insert);
-        QCOMPARE(part<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Добавить вид расхода"));
+        QCOMPARE(child<QLabel>(d.get(), "Label1")->text(), QStringLiteral("Добавить вид расхода"));
         QCOMPARE(grid(d.get())->height(), 125);
         press(Qt::Key_Return);
         QCOMPARE(f.prompter.messages.takeLast(), kAttention + QStringLiteral("|Необходимо ввести вид расхода."));
@@ -471,33 +465,33 @@ void RefbooksTest::emptyBookShowsNorec()
         QCOMPARE(f.prompter.messages.takeLast(),
                  kAttention + QLatin1Char('|') + store::reservedKindMessage(QStringLiteral("Возврат долга")));
         QVERIFY(focusIn(d.get(), "TextLine1"));
-        QVERIFY(part(d.get(), "norec")->isVisible());
+        QVERIFY(child(d.get(), "norec")->isVisible());
         press(Qt::Key_A, Qt::ControlModifier);
         press(Qt::Key_Backspace);
         type(QStringLiteral("Бензин"));
         press(Qt::Key_Return);
         QVERIFY(browsing(d.get()));
-        QVERIFY(!part(d.get(), "norec")->isVisible());
+        QVERIFY(!child(d.get(), "norec")->isVisible());
         QCOMPARE(currentText(d.get()), QStringLiteral("Бензин"));
 
         f.prompter.answers = {true};
         press(Qt::Key_Delete);
-        QVERIFY(part(d.get(), "norec")->isVisible());
+        QVERIFY(child(d.get(), "norec")->isVisible());
         QCOMPARE(currentRow(d.get()), -1);
         QVERIFY(focusIn(d.get(), "Grid"));
     }
 
     // The first currency of an empty book becomes the base: no rate is asked for.
     auto d = openBook(w, Book::Currencies);
-    QVERIFY(part(d.get(), "norec")->isVisible());
+    QVERIFY(child(d.get(), "norec")->isVisible());
     press(Qt::Key_Insert);
-    QVERIFY(!part(d.get(), "TextLineDecimal1")->isVisible());
-    QVERIFY(part(d.get(), "Label5")->isVisible());
+    QVERIFY(!child(d.get(), "TextLineDecimal1")->isVisible());
+    QVERIFY(child(d.get(), "Label5")->isVisible());
     type(QStringLiteral("Гривна"));
     press(Qt::Key_Tab);
     type(QStringLiteral("грн"));
     press(Qt::Key_Return);
-    QVERIFY(!part(d.get(), "norec")->isVisible());
+    QVERIFY(!child(d.get(), "norec")->isVisible());
     QCOMPARE(column(d.get(), 3), QStringList({"По умолчанию"}));
     QCOMPARE(currentRow(d.get()), 0);
     QVERIFY(f.prompter.messages.isEmpty());
@@ -532,17 +526,17 @@ void RefbooksTest::kindsStaySortedWithTheNewKindSelected()
         };
         auto d = openBook(w, b.book);
         QCOMPARE(d->objectName(), refbooks::dialogKey(b.book));
-        QCOMPARE(part<QLabel>(d.get(), "Label4")->text(), QString::fromUtf8(b.title));
-        QCOMPARE(part<QLabel>(d.get(), "Label5")->text(), QStringLiteral("Выберите справочник:"));
-        QCOMPARE(part<QLabel>(d.get(), "Label2")->text(), QString::fromUtf8(b.caption));
-        QVERIFY(part<QPushButton>(d.get(), b.option)->isChecked());
+        QCOMPARE(child<QLabel>(d.get(), "Label4")->text(), QString::fromUtf8(b.title));
+        QCOMPARE(child<QLabel>(d.get(), "Label5")->text(), QStringLiteral("Выберите справочник:"));
+        QCOMPARE(child<QLabel>(d.get(), "Label2")->text(), QString::fromUtf8(b.caption));
+        QVERIFY(child<QPushButton>(d.get(), b.option)->isChecked());
         QCOMPARE(currentRow(d.get()), 0);
         QCOMPARE(column(d.get(), 1), stored());
 
         // New kinds land in name order, wherever that is, and are selected there.
         for (const char* name : {"Яхта", "Аванс", "Налог"}) {
             press(Qt::Key_Insert);
-            QCOMPARE(part<QLabel>(d.get(), "Label1")->text(), QString::fromUtf8(b.createTitle));
+            QCOMPARE(child<QLabel>(d.get(), "Label1")->text(), QString::fromUtf8(b.createTitle));
             type(QString::fromUtf8(name));
             press(Qt::Key_Return);
             QCOMPARE(column(d.get(), 1), stored());
@@ -553,7 +547,7 @@ void RefbooksTest::kindsStaySortedWithTheNewKindSelected()
 
         // A renamed kind moves to its new place and stays selected.
         doubleClickRow(d.get(), 0);
-        QCOMPARE(part<QLabel>(d.get(), "Label1")->text(), QString::fromUtf8(b.editTitle));
+        QCOMPARE(child<QLabel>(d.get(), "Label1")->text(), QString::fromUtf8(b.editTitle));
         QCOMPARE(text(d.get(), "TextLine1"), QStringLiteral("Аванс"));
         type(QStringLiteral("Отпускные"));
         press(Qt::Key_Return);
@@ -580,7 +574,7 @@ void RefbooksTest::openedFromMenuAndLinksAndSwitched()
     for (const char* link : {"go(4)", "go(5)", "go(6)"})
         QVERIFY(homeLabel(link)->isEnabled());
 
-    const auto click = [](BookDialog* d, const char* name) { QTest::mouseClick(part(d, name), Qt::LeftButton); };
+    const auto click = [](BookDialog* d, const char* name) { QTest::mouseClick(child(d, name), Qt::LeftButton); };
     const auto renameBaseSign = [](const QString& sign) {
         return [sign](BookDialog* d) {
             clickRow(d, 0);
@@ -601,7 +595,7 @@ void RefbooksTest::openedFromMenuAndLinksAndSwitched()
                 click(d, "Option3");
             },
             [&](BookDialog* d) {
-                QVERIFY(part<QPushButton>(d, "Option3")->isChecked());
+                QVERIFY(child<QPushButton>(d, "Option3")->isChecked());
                 QVERIFY(focusIn(d, "Grid"));
                 press(Qt::Key_Insert); // switching while editing drops the editor with the dialog
                 click(d, "Option1");

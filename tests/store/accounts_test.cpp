@@ -1,6 +1,7 @@
 #include "store/accounts.h"
 #include "store/error.h"
 #include "store/transaction.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -13,10 +14,10 @@ using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
-const QDate kDay(2024, 3, 5);
-const QString kCard = QStringLiteral("Карта");
+using vx::test::kDay;
+using vx::test::kCard;
 const QString kCardVisa = QStringLiteral("Карта VISA"); // starts with the other's name
-const QString kSafe = QStringLiteral("Сейф");
+using vx::test::kSafe;
 } // namespace
 
 // Three accounts with entries, transfers between them, debts with repayments and plans.

@@ -2,6 +2,7 @@
 #include "store/entries.h"
 #include "store/error.h"
 #include "support/entry_builders.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -14,10 +15,10 @@ using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
-const QDate kDay(2024, 3, 5);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kDollars = QStringLiteral("Доллары");
-const QString kCard = QStringLiteral("Карта");
+using vx::test::kDay;
+using vx::test::kWallet;
+using vx::test::kDollars;
+using vx::test::kCard;
 QString to(const QString& account)
 {
     return kTransferToPrefix + account;

@@ -9,6 +9,7 @@
 #include "store/loans.h"
 #include "store/plans.h"
 #include "support/entry_builders.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -21,9 +22,9 @@ using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
-const QDate kDay(2024, 3, 5);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kSafe = QStringLiteral("Сейф");
+using vx::test::kDay;
+using vx::test::kWallet;
+using vx::test::kSafe;
 const QString kCheap = QStringLiteral("Лиры");
 const Money kOneKopeck = Money::fromKopecks(1);
 

@@ -6,6 +6,7 @@
 #include "store/import/statement_account.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ using vx::test::StoreFixture;
 
 namespace {
 
-const QString kCard = QStringLiteral("Карта");
+using vx::test::kCard;
 
 QByteArray toWindows1251(const QString& text)
 {

@@ -2,6 +2,7 @@
 #include "store/error.h"
 #include "store/limits.h"
 #include "store/loans.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,8 +16,8 @@ using vx::test::StoreFixture;
 
 namespace {
 const QDate kToday(2024, 3, 15);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kDollars = QStringLiteral("Доллары");
+using vx::test::kWallet;
+using vx::test::kDollars;
 
 QStringList column(const DebtRegister& r, const std::function<QString(const DebtRow&)>& cell)
 {

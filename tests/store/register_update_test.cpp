@@ -3,6 +3,7 @@
 #include "store/entries.h"
 #include "support/entry_builders.h"
 #include "support/statement_counter.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -15,10 +16,10 @@ using vx::test::StatementCounter;
 using vx::test::StoreFixture;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
-const QDate kDay(2024, 3, 5);
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
+using vx::test::kDay;
 
 // Everything a register shows, row by row.
 QStringList shown(const Register& r)

@@ -8,6 +8,7 @@
 #include "store/schema.h"
 #include "store/transaction.h"
 #include "support/entry_builders.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -18,10 +19,10 @@ using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
-const QDate kDay(2024, 3, 5);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
+using vx::test::kDay;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
 
 Entry entry(EntryType type, Money amount)
 {

@@ -10,6 +10,7 @@
 #include "store/transaction.h"
 #include "store/undo.h"
 #include "support/entry_builders.h"
+#include "support/store_constants.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -22,9 +23,9 @@ using vx::test::rub;
 using vx::test::StoreFixture;
 
 namespace {
-const QDate kDay(2024, 3, 5);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
+using vx::test::kDay;
+using vx::test::kWallet;
+using vx::test::kCard;
 
 Entry income(const QString& kind, Money amount)
 {

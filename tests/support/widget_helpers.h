@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,12 @@ template <typename T = QWidget> T* child(QWidget* parent, const QString& name)
 template <typename T = QWidget> T* child(QWidget* parent, const char* name)
 {
     return child<T>(parent, QString::fromLatin1(name));
+}
+
+// The text of the named label.
+inline QString labelText(QWidget* parent, const char* name)
+{
+    return child<QLabel>(parent, name)->text();
 }
 
 // A file's bytes; empty when it cannot be read.

@@ -124,8 +124,8 @@ AccountDialog::AccountDialog(frame::Frame& frame, Mode mode, QWidget* parent)
 
     // The currencies in stored order; in create modes none is chosen.
     if (store::Database* db = m_frame.database()) {
-        std::vector<store::Currency> currencies;
-        m_frame.actions().run(nullptr, [&] { currencies = store::listCurrencies(*db); });
+        const std::vector<store::Currency> currencies =
+            m_frame.actions().read([&] { return store::listCurrencies(*db); }).value_or(std::vector<store::Currency>());
         for (const store::Currency& c : currencies)
             m_currency->addItem(c.name, c.id);
     }
@@ -170,10 +170,10 @@ void AccountDialog::accept()
     if (!db)
         return;
     const store::AccountInput input{m_name->text(), m_amount->text(), chosenCurrency()};
-    std::optional<store::AccountProblem> problem;
-    if (!m_frame.actions().run(nullptr, [&] { problem = store::checkAccount(*db, input, m_accountId); }))
+    const auto checked = m_frame.actions().read([&] { return store::checkAccount(*db, input, m_accountId); });
+    if (!checked)
         return;
-    if (problem) {
+    if (const std::optional<store::AccountProblem>& problem = *checked) {
         m_frame.prompter().message(problem->title, problem->message, frame::Prompter::Icon::None);
         focusField(problem->field);
         return;

@@ -209,7 +209,7 @@ bool AccountsPage::build()
 
     store::AccountsOverview overview;
     if (store::Database* db = m_frame.database())
-        m_frame.actions().run(nullptr, [&] { overview = store::loadAccountsOverview(*db); });
+        overview = m_frame.actions().read([&] { return store::loadAccountsOverview(*db); }).value_or(store::AccountsOverview());
     m_model->setAccounts(std::move(overview.accounts));
     const int rows = m_model->rowCount();
 
@@ -282,13 +282,14 @@ void AccountsPage::changeAccount()
     store::Database* db = m_frame.database();
     if (row < 0 || !db)
         return;
-    std::optional<store::Account> account;
     const qint64 id = m_model->account(row).id;
-    if (!m_frame.actions().run(nullptr, [&] {
-            account = store::findAccount(*db, id);
-            if (!account)
-                throw store::missingRecordError();
-        })) {
+    const std::optional<store::Account> account = m_frame.actions().read([&] {
+        std::optional<store::Account> found = store::findAccount(*db, id);
+        if (!found)
+            throw store::missingRecordError();
+        return *found;
+    });
+    if (!account) {
         if (build())
             selectRow(row);
         return;

@@ -235,7 +235,10 @@ void MoneyEditor::transferAccountsChosen()
     store::Database* db = frame().database();
     m_currencies = {};
     if (db && (!source.isEmpty() || !target.isEmpty()))
-        frame().actions().run(nullptr, [&] { m_currencies = store::transferCurrencies(*db, source, target); });
+        m_currencies = frame()
+                           .actions()
+                           .read([&] { return store::transferCurrencies(*db, source, target); })
+                           .value_or(store::TransferCurrencies());
     if (!source.isEmpty())
         m_sourceSign->setText(m_currencies.sourceSign);
     m_targetSign->setText(m_currencies.targetSign);

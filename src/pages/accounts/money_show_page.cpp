@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace vx::pages {
 
@@ -127,19 +129,18 @@ void MoneyShowPage::refr()
     }
     std::vector<store::Currency> currencies;
     qint64 entries = 0;
-    m_frame.actions().run(nullptr, [&] {
-        currencies = store::listCurrencies(*db);
-        entries = store::accountEntryCount(*db, m_account);
-    });
+    if (auto loaded = m_frame.actions().read(
+            [&] { return std::pair(store::listCurrencies(*db), store::accountEntryCount(*db, m_account)); }))
+        std::tie(currencies, entries) = std::move(*loaded);
     // The switch converts with the rates of the last read: a rate changed since comes in here.
     renewCurrencies(std::move(currencies));
     if (entries >= backgroundRows) {
         startBackgroundRead(*db);
         return;
     }
-    store::Register reg;
-    m_loaded = m_frame.actions().run(nullptr, [&] { reg = store::loadRegister(*db, m_account, sortOrder()); });
-    showRegister(std::move(reg));
+    std::optional<store::Register> reg = m_frame.actions().read([&] { return store::loadRegister(*db, m_account, sortOrder()); });
+    m_loaded = reg.has_value();
+    showRegister(std::move(reg).value_or(store::Register()));
 }
 
 void MoneyShowPage::startBackgroundRead(store::Database& db)
@@ -247,7 +248,7 @@ void MoneyShowPage::applyWritten(const std::vector<qint64>& ids)
     store::Database* db = m_frame.database();
     bool applied = false;
     if (db && m_loaded)
-        m_frame.actions().run(nullptr, [&] { applied = m_model->applyWritten(*db, ids); });
+        applied = m_frame.actions().read([&] { return m_model->applyWritten(*db, ids); }).value_or(false);
     if (applied)
         showRegisterState();
     else
@@ -351,16 +352,16 @@ void MoneyShowPage::changeRecord()
     const std::optional<qint64> id = rowId(currentRow());
     if (!db || !id)
         return;
-    std::optional<store::Entry> entry;
     // Entries of the debt pages are refused with their own message.
-    if (!m_frame.actions().run(nullptr, [&] { entry = store::loadEntryForEdit(*db, *id); })) {
+    const auto entry = m_frame.actions().read([&] { return store::loadEntryForEdit(*db, *id); });
+    if (!entry) {
         grid()->setFocus();
         return;
     }
-    if (!entry)
+    if (!*entry)
         return;
     openEditor();
-    m_editor->startChange(*id, *entry);
+    m_editor->startChange(*id, **entry);
 }
 
 void MoneyShowPage::deleteRecord()
@@ -370,11 +371,12 @@ void MoneyShowPage::deleteRecord()
     const std::optional<qint64> id = rowId(row);
     if (!db || !id)
         return;
-    std::optional<store::DeletionQuestion> question;
-    if (!m_frame.actions().run(nullptr, [&] { question = store::deletionQuestion(*db, *id); })) {
+    const auto loaded = m_frame.actions().read([&] { return store::deletionQuestion(*db, *id); });
+    if (!loaded) {
         grid()->setFocus();
         return;
     }
+    const std::optional<store::DeletionQuestion>& question = *loaded;
     if (question && !m_frame.prompter().question(QStringLiteral("Подтверждение"), question->text)) {
         grid()->setFocus();
         return;

@@ -118,8 +118,8 @@ void LoansPage::refr()
     store::Database* db = m_frame.database();
     if (!db)
         return;
-    store::DebtsOverview o;
-    m_frame.actions().run(nullptr, [&] { o = store::loadDebtsOverview(*db, m_frame.today()); });
+    const store::DebtsOverview o =
+        m_frame.actions().read([&] { return store::loadDebtsOverview(*db, m_frame.today()); }).value_or(store::DebtsOverview());
     for (size_t i = 0; i < 2; ++i) {
         m_balance[i]->setText(o.totals[i]);
         QPalette p = m_balance[i]->palette();

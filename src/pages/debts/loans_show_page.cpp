@@ -116,8 +116,8 @@ void LoansShowPage::refr()
     view.account = filterAccount();
     if (const store::Currency* c = chosenCurrency())
         view.currencyId = c->id;
-    store::DebtRegister reg;
-    m_frame.actions().run(nullptr, [&] { reg = store::loadDebtRegister(*db, view, m_frame.today()); });
+    store::DebtRegister reg =
+        m_frame.actions().read([&] { return store::loadDebtRegister(*db, view, m_frame.today()); }).value_or(store::DebtRegister());
     m_total->setText(reg.totalLine);
     const bool empty = reg.rows.empty();
     m_model->setRegister(m_kind, std::move(reg));
@@ -222,7 +222,7 @@ void LoansShowPage::changeRecord()
     const std::optional<qint64> id = rowId(currentRow());
     std::optional<store::Debt> debt;
     if (id)
-        m_frame.actions().run(nullptr, [&] { debt = store::loadDebtForEdit(*db, *id); });
+        debt = m_frame.actions().read([&] { return store::loadDebtForEdit(*db, *id); }).value_or(std::nullopt);
     if (!debt) {
         closePanels();
         return;

@@ -150,7 +150,7 @@ void RepaymentsPanel::refresh()
 {
     store::RepaymentList list;
     if (store::Database* db = m_frame.database())
-        m_frame.actions().run(nullptr, [&] { list = store::loadRepayments(*db, m_debtId); });
+        list = m_frame.actions().read([&] { return store::loadRepayments(*db, m_debtId); }).value_or(store::RepaymentList());
     m_total->setText(list.totalLine());
     m_sign->setText(list.sign);
     m_model->setList(m_debtId, std::move(list));

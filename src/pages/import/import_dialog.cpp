@@ -511,7 +511,9 @@ void ImportDialog::updatePreview()
 {
     std::vector<store::ImportRow> rows;
     if (store::Database* db = m_frame.database(); db && !m_statement.empty() && !account().isEmpty())
-        m_frame.actions().run(nullptr, [&] { rows = store::previewImport(*db, account(), m_statement, m_rules); });
+        rows = m_frame.actions()
+                   .read([&] { return store::previewImport(*db, account(), m_statement, m_rules); })
+                   .value_or(std::vector<store::ImportRow>());
     m_model->setRows(std::move(rows));
 }
 
@@ -611,9 +613,10 @@ bool ImportDialog::importTicked()
         return false;
     const QString target = account();
     // Kinds the books lack are offered once for the whole statement, as many as there are.
-    std::vector<store::NewKind> kinds;
-    if (!m_frame.actions().run(nullptr, [&] { kinds = store::newKinds(*db, m_model->rows()); }))
+    const auto loaded = m_frame.actions().read([&] { return store::newKinds(*db, m_model->rows()); });
+    if (!loaded)
         return false;
+    const std::vector<store::NewKind>& kinds = *loaded;
     bool addKinds = true;
     if (!kinds.empty()) {
         QStringList names;

@@ -83,9 +83,10 @@ void PlanShowPage::refr()
         view.currencyId = c->id;
     view.order = sortOrder();
 
-    store::PlanRegister reg;
-    if (!m_frame.actions().run(nullptr, [&] { reg = store::loadPlanRegister(*db, view, m_frame.today()); }))
+    auto loaded = m_frame.actions().read([&] { return store::loadPlanRegister(*db, view, m_frame.today()); });
+    if (!loaded)
         return;
+    store::PlanRegister& reg = *loaded;
     m_totals->setText(reg.totalsLine);
     const bool empty = reg.rows.empty();
     m_model->setRegister(std::move(reg));
@@ -171,8 +172,9 @@ void PlanShowPage::changeRecord()
     const std::optional<qint64> id = rowId(currentRow());
     if (!db || !id)
         return;
-    std::optional<store::PlanEntry> entry;
-    if (!m_frame.actions().run(nullptr, [&] { entry = store::loadPlanForEdit(*db, *id); }) || !entry) {
+    const std::optional<store::PlanEntry> entry =
+        m_frame.actions().read([&] { return store::loadPlanForEdit(*db, *id); }).value_or(std::nullopt);
+    if (!entry) {
         grid()->setFocus();
         return;
     }
@@ -203,8 +205,9 @@ void PlanShowPage::post()
     if (!db || !id || isEditing())
         return;
     const QDate today = m_frame.today();
-    std::optional<store::PostingInfo> info;
-    if (!m_frame.actions().run(nullptr, [&] { info = store::postingInfo(*db, *id, today); }) || !info) {
+    const std::optional<store::PostingInfo> info =
+        m_frame.actions().read([&] { return store::postingInfo(*db, *id, today); }).value_or(std::nullopt);
+    if (!info) {
         grid()->setFocus();
         return;
     }

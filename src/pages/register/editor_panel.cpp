@@ -239,7 +239,7 @@ void EditorPanel::accountChosen()
     const QString account = chosenText(m_account);
     AccountShown shown;
     if (store::Database* db = m_frame.database(); db && !account.isEmpty())
-        m_frame.actions().run(nullptr, [&] { shown = readAccount(*db, account); });
+        shown = m_frame.actions().read([&] { return readAccount(*db, account); }).value_or(AccountShown());
     if (m_balance)
         m_balance->setText(shown.balance);
     m_sign->setText(shown.sign);
@@ -260,7 +260,7 @@ void EditorPanel::showKinds(store::KindBook book)
     const QString kind = m_kind->currentText();
     std::vector<store::Kind> kinds;
     if (store::Database* db = m_frame.database())
-        m_frame.actions().run(nullptr, [&] { kinds = store::listKinds(*db, book); });
+        kinds = m_frame.actions().read([&] { return store::listKinds(*db, book); }).value_or(std::vector<store::Kind>());
     m_kind->clear();
     for (const store::Kind& k : kinds)
         m_kind->addItem(k.name);
@@ -272,10 +272,10 @@ void EditorPanel::save(const Save& s)
     store::Database* db = m_frame.database();
     if (!db)
         return;
-    std::optional<Refusal> refused;
-    if (!m_frame.actions().run(nullptr, [&] { refused = s.check(*db); }))
+    const auto checked = m_frame.actions().read([&] { return s.check(*db); });
+    if (!checked)
         return;
-    if (refused) {
+    if (const std::optional<Refusal>& refused = *checked) {
         m_frame.prompter().message(store::kAttentionTitle, refused->message);
         for (const auto& [field, widget] : m_refusalFocus)
             if (field == refused->field)

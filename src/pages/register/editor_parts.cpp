@@ -115,8 +115,8 @@ bool offerNewKind(frame::Frame& frame, store::KindBook book, const QString& kind
 {
     if (kind.isEmpty())
         return false;
-    bool known = true;
-    frame.actions().run(nullptr, [&] { known = store::bookHasKind(*frame.database(), book, kind); });
+    const bool known =
+        frame.actions().read([&] { return store::bookHasKind(*frame.database(), book, kind); }).value_or(true);
     if (known)
         return false;
     const QString what = book == store::KindBook::Income ? QStringLiteral("прихода") : QStringLiteral("расхода");

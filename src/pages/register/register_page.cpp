@@ -270,13 +270,12 @@ void RegisterPage::showLoading(bool loading)
 
 RegisterPage::ViewLists RegisterPage::readViewLists()
 {
-    ViewLists lists;
-    if (store::Database* db = m_frame.database())
-        m_frame.actions().run(nullptr, [&] {
-            lists.accounts = store::accountNames(*db);
-            lists.currencies = store::listCurrencies(*db);
-        });
-    return lists;
+    store::Database* db = m_frame.database();
+    if (!db)
+        return {};
+    return m_frame.actions()
+        .read([&] { return ViewLists{store::accountNames(*db), store::listCurrencies(*db)}; })
+        .value_or(ViewLists());
 }
 
 void RegisterPage::fillAccountFilter(QComboBox* combo, const QStringList& accounts)

@@ -155,7 +155,7 @@ struct Existing {
     bool used = false;
 };
 
-std::vector<Existing> entriesBetween(Database& db, const QString& account, const QDate& from, const QDate& to)
+std::vector<Existing> entriesBetween(const Database& db, const QString& account, const QDate& from, const QDate& to)
 {
     SQLite::Statement q(db.sql(), R"(SELECT "Дата", "Приход", "Расход", "Описание", "Комментарий" FROM money
                                      WHERE "Счет" = ? AND "Дата" BETWEEN ? AND ? ORDER BY "Дата", ID)");
@@ -172,7 +172,7 @@ std::vector<Existing> entriesBetween(Database& db, const QString& account, const
 
 } // namespace
 
-std::vector<ImportRow> previewImport(Database& db, const QString& account, const std::vector<StatementRow>& rows,
+std::vector<ImportRow> previewImport(const Database& db, const QString& account, const std::vector<StatementRow>& rows,
                                      const std::vector<KindRule>& rules)
 {
     std::vector<ImportRow> out;
@@ -224,7 +224,7 @@ QString importComment(const QString& text)
     return text.left(250);
 }
 
-std::vector<NewKind> newKinds(Database& db, const std::vector<ImportRow>& rows)
+std::vector<NewKind> newKinds(const Database& db, const std::vector<ImportRow>& rows)
 {
     QSet<QString> books[2];
     for (const KindBook book : {KindBook::Expense, KindBook::Income})

@@ -47,7 +47,7 @@ struct ImportRow {
 // row is a duplicate of an entry of the account with the same date and amount (income for money
 // in, expense for money out) whose description or comment is similar to the row's text or kind;
 // each entry stands for one row at most. Reads one statement.
-std::vector<ImportRow> previewImport(Database& db, const QString& account, const std::vector<StatementRow>& rows,
+std::vector<ImportRow> previewImport(const Database& db, const QString& account, const std::vector<StatementRow>& rows,
                                      const std::vector<KindRule>& rules);
 
 // The comment an imported entry keeps: the bank's text, at most 250 characters.
@@ -60,7 +60,7 @@ struct NewKind {
     QString name;
     bool operator==(const NewKind&) const = default;
 };
-std::vector<NewKind> newKinds(Database& db, const std::vector<ImportRow>& rows);
+std::vector<NewKind> newKinds(const Database& db, const std::vector<ImportRow>& rows);
 
 // Writes the ticked rows as income and expense entries of the account (description = kind,
 // comment = the bank's text) in one transaction, and, with addKinds, adds the kinds the books
