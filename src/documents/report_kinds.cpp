@@ -70,7 +70,7 @@ struct KindRow {
     Money amount;
 };
 
-std::optional<store::Currency> targetCurrency(store::Database& db, const ReportParams& p,
+std::optional<store::Currency> targetCurrency(const store::Database& db, const ReportParams& p,
                                               const QHash<QString, store::AccountCurrency>& accounts)
 {
     for (const store::Currency& c : store::listCurrencies(db)) {
@@ -101,13 +101,13 @@ std::optional<Report> kindReport(const store::Database& db, const ReportParams& 
     q.period = {p.year, p.byMonths ? 0 : p.month};
     q.account = p.account;
     q.debts = p.debts;
-    const std::vector<store::KindSum> sums = store::kindSums(db, q);
+    const std::vector<store::KindAccountSum> sums = store::kindSums(db, q);
     if (sums.empty())
         return std::nullopt;
 
     // A cell adds up its accounts' sums as converted; a kind adds up its cells as shown.
     std::map<QString, KindRow> byKind;
-    for (const store::KindSum& s : sums) {
+    for (const store::KindAccountSum& s : sums) {
         KindRow& row = byKind[s.kind];
         row.kind = s.kind;
         const store::AccountCurrency from = accounts.value(s.account);

@@ -91,7 +91,7 @@ struct AccountKindSum {
     QString account;
     Money amount;
 };
-std::vector<AccountKindSum> accountKindSums(Database& db, const QDate& from, const QDate& to)
+std::vector<AccountKindSum> accountKindSums(const Database& db, const QDate& from, const QDate& to)
 {
     SQLite::Statement q(db.sql(), R"(
         SELECT substr("Дата", 1, 7), "Описание", "Счет", SUM("Приход"), SUM("Расход") FROM money
@@ -123,7 +123,7 @@ std::vector<AccountKindSum> accountKindSums(Database& db, const QDate& from, con
 using SideKind = std::pair<int, QString>; // side as int, kind
 
 // Each account's sum converted into the target and rounded, then added up per month and kind.
-std::map<QDate, std::map<SideKind, Money>> convertedSums(Database& db, const QDate& from, const QDate& to,
+std::map<QDate, std::map<SideKind, Money>> convertedSums(const Database& db, const QDate& from, const QDate& to,
                                                          const Currency& target)
 {
     const QHash<QString, AccountCurrency> accounts = accountCurrencies(db);
@@ -136,7 +136,7 @@ std::map<QDate, std::map<SideKind, Money>> convertedSums(Database& db, const QDa
     return months;
 }
 
-Currency currencyOrBase(Database& db, qint64 id)
+Currency currencyOrBase(const Database& db, qint64 id)
 {
     const std::vector<Currency> all = listCurrencies(db);
     for (const Currency& c : all)

@@ -23,7 +23,7 @@ std::string debtCondition(const std::string& d)
     return "(substr(" + d + ", 1, 12) = 'Взято в долг' OR substr(" + d + ", 1, 13) IN ('Отдано в долг', 'Возврат долга'))";
 }
 
-std::vector<KindSum> kindSums(const Database& db, const KindSumQuery& query)
+std::vector<KindAccountSum> kindSums(const Database& db, const KindSumQuery& query)
 {
     const std::string amount = query.side == MoneySide::Income ? "m.\"Приход\"" : "m.\"Расход\"";
     const std::string d = "IFNULL(m.\"Описание\", '')";
@@ -36,7 +36,7 @@ std::vector<KindSum> kindSums(const Database& db, const KindSumQuery& query)
         sql += " AND NOT " + debtCondition(d);
     sql += " GROUP BY kind, k, m.\"Счет\" HAVING SUM(" + amount + ") <> 0 ORDER BY kind, k, m.\"Счет\"";
 
-    std::vector<KindSum> rows;
+    std::vector<KindAccountSum> rows;
     try {
         SQLite::Statement q(db.sql(), sql);
         q.bind(":from", isoDate(query.period.first()).toStdString());

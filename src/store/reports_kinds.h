@@ -20,7 +20,7 @@ struct KindSumQuery {
 };
 
 // What one kind brought in or took out of one account in one month, in the account's currency.
-struct KindSum {
+struct KindAccountSum {
     QString kind; // the description trimmed; empty for entries without one
     int month = 0; // 1…12
     QString account;
@@ -29,7 +29,7 @@ struct KindSum {
 
 // Transfers between accounts are never counted. Rows of a zero sum are left out; the order is
 // kind, month, account. A sum past the 64-bit counter throws StoreError(sumOverflowMessage()).
-std::vector<KindSum> kindSums(const Database& db, const KindSumQuery& query);
+std::vector<KindAccountSum> kindSums(const Database& db, const KindSumQuery& query);
 
 // The SQL condition (over the column expression d) true for a transfer half, and for a debt
 // posting or repayment: the descriptions the program writes for its own rows.

@@ -327,7 +327,7 @@ QStringList columnNames(SQLite::Database& db, const QString& table)
     return names;
 }
 
-bool tableExists(SQLite::Database& db, const QString& table)
+bool tableExists(const SQLite::Database& db, const QString& table)
 {
     SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     q.bind(1, table.toStdString());

@@ -67,6 +67,6 @@ void setSchemaVersion(SQLite::Database& db, int version);
 void setStamp(SQLite::Database& db, std::uint32_t stamp);
 
 QStringList columnNames(SQLite::Database& db, const QString& table);
-bool tableExists(SQLite::Database& db, const QString& table);
+bool tableExists(const SQLite::Database& db, const QString& table);
 
 } // namespace vx::store
