@@ -218,6 +218,7 @@ void saveCopy(Database& db, const QString& target)
         q.bind(1, temp.toStdString());
         q.exec();
         SQLite::Database copy(temp.toStdString(), SQLite::OPEN_READWRITE);
+        db.key().apply(copy.getHandle()); // the copy of an encrypted household is encrypted with its key
         stampCopy(copy);
     } catch (const SQLite::Exception&) {
         removeQuietly(temp);

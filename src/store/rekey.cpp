@@ -164,10 +164,15 @@ bool rekeyFile(const QString& path, const FileKey& oldKey, const FileKey& newKey
     return true;
 }
 
-QStringList rekeyBackups(const QString& folder, const QString& name, const FileKey& oldKey, const FileKey& newKey)
+QStringList rekeyBackups(const QString& folder, const QString& householdPath, const FileKey& oldKey,
+                         const FileKey& newKey)
 {
     QStringList failed;
-    for (const Backup& b : listBackups(folder, name)) {
+    for (const Backup& b : listBackups(folder, householdPath)) {
+        // A copy named by base name alone may be another household's of the same name: never
+        // written under this one's key.
+        if (b.byNameOnly)
+            continue;
         try {
             rekeyFile(b.path, oldKey, newKey);
         } catch (const StoreError&) {

@@ -26,8 +26,10 @@ void rewriteHousehold(SQLite::Database& source, const FileKey& sourceKey, const 
 // household file). Returns false, leaving it alone, when oldKey does not open it.
 bool rekeyFile(const QString& path, const FileKey& oldKey, const FileKey& newKey);
 
-// Every backup of the household called name in folder that oldKey opens, written under newKey.
+// Every backup of the household at householdPath in folder that oldKey opens, written under newKey
+// (copies named by base name alone are left: they may be another household's).
 // Returns the paths of those that could not be rewritten.
-QStringList rekeyBackups(const QString& folder, const QString& name, const FileKey& oldKey, const FileKey& newKey);
+QStringList rekeyBackups(const QString& folder, const QString& householdPath, const FileKey& oldKey,
+                         const FileKey& newKey);
 
 } // namespace vx::store

@@ -718,7 +718,7 @@ void RefbooksTest::renamingAKindOffersToRenameItsEntriesAndPlans()
     QCOMPARE(store::kindUses(*w.database(), store::KindBook::Income, QStringLiteral("Интернет")).entries, 1);
 
     // One step: undo takes back the book and the entries together.
-    QCOMPARE(w.undoAction()->text(), QStringLiteral("Отменить: изменение вида расхода"));
+    QCOMPARE(w.undoAction()->text().remove(u'&'), QStringLiteral("Отменить: изменение вида расхода"));
     w.undo();
     QCOMPARE(uses("Интернет"), QStringLiteral("2/1"));
     QVERIFY(store::bookHasKind(*w.database(), store::KindBook::Expense, QStringLiteral("Интернет")));

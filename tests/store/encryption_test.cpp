@@ -174,11 +174,11 @@ TEST_F(Encryption, BackupsAreEncryptedWithTheKeyAndRestore)
     m_db->setPassword(kSecret);
     // The plain copies of the household follow it, and so do the copies of another one's name
     // not at all.
-    EXPECT_EQ(rekeyBackups(folder, QStringLiteral("h"), plain, m_db->key()), QStringList());
+    EXPECT_EQ(rekeyBackups(folder, path, plain, m_db->key()), QStringList());
     const auto copy = backupIfDue(*m_db, folder, monday);
     ASSERT_TRUE(copy);
     EXPECT_EQ(filesHoldingKnownTexts(folder), QStringList());
-    for (const Backup& b : listBackups(folder, QStringLiteral("h")))
+    for (const Backup& b : listBackups(folder, path))
         EXPECT_TRUE(m_db->key().opens(b.path)) << b.path.toStdString();
 
     const QString restored = pathOf(QStringLiteral("restored.vxl"));

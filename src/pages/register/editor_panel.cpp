@@ -202,7 +202,7 @@ void EditorPanel::placeKindChooser(QGridLayout* grid, int row, int column, const
 {
     placeCaption(grid, row, column,
                  {picture, "Вид",
-                  "Здесь Вам необходимо выбрать вид прихода\\расхода или ввести новый. Виды приходов\\расходов Вы "
+                  "Здесь Вам необходимо выбрать вид прихода/расхода или ввести новый. Виды приходов/расходов Вы "
                   "можете отредактировать в справочнике.",
                   "Вид:", "Label9"});
     grid->addWidget(makeKindChooser(grid->parentWidget()), row, column + 1);
@@ -210,7 +210,7 @@ void EditorPanel::placeKindChooser(QGridLayout* grid, int row, int column, const
 
 void EditorPanel::placeAmount(QGridLayout* grid, int row, int column, const char* picture, const QString& signName)
 {
-    placeCaption(grid, row, column, {picture, "Сумма", "Укажите сумму прихода\\расхода.", "Сумма:", "Label8"});
+    placeCaption(grid, row, column, {picture, "Сумма", "Укажите сумму прихода/расхода.", "Сумма:", "Label8"});
     grid->addLayout(makeAmountRow(signName, grid->parentWidget()), row, column + 1);
 }
 
