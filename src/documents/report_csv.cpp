@@ -1,6 +1,7 @@
 #include "documents/page_csv.h"
 #include "documents/reports.h"
 
+#include <algorithm>
 #include <optional>
 
 // A report's tables for a spreadsheet, as the pages write theirs: ";" between fields, amounts
@@ -26,10 +27,25 @@ std::optional<QList<ShownAmount>> amountItems(const QString& cell)
 QString tableCsv(const QStringList& columns, const std::vector<QStringList>& rows, const QStringList& total,
                  const QList<int>& amountColumns)
 {
+    // The currency column stands after the last amount shown with a sign (a share is a number
+    // without one), else after the last amount; a table without amounts has none.
     int last = -1;
     for (int c : amountColumns)
         last = std::max(last, c);
-    // The currency column stands after the last amount; a table without amounts has none.
+    int lastSigned = -1;
+    const auto signedCells = [&](const QStringList& cells) {
+        for (int c : amountColumns)
+            if (c < cells.size() && c > lastSigned)
+                if (const auto items = amountItems(cells[c]))
+                    for (const ShownAmount& a : *items)
+                        if (!a.sign.isEmpty())
+                            lastSigned = c;
+    };
+    for (const QStringList& r : rows)
+        signedCells(r);
+    signedCells(total);
+    if (lastSigned >= 0)
+        last = lastSigned;
     const auto withCurrency = [last](QList<CsvField> fields, const QString& sign) {
         if (last >= 0)
             fields.insert(std::min<qsizetype>(last + 1, fields.size()), CsvField{sign});
