@@ -1,6 +1,10 @@
 #include "controls/grid.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace vx::controls {
@@ -36,6 +40,38 @@ void Grid::wheelEvent(QWheelEvent* event)
     else
         step = distance > 0 ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd;
     verticalScrollBar()->triggerAction(step);
+}
+
+QString Grid::cutText(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return {};
+    const QVariant fontData = index.data(Qt::FontRole);
+    const QFontMetrics metrics(fontData.canConvert<QFont>() ? fontData.value<QFont>() : font());
+    // The item delegate keeps this margin either side of the text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = visualRect(index).width() - 2 * margin;
+    return metrics.horizontalAdvance(text) > room ? text : QString();
+}
+
+bool Grid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QString tip = cutText(index);
+        if (tip.isEmpty())
+            tip = index.data(Qt::ToolTipRole).toString(); // the model's own word on the row
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 } // namespace vx::controls

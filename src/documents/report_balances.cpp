@@ -82,7 +82,10 @@ std::optional<Report> balanceReport(const store::Database& db, const ReportParam
     chart = parts::numberedChart(period.rowCount(), 2);
     chart.columnLabels = {QStringLiteral("Доходы"), QStringLiteral("Расходы")};
     chart.legend = true;
-    chart.title = QStringLiteral("Баланс доходов и расходов за ") + year + QStringLiteral(" год по счету ") + p.account;
+    // A month's chart is titled for that month: its rows are the month's days.
+    chart.title = QStringLiteral("Баланс доходов и расходов за ")
+                  + (p.byMonths ? QString(year + QStringLiteral(" год")) : QString(store::monthName(p.month) + QLatin1Char(' ') + year))
+                  + QStringLiteral(" по счету ") + p.account;
     chart.currencySign = sign;
     chart.kind = ChartKind::Bar2D;
     chart.disabled = {ChartKind::Pie2D};

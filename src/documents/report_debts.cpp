@@ -57,7 +57,10 @@ std::optional<Report> debtReport(const store::Database& db, const ReportParams& 
     report.total = {label, QString(), QString(), total, QString()};
     w.markup(QStringLiteral("</table>"));
     w.markup(QStringLiteral("<TABLE BORDER=0 WIDTH=550>"));
-    w.totalRow({{QStringLiteral("<TD VALIGN=TOP>"), label}, {QStringLiteral("<TD WIDTH=300 VALIGN=TOP align=right>"), total}});
+    // The total ends where the "Долг" column ends, so it reads as that column's sum.
+    w.totalRow({{QStringLiteral("<TD WIDTH=200 VALIGN=TOP>"), label},
+                {QStringLiteral("<TD WIDTH=250 VALIGN=TOP align=right>"), total},
+                {QStringLiteral("<TD WIDTH=100 VALIGN=TOP align=right>"), QString()}});
     parts::finish(report, w);
     return report;
 }

@@ -1,7 +1,6 @@
 #include "documents/reports.h"
 
 #include "documents/html.h"
-#include "documents/page_csv.h"
 
 namespace vx::documents {
 
@@ -72,35 +71,6 @@ int reportYear(const QString& text, const QDate& today)
 QByteArray Report::bytes() const
 {
     return toWindows1251(html);
-}
-
-QByteArray Report::csv() const
-{
-    const auto line = [this](const QStringList& cells) {
-        QList<CsvField> fields;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            fields.push_back({cells[i], amountColumns.contains(int(i))});
-        return csvRecord(fields, QLatin1Char(','));
-    };
-    QString text = line(columns);
-    for (const QStringList& r : rows)
-        text += line(r);
-    if (!total.isEmpty())
-        text += line(total);
-    for (const ReportTable& t : moreTables) {
-        const auto tableLine = [&t](const QStringList& cells) {
-            QList<CsvField> fields;
-            for (qsizetype i = 0; i < cells.size(); ++i)
-                fields.push_back({cells[i], t.amountColumns.contains(int(i))});
-            return csvRecord(fields, QLatin1Char(','));
-        };
-        text += QStringLiteral("\r\n") + tableLine(t.columns);
-        for (const QStringList& r : t.rows)
-            text += tableLine(r);
-        if (!t.total.isEmpty())
-            text += tableLine(t.total);
-    }
-    return text.toUtf8();
 }
 
 std::optional<Report> buildReport(const store::Database& db, const ReportParams& params)

@@ -82,8 +82,10 @@ struct Report {
 
     // The document in Windows-1251.
     QByteArray bytes() const;
-    // The table as CSV (UTF-8, comma separated, quoted where needed, CR LF lines; texts made safe
-    // for a spreadsheet, an amount without a currency sign left a number).
+    // The tables as CSV, as the pages write theirs (UTF-8, ";" separated, quoted where needed,
+    // CR LF lines, texts made safe for a spreadsheet): amounts as numbers with their currency
+    // sign in a "Валюта" column after the last amount; a row of several currencies (a total)
+    // becomes one record per currency.
     QByteArray csv() const;
 };
 

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 // The window built, the load sequence at start-up, and what is kept on closing. The menus, the
@@ -54,6 +55,7 @@ MainWindow::MainWindow(Options options)
     m_help.setOwner(this, m_prompter);
     m_export.setEncryptedHousehold([this] { return m_db && m_db->key().encrypts(); });
     resize(1024, 720);
+    statusBar()->setObjectName(QStringLiteral("StatusBar")); // made now, so the pages never shrink later
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
         [this](QWidget*, const QString& title, const QString& text) { m_prompter->message(title, text); });

@@ -4,6 +4,7 @@
 #include "documents/output_folder.h"
 #include "frame/action_runner.h"
 #include "frame/document_printing.h"
+#include "frame/notices.h"
 #include "frame/preview_window.h"
 #include "frame/prompter.h"
 
@@ -97,21 +98,21 @@ void PageExport::save(const QString& content, ExportFormat format, const QString
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"),
                                        QStringLiteral("Документ HTML (*.htm *.html)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".htm"));
-        if (!path.isEmpty())
-            m_actions.run(nullptr, [&] { writeFileBytes(path, bytes); });
+        if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, bytes); }))
+            sayWhereSaved(m_prompter, path);
         return;
     }
     case ExportFormat::Pdf:
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как PDF"), QStringLiteral("Документ PDF (*.pdf)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".pdf"));
-        if (!path.isEmpty())
-            m_actions.run(nullptr, [&] { writePdf(content, path, printPageLayout()); });
+        if (!path.isEmpty() && m_actions.run(nullptr, [&] { writePdf(content, path, printPageLayout()); }))
+            sayWhereSaved(m_prompter, path);
         return;
     case ExportFormat::Csv:
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как CSV"), QStringLiteral("Таблица CSV (*.csv)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".csv"));
-        if (!path.isEmpty())
-            m_actions.run(nullptr, [&] { writeFileBytes(path, content.toUtf8()); });
+        if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, content.toUtf8()); }))
+            sayWhereSaved(m_prompter, path);
         return;
     }
 }

@@ -5,6 +5,7 @@
 #include "frame/action_runner.h"
 #include "frame/document_printing.h"
 #include "frame/document_zoom.h"
+#include "frame/notices.h"
 #include "frame/prompter.h"
 
 #include <QHBoxLayout>
@@ -95,8 +96,8 @@ void PreviewWindow::saveHtml()
     if (m_html.isEmpty())
         return;
     const QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"), kHtmlFilter, QString());
-    if (!path.isEmpty())
-        m_actions.run(nullptr, [&] { writeFileBytes(path, documents::toWindows1251(m_html)); });
+    if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, documents::toWindows1251(m_html)); }))
+        sayWhereSaved(m_prompter, path);
 }
 
 void PreviewWindow::savePdf()
@@ -104,8 +105,8 @@ void PreviewWindow::savePdf()
     if (m_html.isEmpty())
         return;
     const QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как PDF"), kPdfFilter, QString());
-    if (!path.isEmpty())
-        m_actions.run(nullptr, [&] { writePdf(m_html, path, printPageLayout()); });
+    if (!path.isEmpty() && m_actions.run(nullptr, [&] { writePdf(m_html, path, printPageLayout()); }))
+        sayWhereSaved(m_prompter, path);
 }
 
 } // namespace vx::frame

@@ -318,10 +318,12 @@ std::optional<PostingInfo> postingInfo(const Database& db, qint64 id, const QDat
     PostingInfo info;
     info.daysLeft = p->date.isValid() ? int(today.daysTo(p->date)) : 0;
     info.onceOnly = periodicityOf(p->param) == Periodicity::Once;
+    if (!info.onceOnly && p->date.isValid())
+        info.nextDate = nextPlanDate(p->date, periodicityOf(p->param));
     return info;
 }
 
-PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteOnceEarly)
+PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool settleEarly)
 {
     SQLite::Database& sql = db.sql();
     WriteTransaction tx(sql);
@@ -343,12 +345,20 @@ PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteO
 
     PostingResult result;
     result.moneyId = sql.getLastInsertRowid();
+    result.account = p->account;
+    result.kind = p->kind;
+    result.date = p->date;
+    result.income = p->income;
+    result.expense = p->expense;
+    result.sign = accountSign(db, p->account);
     const Periodicity periodicity = periodicityOf(p->param);
-    const bool early = today.daysTo(p->date) > 0;
-    if (periodicity == Periodicity::Once && (!early || deleteOnceEarly)) {
+    const bool settle = today.daysTo(p->date) <= 0 || settleEarly;
+    if (!settle) {
+        result.outcome = PostingOutcome::Kept;
+    } else if (periodicity == Periodicity::Once) {
         deletePlanRow(sql, id);
         result.outcome = PostingOutcome::Deleted;
-    } else if (!early) {
+    } else {
         result.nextDate = nextPlanDate(p->date, periodicity);
         SQLite::Statement move(sql, R"(UPDATE plan SET "Дата по плану" = ? WHERE ID = ?)");
         move.bind(1, sql::utf8(isoDate(result.nextDate)));
@@ -359,6 +369,25 @@ PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteO
     requireTotalsWithin(db, {p->account});
     tx.commit();
     return result;
+}
+
+QString postingSummary(const PostingResult& r)
+{
+    const bool income = !r.income.isZero();
+    const Money amount = income ? r.income : r.expense;
+    QString text = QStringLiteral("Занесено на счет \"") + r.account + QStringLiteral("\": ") + shortDate(r.date) +
+                   QStringLiteral(", ") + r.kind + QStringLiteral(", ") +
+                   (income ? QStringLiteral("приход ") : QStringLiteral("расход ")) +
+                   (r.sign.isEmpty() ? amount.text() : amount.withSign(r.sign)) + QStringLiteral("; ");
+    switch (r.outcome) {
+    case PostingOutcome::Moved:
+        return text + QStringLiteral("следующая дата по плану: ") + shortDate(r.nextDate) + QStringLiteral(".");
+    case PostingOutcome::Deleted:
+        return text + QStringLiteral("запись удалена из плана.");
+    case PostingOutcome::Kept:
+        break;
+    }
+    return text + QStringLiteral("запись осталась в плане на ") + shortDate(r.date) + QStringLiteral(".");
 }
 
 } // namespace vx::store

@@ -118,6 +118,7 @@ QString accountSign(const Database& db, const QString& account);
 struct PostingInfo {
     int daysLeft = 0;     // > 0: early, ask first
     bool onceOnly = false; // an early once-only posting offers to delete the entry
+    QDate nextDate;        // a periodic entry's date after this one, offered when posted early
     bool early() const { return daysLeft > 0; }
 };
 // Nothing when the entry is gone.
@@ -128,13 +129,22 @@ struct PostingResult {
     qint64 moneyId = 0;
     PostingOutcome outcome = PostingOutcome::Kept;
     QDate nextDate; // Moved: the new planned date
+    // The money row written.
+    QString account, kind;
+    QDate date;
+    Money income, expense;
+    QString sign; // the account's currency sign
 };
 
 // Writes the money row (the plan's account, planned date, kind and amount, even when posted
 // early) and then, on time, deletes a once-only entry or moves a periodic one to its next date;
-// early, the entry keeps its date unless it is once-only and deleteOnceEarly is set. One
+// early, the entry keeps its date unless settleEarly is set, which deletes a once-only entry and
+// moves a periodic one on as on time (so a second posting cannot write it twice). One
 // transaction. An entry whose account no longer exists is refused: "Счет \"X\" не найден.";
 // a row that is gone with missingRecordError().
-PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool deleteOnceEarly = false);
+PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool settleEarly = false);
+
+// "Занесено на счет "X": 15.12.2026, Связь, расход 650.00 руб.; " and what became of the plan.
+QString postingSummary(const PostingResult& result);
 
 } // namespace vx::store

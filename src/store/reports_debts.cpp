@@ -19,8 +19,11 @@ constexpr const char* kSignOf = R"((SELECT v."Обозначение" FROM accou
 std::vector<DebtReportRow> openDebts(const Database& db, const QString& kind)
 {
     SQLite::Statement q(db.sql(), std::string(R"(SELECT t."Дата возврата", t."Счет", t."Описание", t."Долг", )") + kSignOf
-                                      + R"( FROM loans t WHERE t."Долг" > 0 AND t."Тип" = ? ORDER BY t.ID)");
+                                      + R"( FROM loans t WHERE t."Долг" > 0 AND t."Тип" = ?
+                                          ORDER BY t."Дата возврата" = ?, t."Дата возврата", t.ID)");
     q.bind(1, sql::utf8(kind));
+    // By return date, those without one last.
+    q.bind(2, sql::utf8(isoDate(noReturnDate())));
     std::vector<DebtReportRow> rows;
     while (q.executeStep())
         rows.push_back({fromIsoDate(sql::text(q.getColumn(0))), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),
@@ -32,7 +35,7 @@ std::vector<PlanReportRow> plannedRows(const Database& db, MoneySide side)
 {
     const std::string amount = side == MoneySide::Income ? "t.\"Приход\"" : "t.\"Расход\"";
     SQLite::Statement q(db.sql(), "SELECT t.\"Дата по плану\", t.\"Счет\", t.\"Описание\", " + amount + ", "
-                                      + kSignOf + " FROM plan t WHERE " + amount + " > 0 ORDER BY t.ID");
+                                      + kSignOf + " FROM plan t WHERE " + amount + " > 0 ORDER BY t.\"Дата по плану\", t.ID");
     std::vector<PlanReportRow> rows;
     while (q.executeStep())
         rows.push_back({fromIsoDate(sql::text(q.getColumn(0))), sql::text(q.getColumn(1)), sql::text(q.getColumn(2)),

@@ -49,13 +49,13 @@ TEST_F(ReportCli, WritesHtmlAndCsv)
                 QStringLiteral("секрет\n").toUtf8());
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out),
-              QStringLiteral("Дата,Сумма\r\n03.03.2025,100.00 руб.\r\n09.03.2025,20.00 руб.\r\nИтог:,120.00 руб.\r\n"));
+              QStringLiteral("Дата;Сумма;Валюта\r\n03.03.2025;100.00;руб.\r\n09.03.2025;20.00;руб.\r\nИтог:;120.00;руб.\r\n"));
 
     r = vexalor({"income-kinds", "--year", "2025", "--month", "3", "--debts", "--format", "csv", pathOf("h.vxl")},
                 QStringLiteral("секрет\n").toUtf8());
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("Вид,Сумма,\"Доля, %\"\r\nЗарплата,100.00 руб.,83.3\r\n"
-                                                       "Премия,20.00 руб.,16.7\r\nИтог:,120.00 руб.,100.0\r\n"));
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("Вид;Сумма;Валюта;Доля, %\r\nЗарплата;100.00;руб.;83.3\r\n"
+                                                       "Премия;20.00;руб.;16.7\r\nИтог:;120.00;руб.;100.0\r\n"));
 }
 
 TEST_F(ReportCli, RefusesBadPasswordsAndParameters)

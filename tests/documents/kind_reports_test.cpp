@@ -187,7 +187,8 @@ TEST_F(KindReports, SumsSharesAndMonthTableMatchTheEntries)
         for (int m = 1; m <= 12; ++m)
             EXPECT_EQ(kopecksOf(t.total.at(m)), columnSums[size_t(m)]) << "month " << m;
         EXPECT_EQ(kopecksOf(t.total.at(13)), wantTotal);
-        EXPECT_TRUE(report->csv().contains(t.columns.join(QLatin1Char(',')).toUtf8()));
+        // The months' table follows in the CSV, its currency after the last amount.
+        EXPECT_TRUE(report->csv().contains((t.columns.join(QLatin1Char(';')) + QStringLiteral(";Валюта\r\n")).toUtf8()));
     }
 }
 

@@ -219,7 +219,10 @@ TEST_F(Reports, BalanceLeavesTransfersOut)
     EXPECT_EQ(r.total, QStringList({"Итог:", "100.00 руб.", "30.00 руб.", "70.00 руб."}));
     EXPECT_EQ(r.chart.columnLabels, QStringList({"Доходы", "Расходы"}));
     EXPECT_EQ(r.chart.values[1], std::vector<double>({100.0, 30.0}));
-    EXPECT_EQ(r.chart.title, QStringLiteral("Баланс доходов и расходов за 2026 год по счету Кошелек"));
+    // The chart is titled for the period its rows cover.
+    EXPECT_EQ(r.chart.title, QStringLiteral("Баланс доходов и расходов за Март 2026 по счету Кошелек"));
+    EXPECT_EQ(build(params(ReportId::Balance, 2026, 0, kWallet)).chart.title,
+              QStringLiteral("Баланс доходов и расходов за 2026 год по счету Кошелек"));
 }
 
 TEST_F(Reports, DynamicsCarriesTheBalanceAcrossPeriods)
@@ -260,14 +263,17 @@ TEST_F(Reports, DebtsTotalsPerCurrencyAndOpenEnded)
     addLoan(QStringLiteral("Вы должны"), kWallet, rub(1000), kToday);
 
     const Report r = build(params(ReportId::OwedToMe, 2026, 1));
+    // By return date, the debt without a term last.
     ASSERT_EQ(r.rows.size(), 3u);
-    EXPECT_EQ(r.rows[0].at(4), QStringLiteral("3 д."));
-    EXPECT_EQ(r.rows[1].at(0), QStringLiteral("Бессрочный"));
-    EXPECT_EQ(r.rows[1].at(4), QStringLiteral("-"));
-    EXPECT_EQ(r.rows[1].at(3), QStringLiteral("5.00 $"));
-    EXPECT_EQ(r.rows[2].at(4), QStringLiteral("-2 д."));
+    EXPECT_EQ(r.rows[0].at(4), QStringLiteral("-2 д."));
+    EXPECT_EQ(r.rows[1].at(4), QStringLiteral("3 д."));
+    EXPECT_EQ(r.rows[2].at(0), QStringLiteral("Бессрочный"));
+    EXPECT_EQ(r.rows[2].at(4), QStringLiteral("-"));
+    EXPECT_EQ(r.rows[2].at(3), QStringLiteral("5.00 $"));
     EXPECT_EQ(r.total.at(3), QStringLiteral("5.00 $, 100.00 руб."));
-    EXPECT_TRUE(r.html.contains(QStringLiteral("<FONT FACE=Arial SIZE=2><b>Сумма долгов:</b></FONT></TD>")));
+    // The total ends where the "Долг" column ends (200 + 250 = 100 + 100 + 150 + 100).
+    EXPECT_TRUE(r.html.contains(QStringLiteral("<tr><TD WIDTH=200 VALIGN=TOP>\r\n<FONT FACE=Arial SIZE=2><b>Сумма долгов:</b></FONT></TD>\r\n"
+                                               "<TD WIDTH=250 VALIGN=TOP align=right>\r\n<FONT FACE=Arial SIZE=2><b>5.00 $, 100.00 руб.</b>")));
     EXPECT_FALSE(r.hasChart);
 
     const Report mine = build(params(ReportId::IOwe, 2026, 1));
@@ -280,8 +286,8 @@ TEST_F(Reports, PlansTotalsPerCurrency)
     const qint64 usd = addCurrency(kDollars, QStringLiteral("$"), 30.0);
     addAccount(kWallet, rub(0));
     addAccount(kDollars, rub(0), usd);
-    addPlan(kWallet, kToday.addDays(-1), QStringLiteral("Квартплата"), rub(0), rub(60));
     addPlan(kDollars, kToday.addDays(10), QStringLiteral("Связь"), rub(0), rub(2.5));
+    addPlan(kWallet, kToday.addDays(-1), QStringLiteral("Квартплата"), rub(0), rub(60)); // listed first: by date
     addPlan(kWallet, kToday, QStringLiteral("Зарплата"), rub(500), rub(0));
     addPlan(QStringLiteral("Удаленный"), kToday, QStringLiteral("Премия"), rub(1), rub(0)); // no such account
     const Report r = build(params(ReportId::PlannedExpense, 2026, 1));
@@ -295,22 +301,37 @@ TEST_F(Reports, PlansTotalsPerCurrency)
 
 TEST_F(Reports, CsvKeepsTheTable)
 {
-    addAccount(QStringLiteral("Счет, \"главный\""), rub(12.5));
+    addAccount(QStringLiteral("Счет; \"главный\""), rub(12.5));
     const Report r = build(params(ReportId::Finances, 2026, 1));
-    EXPECT_EQ(r.csv(), QStringLiteral("Счет,Остаток\r\n\"Счет, \"\"главный\"\"\",12.50 руб.\r\nИтог:,12.50 руб.\r\n").toUtf8());
+    EXPECT_EQ(r.csv(), QStringLiteral("Счет;Остаток;Валюта\r\n\"Счет; \"\"главный\"\"\";12.50;руб.\r\nИтог:;12.50;руб.\r\n").toUtf8());
+}
+
+TEST_F(Reports, CsvGivesEachCurrencyOfATotalItsOwnRecord)
+{
+    const qint64 usd = addCurrency(kDollars, QStringLiteral("$"), 30.0);
+    addAccount(kWallet, rub(0));
+    addAccount(kDollars, rub(0), usd);
+    addLoan(QStringLiteral("Вам должны"), kWallet, rub(100), kToday.addDays(3));
+    addLoan(QStringLiteral("Вам должны"), kDollars, rub(5), store::noReturnDate());
+    EXPECT_EQ(build(params(ReportId::OwedToMe, 2026, 1)).csv(),
+              QStringLiteral("Дата возврата;Счет;Описание;Долг;Валюта;Осталось\r\n"
+                             "16.12.2026;Кошелек;долг;100.00;руб.;3 д.\r\n"
+                             "Бессрочный;Доллары;долг;5.00;$;'-\r\n"
+                             "Сумма долгов:;;;5.00;$;\r\n"
+                             "Сумма долгов:;;;100.00;руб.;\r\n").toUtf8());
 }
 
 TEST_F(Reports, CsvTextsCannotStartAFormula)
 {
-    // A negative amount with its sign is a text in a spreadsheet, and guarded like one; an amount
-    // without a sign stays a number, a description that looks like one does not.
+    // Texts that a spreadsheet would read as a formula are guarded; an amount, negative too,
+    // stays a number beside its currency, a description that looks like one does not.
     addAccount(QStringLiteral("=1+1"), rub(-5));
     EXPECT_EQ(build(params(ReportId::Finances, 2026, 1)).csv(),
-              QStringLiteral("Счет,Остаток\r\n'=1+1,'-5.00 руб.\r\nИтог:,'-5.00 руб.\r\n").toUtf8());
+              QStringLiteral("Счет;Остаток;Валюта\r\n'=1+1;-5.00;руб.\r\nИтог:;-5.00;руб.\r\n").toUtf8());
     addPlan(QStringLiteral("Удаленный"), kToday, QStringLiteral("-1.00"), rub(1), rub(0)); // no such account: no sign
     EXPECT_EQ(build(params(ReportId::PlannedIncome, 2026, 1)).csv(),
-              QStringLiteral("Дата по плану,Счет,Описание,Сумма,Осталось\r\n13.12.2026,Удаленный,'-1.00,1.00,0 д.\r\n"
-                             "Итог:,,,1.00,\r\n").toUtf8());
+              QStringLiteral("Дата по плану;Счет;Описание;Сумма;Валюта;Осталось\r\n13.12.2026;Удаленный;'-1.00;1.00;;0 д.\r\n"
+                             "Итог:;;;1.00;;\r\n").toUtf8());
 }
 
 // Sums past the 64-bit counter, written straight into the file (the store refuses such writes):

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
@@ -243,7 +244,11 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     QTest::mouseClick(w.previewWindow()->findChild<QWidget*>(QStringLiteral("Button3")), Qt::LeftButton);
     QCOMPARE(readAll(fromPreview), bytes);
     QVERIFY(f.prompter.allUsed());
-    QVERIFY(f.prompter.messages.isEmpty());
+    // Each file written is named where it went; the cancelled save says nothing.
+    QStringList said;
+    for (const QString& path : {html, csv, pdf, fromPreview})
+        said << QStringLiteral("Сохранено|Файл сохранен:\n") + QDir::toNativeSeparators(path);
+    QCOMPARE(f.prompter.messages, said);
 }
 
 void PrintingTest::noDocumentOverTheOpenHousehold()
@@ -354,7 +359,8 @@ void PrintingTest::planRegisterPrintsAndSavesItsRows()
     w.action(Command::Print)->trigger();
     QCOMPARE(w.previewWindow()->html(), documents::fileMenuDocument(shown, test::kTestToday));
     QVERIFY(f.prompter.allUsed());
-    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.prompter.messages.size(), 2); // where each file went
+    QVERIFY(f.prompter.messages.last().endsWith(QDir::toNativeSeparators(csv)));
 }
 
 void PrintingTest::exportCommandWritesPlans()

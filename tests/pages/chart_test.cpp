@@ -405,7 +405,10 @@ void ChartTest::savesBitmapAndPng()
     QCOMPARE(QApplication::clipboard()->image().size(), onScreen);
     QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
     QVERIFY(prompter.allUsed());
-    QVERIFY(prompter.messages.isEmpty());
+    // The two pictures written are named; the cancelled save says nothing.
+    QCOMPARE(prompter.messages.size(), 2);
+    QVERIFY(prompter.messages.last().startsWith(QStringLiteral("Сохранено|")));
+    QVERIFY(prompter.messages.last().endsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("chart.png")))));
     QDir::setCurrent(before);
 }
 

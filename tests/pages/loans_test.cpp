@@ -523,7 +523,7 @@ void LoansTest::documentsFollowTheShownRegister()
     QCOMPARE(QString::fromUtf8(readAll(csv)), header + brotherLine + neighbour + u';' + store::shortDate(kTestToday) +
                                                   QStringLiteral(";Кошелек;Соседу;1000.00;0.00;1000.00;руб.;0 д.\r\n"));
     QVERIFY(f.prompter.allUsed());
-    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.prompter.messages.size(), 3); // where each of the three files went
 
     // The command line builds the same table from the file alone (its days count from the real
     // today, so the debt without a term is the one compared).

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -224,6 +225,9 @@ private Q_SLOTS:
     void emptyAndMissingAccounts();
     void currencyViewConvertsAndEditorShowsOwnCurrency();
     void sortAndCommentsSurviveARestart();
+    void descendingKeepsTheSelectedRowInView();
+    void columnWidthsAreTheUsersAndRemembered();
+    void futureEntriesAreLighter();
     void anotherAccountIsChosenInThePanel();
     void createIncomeAndExpense();
     void newKindIsOfferedToItsBook();
@@ -413,6 +417,90 @@ void MoneyShowTest::sortAndCommentsSurviveARestart()
     page = qobject_cast<MoneyShowPage*>(f.window().currentPage());
     QVERIFY(child<QRadioButton>(page, "Option4")->isChecked());
     QVERIFY(child<QCheckBox>(page, "Check1")->isChecked());
+}
+
+void MoneyShowTest::descendingKeepsTheSelectedRowInView()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    {
+        Book b(path);
+        for (int i = 0; i < 120; ++i)
+            b.entry(kWallet, store::EntryType::Income, QStringLiteral("Запись %1").arg(i), rub(1), kDay.addDays(-i));
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    auto* grid = page->grid();
+    const auto inView = [grid] {
+        return grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex()));
+    };
+    // Each way round: the newest row, selected, moves to the other end and stays in sight.
+    for (const char* option : {"Option5", "Option4"}) {
+        const qint64 id = selectedId(page);
+        QVERIFY(id);
+        QTest::mouseClick(child<QRadioButton>(page, option), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(selectedId(page), id);
+        QVERIFY2(inView(), option);
+    }
+}
+
+void MoneyShowTest::columnWidthsAreTheUsersAndRemembered()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    Book(path).entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(123456.78), kDay,
+                     QStringLiteral("за ноябрь и декабрь"));
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    QHeaderView* header = page->grid()->horizontalHeader();
+    QCOMPARE(header->sectionResizeMode(RegisterModel::Income), QHeaderView::Interactive);
+    QCOMPARE(header->sectionResizeMode(RegisterModel::Description), QHeaderView::Stretch);
+    const QModelIndex income = page->model()->index(0, RegisterModel::Income);
+    QVERIFY(page->grid()->cutText(income).isEmpty()); // widened to show the amount whole
+
+    // The user narrows the amount: the cut cell shows its whole text as a tooltip.
+    header->resizeSection(RegisterModel::Income, 30);
+    QCOMPARE(page->grid()->cutText(income), QStringLiteral("123456.78 руб."));
+    const QRect cell = page->grid()->visualRect(income);
+    QHelpEvent help(QEvent::ToolTip, cell.center(), page->grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(page->grid()->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("123456.78 руб."));
+
+    // The width is kept for the page and wins over the page's own after a restart.
+    header->resizeSection(RegisterModel::Date, 140);
+    f.restart();
+    f.window().navigate(QStringLiteral("moneyshow"), kWallet);
+    f.settle();
+    page = qobject_cast<MoneyShowPage*>(f.window().currentPage());
+    QCOMPARE(page->grid()->columnWidth(RegisterModel::Income), 30);
+    QCOMPARE(page->grid()->columnWidth(RegisterModel::Date), 140);
+    // Another page keeps widths of its own.
+    f.window().navigate(QStringLiteral("plan"));
+    f.settle();
+    auto* plans = f.window().currentPage()->findChild<controls::Grid*>();
+    QVERIFY(plans);
+    QVERIFY(plans->columnWidth(1) != 140);
+}
+
+void MoneyShowTest::futureEntriesAreLighter()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    {
+        Book b(path);
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("Сегодня"), rub(5), test::kTestToday);
+        b.entry(kWallet, store::EntryType::Expense, QStringLiteral("Завтра"), rub(500), test::kTestToday.addDays(1));
+        b.entry(kWallet, store::EntryType::Income, QStringLiteral("Через месяц"), rub(1000), test::kTestToday.addMonths(1));
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    const RegisterModel* m = page->model();
+    const auto colour = [m](int row) { return m->index(row, RegisterModel::Description).data(Qt::ForegroundRole); };
+    QVERIFY(!colour(0).isValid()); // today's entry as any other
+    QVERIFY(m->index(0, RegisterModel::Description).data(Qt::ToolTipRole).isNull());
+    QCOMPARE(colour(1).value<QColor>(), pages::RegisterTableModel::kRedLater); // below zero and yet to come
+    QCOMPARE(colour(2).value<QColor>(), pages::RegisterTableModel::kLater);
+    QVERIFY(m->index(2, RegisterModel::Date).data(Qt::ToolTipRole).toString().contains(QStringLiteral("учтена в остатке")));
+    // The balance on the accounts page counts them all, which the lighter rows explain.
+    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 605.00 руб. "));
 }
 
 void MoneyShowTest::anotherAccountIsChosenInThePanel()

@@ -4,6 +4,7 @@
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
+#include "frame/notices.h"
 #include "pages/planning/plan_editor.h"
 #include "pages/planning/plan_model.h"
 #include "pages/planning/plan_show_page.h"
@@ -179,6 +180,7 @@ private Q_SLOTS:
     void currencyViewComesBackAfterOkAndCancel();
     void sortSwitchKeepsTheEntry();
     void postingOnTimeAndEarly();
+    void periodicPostedEarlyMovesOnWhenAsked();
     void deleteAnsweredBothWays();
     void hintsExplainTheFields();
 };
@@ -264,7 +266,7 @@ void PlanShowTest::createAndChangeWithParam()
 
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     QVERIFY(page->editor()->isVisible());
-    QCOMPARE(page->editor()->title(), QStringLiteral("Создать запись - Приход"));
+    QCOMPARE(page->editor()->title(), QStringLiteral("Создать запись - Планирование"));
     QVERIFY(child<QRadioButton>(page, "Option3")->isChecked());
     QVERIFY(!child<QComboBox>(page, "Combo1")->isEnabled());
     QVERIFY(!child<QWidget>(page, "Command6")->isVisible());
@@ -409,6 +411,8 @@ void PlanShowTest::postingOnTimeAndEarly()
     QCOMPARE(Book(path).rows("money").last().section(QLatin1Char('|'), 1),
              QStringLiteral("Кошелек|2026-12-13|Продукты|0|1250|"));
     QVERIFY(Book(path).rows("plan")[0].contains(QStringLiteral("|2026-12-14|")));
+    QCOMPARE(frame::statusText(page), QStringLiteral("Занесено на счет \"Кошелек\": 13.12.2026, Продукты, расход 12.50 руб.; "
+                                                     "следующая дата по плану: 14.12.2026."));
 
     // Early: No posts nothing; Yes posts, and the once-only entry is kept or deleted as answered.
     selectId(page, once);
@@ -434,6 +438,42 @@ void PlanShowTest::postingOnTimeAndEarly()
     f.window().navigate(QStringLiteral("main"));
     f.settle();
     QVERIFY(!f.window().findChild<QLabel*>(QStringLiteral("remind(2)"))->isVisible());
+}
+
+void PlanShowTest::periodicPostedEarlyMovesOnWhenAsked()
+{
+    WidgetFixture f;
+    const QString path = twoAccounts(f);
+    const qint64 phone =
+        Book(path).plan(kWallet, 2, QStringLiteral("Связь"), Money(), rub(650), store::Periodicity::Monthly);
+    PlanShowPage* page = openPlans(f, path);
+    auto* post = child<QWidget>(page, "Command6");
+    const QString kMove = QStringLiteral("Подтверждение|Перенести запись на следующую дату (15.01.2027)?");
+
+    // No: posted and left on its date, as before; the status line says so.
+    selectId(page, phone);
+    f.prompter.answers = {true, false};
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(f.prompter.questions, QStringList({kEarly, kMove}));
+    QVERIFY(Book(path).rows("plan")[0].contains(QStringLiteral("|2026-12-15|")));
+    QCOMPARE(frame::statusText(page),
+             QStringLiteral("Занесено на счет \"Кошелек\": 15.12.2026, Связь, расход 650.00 руб.; "
+                            "запись осталась в плане на 15.12.2026."));
+
+    // Yes: posted and moved on in one step, so the same entry cannot be written twice.
+    selectId(page, phone);
+    f.prompter.answers = {true, true};
+    QTest::mouseClick(post, Qt::LeftButton);
+    QCOMPARE(Book(path).rows("money").size(), 2);
+    QVERIFY(Book(path).rows("plan")[0].contains(QStringLiteral("|2027-01-15|")));
+    QVERIFY(frame::statusText(page).endsWith(QStringLiteral("следующая дата по плану: 15.01.2027.")));
+    QCOMPARE(page->model()->rowCount(), 1);
+    QVERIFY(f.prompter.allUsed());
+
+    f.window().undoAction()->trigger();
+    f.settle();
+    QCOMPARE(Book(path).rows("money").size(), 1);
+    QVERIFY(Book(path).rows("plan")[0].contains(QStringLiteral("|2026-12-15|")));
 }
 
 void PlanShowTest::deleteAnsweredBothWays()

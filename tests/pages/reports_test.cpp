@@ -47,6 +47,16 @@ QString household(WidgetFixture& f)
     return path;
 }
 
+// The caption the panel shows beside a field.
+QLabel* captionOf(QWidget* field)
+{
+    for (QLabel* label : field->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label;
+    qFatal("no caption");
+    return nullptr;
+}
+
 pages::ReportsPage* openCatalogue(WidgetFixture& f)
 {
     auto& w = f.start(household(f));
@@ -66,6 +76,7 @@ private Q_SLOTS:
     void catalogueSelectionRules();
     void emptyKindsMessage();
     void reportThenPanelOnHistoryRevisit();
+    void debtAndPlanReportsGreyTheirChartOption();
     void chartViewAndFileMenu();
     void reportAndPreviewZoomAndRememberIt();
     void leftBarCaptionsFitAtCommonScreenSizes();
@@ -107,18 +118,28 @@ void ReportsPagesTest::catalogueSelectionRules()
     QCOMPARE(page->params().currency, QStringLiteral("Доллар"));
     QCOMPARE(page->params().account, QStringLiteral("Карта"));
 
-    // Balance: accounts only, no currency.
+    // Balance and dynamics: accounts only, no currency, nor its caption.
+    for (int report : {3, 8}) {
+        page->selectReport(report);
+        QCOMPARE(accounts->count(), 2);
+        QVERIFY(child(page, "Combo4")->isHidden());
+        QVERIFY(captionOf(currency)->isHidden());
+        QVERIFY(child(page, "Frame1")->isHidden());
+    }
+    page->selectReport(1);
+    QVERIFY(!captionOf(currency)->isHidden());
     page->selectReport(3);
-    QCOMPARE(accounts->count(), 2);
-    QVERIFY(child(page, "Combo4")->isHidden());
-    QVERIFY(child(page, "Frame1")->isHidden());
 
-    // The period kind rule.
+    // The period kind rule: the month and its caption greyed for a year by months.
     auto* kind = child<QComboBox>(page, "Combo1");
+    auto* month = child<QComboBox>(page, "Combo2");
+    QCOMPARE(captionOf(month)->text(), QStringLiteral("Месяц:"));
     kind->setCurrentIndex(1);
-    QVERIFY(!child(page, "Combo2")->isEnabled());
+    QVERIFY(!month->isEnabled());
+    QVERIFY(!captionOf(month)->isEnabled());
     kind->setCurrentIndex(0);
-    QVERIFY(child(page, "Combo2")->isEnabled());
+    QVERIFY(month->isEnabled());
+    QVERIFY(captionOf(month)->isEnabled());
 
     // The year check.
     auto* year = child<QLineEdit>(page, "Text1");
@@ -182,6 +203,35 @@ void ReportsPagesTest::emptyKindsMessage()
     QTest::mouseClick(child(page, "Command5"), Qt::LeftButton);
     f.settle();
     QCOMPARE(f.window().currentPage()->objectName(), QStringLiteral("report_show"));
+}
+
+void ReportsPagesTest::debtAndPlanReportsGreyTheirChartOption()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    test::exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                        VALUES ('Вам должны', '2026-01-01', '2026-12-20', 'Кошелек', 'x', 1000, 1000, ''))");
+    test::exec(path, R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
+                        VALUES ('2026-12-20', 'Кошелек', 'Связь', 0, 650, '01'))");
+    auto& w = f.start(path);
+    for (const documents::ReportId id : {documents::ReportId::OwedToMe, documents::ReportId::PlannedExpense}) {
+        w.navigate(QStringLiteral("reports"));
+        f.settle();
+        auto* page = qobject_cast<pages::ReportsPage*>(w.currentPage());
+        QVERIFY(page);
+        page->selectReport(int(id));
+        page->showReport();
+        f.settle();
+        auto* report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
+        QVERIFY(report && report->report().has_value());
+        auto* chart = child<QRadioButton>(report, "Option3");
+        QVERIFY(!chart->isEnabled());
+        // Drawn in the disabled colour, which is not the white of a choice that works.
+        QCOMPARE(chart->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(chart->palette().color(QPalette::Disabled, QPalette::WindowText) != QColor(Qt::white));
+        QVERIFY(child<QRadioButton>(report, "Option2")->isEnabled());
+    }
+    QVERIFY(f.prompter.allUsed());
 }
 
 void ReportsPagesTest::reportThenPanelOnHistoryRevisit()

@@ -3,6 +3,7 @@
 #include "store/error.h"
 #include "store/limits.h"
 #include "store/plans.h"
+#include "store/undo.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -178,6 +179,57 @@ TEST_F(Plans, PostingEarly)
     EXPECT_EQ(postPlan(*m_db, dropped, kToday, true).outcome, PostingOutcome::Deleted);
     EXPECT_EQ(planDate(dropped), QStringLiteral("gone"));
     EXPECT_EQ(tableRows("money").size(), 3);
+}
+
+TEST_F(Plans, PeriodicEntryPostedEarlyMovesOnWhenAsked)
+{
+    const QDate planned = kToday.addDays(5);
+    const qint64 monthly = plan(kRub, 5, QStringLiteral("Связь"), Money(), rub(650), "04");
+    const auto info = postingInfo(*m_db, monthly, kToday);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->onceOnly);
+    EXPECT_EQ(info->nextDate, planned.addMonths(1)); // the date the question offers
+    PostingResult r;
+    {
+        UndoHistory::Recording recording(*m_db);
+        r = postPlan(*m_db, monthly, kToday, true);
+        ASSERT_TRUE(recording.keep(QStringLiteral("занесение плановой записи")));
+    }
+    EXPECT_EQ(r.outcome, PostingOutcome::Moved);
+    EXPECT_EQ(planDate(monthly), isoDate(planned.addMonths(1)));
+    EXPECT_EQ(tableRows("money").constLast(),
+              QStringLiteral("%1|Кошелек|%2|Связь|0|65000|").arg(r.moneyId).arg(isoDate(planned)));
+    // The move and the row go back together.
+    m_db->undoHistory().undo(*m_db);
+    EXPECT_EQ(planDate(monthly), isoDate(planned));
+    EXPECT_TRUE(tableRows("money").isEmpty());
+}
+
+TEST_F(Plans, PostingSummarySaysWhatWasWrittenAndWhatBecameOfThePlan)
+{
+    PostingResult r;
+    r.account = QStringLiteral("Кошелек");
+    r.kind = QStringLiteral("Связь");
+    r.date = QDate(2026, 12, 15);
+    r.expense = rub(650);
+    r.sign = QStringLiteral("руб.");
+    const QString written = QStringLiteral("Занесено на счет \"Кошелек\": 15.12.2026, Связь, расход 650.00 руб.; ");
+    const struct {
+        PostingOutcome outcome;
+        QString tail;
+    } cases[] = {
+        {PostingOutcome::Moved, QStringLiteral("следующая дата по плану: 15.01.2027.")},
+        {PostingOutcome::Deleted, QStringLiteral("запись удалена из плана.")},
+        {PostingOutcome::Kept, QStringLiteral("запись осталась в плане на 15.12.2026.")},
+    };
+    r.nextDate = QDate(2027, 1, 15);
+    for (const auto& c : cases) {
+        r.outcome = c.outcome;
+        EXPECT_EQ(postingSummary(r), written + c.tail);
+    }
+    r.income = rub(20);
+    r.expense = Money();
+    EXPECT_TRUE(postingSummary(r).contains(QStringLiteral(", приход 20.00 руб.")));
 }
 
 TEST_F(Plans, FailedPostingLeavesBothTablesAsTheyWere)

@@ -58,6 +58,7 @@ MoneyShowPage::MoneyShowPage(frame::Frame& frame, const QString& account, QWidge
 {
     setObjectName(QStringLiteral("money_show"));
     setWindowTitle(account);
+    m_model->setToday(frame.today());
 
     addHeading(QStringLiteral("Вид"));
     m_accounts = addChooser(QStringLiteral("Счет:"), QStringLiteral("Label13"), QStringLiteral("Combo5"));

@@ -61,6 +61,14 @@ bool RegisterModel::red(int row, int column) const
     return column >= Date && m_reg.negative(std::size_t(row));
 }
 
+bool RegisterModel::later(int row) const
+{
+    if (!m_today.isValid())
+        return false;
+    const QDate date = m_reg.date(std::size_t(row));
+    return date.isValid() && date > m_today;
+}
+
 bool RegisterModel::rightAligned(int column) const
 {
     return column >= Income && column <= Balance;

@@ -33,6 +33,9 @@ public:
     // and of its most negative amount, whichever is wider (one pass, no text per row).
     QString widestAmountText(Column column) const;
 
+    // Rows dated after this day are drawn lighter.
+    void setToday(const QDate& today) { m_today = today; }
+
     // The rows are red while the balance is below zero.
     static inline const QColor kNegative = QColor(255, 0, 0);
 
@@ -40,10 +43,12 @@ private:
     int rows() const override { return int(m_reg.size()); }
     QVariant cell(int row, int column) const override;
     bool red(int row, int column) const override;
+    bool later(int row) const override;
     bool rightAligned(int column) const override;
     QVariant headerAlignment(int section) const override;
 
     store::Register m_reg;
+    QDate m_today;
 };
 
 } // namespace vx::pages

@@ -97,6 +97,7 @@ void PlanEditor::startCreate()
     accountChosen();
     kindChooser()->setEditText(QString());
     chooseType(m_type); // the type stays as last used
+    showTitle(QStringLiteral("Планирование")); // the page's title until a type is chosen
     m_date->setDate(frame().today());
     amount()->setText(QStringLiteral("0.00"));
     m_date->setFocus();

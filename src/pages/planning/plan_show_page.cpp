@@ -6,10 +6,12 @@
 #include "documents/page_documents.h"
 #include "documents/page_views.h"
 #include "frame/action_runner.h"
+#include "frame/notices.h"
 #include "frame/prompter.h"
 #include "pages/planning/plan_editor.h"
 #include "pages/planning/plan_model.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/currencies.h"
 #include "store/error.h"
 #include "store/plans.h"
@@ -211,7 +213,7 @@ void PlanShowPage::post()
         grid()->setFocus();
         return;
     }
-    bool deleteOnce = false;
+    bool settle = false;
     if (info->early()) {
         if (!m_frame.prompter().question(
                 store::kAttentionTitle,
@@ -219,11 +221,18 @@ void PlanShowPage::post()
             grid()->setFocus();
             return;
         }
-        // Posted early, a once-only entry has nothing left to plan: offer to delete it.
+        // Posted early, a once-only entry has nothing left to plan: offer to delete it. A periodic
+        // one left on its date would be due again and posted twice: offer to move it on.
         if (info->onceOnly)
-            deleteOnce = m_frame.prompter().question(kConfirmTitle, kDeleteQuestion);
+            settle = m_frame.prompter().question(kConfirmTitle, kDeleteQuestion);
+        else
+            settle = m_frame.prompter().question(
+                kConfirmTitle, QStringLiteral("Перенести запись на следующую дату (%1)?").arg(store::shortDate(info->nextDate)));
     }
-    m_frame.actions().run(db, QStringLiteral("занесение плановой записи"), [&] { store::postPlan(*db, *id, today, deleteOnce); });
+    store::PostingResult result;
+    if (m_frame.actions().run(db, QStringLiteral("занесение плановой записи"),
+                              [&] { result = store::postPlan(*db, *id, today, settle); }))
+        frame::showStatus(this, store::postingSummary(result));
     refr();
     selectRow(row);
     grid()->setFocus();

@@ -32,6 +32,7 @@ namespace {
 constexpr int kRowHeight = 21; // 315 twips
 const QString kViewSection = QStringLiteral("View");
 const QString kSortKey = QStringLiteral("Sort");
+const QString kColumnsSection = QStringLiteral("Columns");
 
 int pixels(int twips)
 {
@@ -82,6 +83,8 @@ RegisterPage::RegisterPage(frame::Frame& frame, QWidget* parent)
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_grid->horizontalHeader()->setHighlightSections(false);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newWidth) { columnResized(column, newWidth); });
     m_grid->setWordWrap(false);
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
@@ -182,17 +185,51 @@ void RegisterPage::setColumnWidths(const std::vector<int>& twips)
     QHeaderView* header = m_grid->horizontalHeader();
     header->setMinimumSectionSize(1);
     const double scale = fontScale(m_grid);
+    const std::map<int, int> saved = savedColumnWidths();
+    m_sizingColumns = true;
     for (int c = 0; c < int(twips.size()); ++c) {
         const int w = twips[size_t(c)];
         m_grid->setColumnHidden(c, w == 0);
         if (w < 0) {
             header->setSectionResizeMode(c, QHeaderView::Stretch);
         } else if (w > 0) {
-            header->setSectionResizeMode(c, QHeaderView::Fixed);
-            header->resizeSection(c, int(pixels(w) * scale + 0.5));
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            const auto user = saved.find(c);
+            header->resizeSection(c, user != saved.end() ? user->second : int(pixels(w) * scale + 0.5));
         }
     }
+    m_sizingColumns = false;
     keepFillingColumnReadable();
+}
+
+std::map<int, int> RegisterPage::savedColumnWidths() const
+{
+    // "column=width;..." in pixels.
+    std::map<int, int> widths;
+    const QString text = frame::readSetting(kColumnsSection, objectName());
+    for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char('='));
+        bool columnOk = false, widthOk = false;
+        const int column = parts.value(0).toInt(&columnOk);
+        const int width = parts.value(1).toInt(&widthOk);
+        if (parts.size() == 2 && columnOk && widthOk && column >= 0 && width >= 8 && width <= 4000)
+            widths[column] = width;
+    }
+    return widths;
+}
+
+void RegisterPage::columnResized(int column, int newWidth)
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    if (m_sizingColumns || objectName().isEmpty() || newWidth <= 0 || m_grid->isColumnHidden(column) ||
+        header->sectionResizeMode(column) != QHeaderView::Interactive)
+        return;
+    std::map<int, int> widths = savedColumnWidths();
+    widths[column] = newWidth;
+    QStringList items;
+    for (const auto& [c, w] : widths)
+        items << QStringLiteral("%1=%2").arg(c).arg(w);
+    frame::writeSetting(kColumnsSection, objectName(), items.join(QLatin1Char(';')));
 }
 
 void RegisterPage::keepFillingColumnReadable()
@@ -219,11 +256,14 @@ void RegisterPage::widenColumnToFit(int column, const QString& text)
     if (text.isEmpty() || m_grid->isColumnHidden(column))
         return;
     QHeaderView* header = m_grid->horizontalHeader();
-    if (header->sectionResizeMode(column) != QHeaderView::Fixed)
-        return;
+    if (header->sectionResizeMode(column) != QHeaderView::Interactive || savedColumnWidths().count(column))
+        return; // a width the user chose stays; the cut text shows as a tooltip
     const int needed = m_grid->fontMetrics().horizontalAdvance(text) + 12; // the cell's padding
-    if (header->sectionSize(column) < needed)
+    if (header->sectionSize(column) < needed) {
+        m_sizingColumns = true;
         header->resizeSection(column, needed);
+        m_sizingColumns = false;
+    }
     keepFillingColumnReadable();
 }
 
@@ -478,6 +518,7 @@ void RegisterPage::chooseOrder(store::SortOrder order)
     m_order = order;
     saveSortOrder(order);
     sortOrderChanged();
+    keepCurrentRowInSight(); // the selected row, now elsewhere, stays in view
 }
 
 void RegisterPage::menuTriggered(int index)

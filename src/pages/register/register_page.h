@@ -5,6 +5,7 @@
 #include "store/currencies.h"
 #include "store/entries.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -102,8 +103,10 @@ protected:
     // A button after Command1 "Создать", Command2 "Изменить", Command3 "Удалить".
     controls::Button* addButton(const QString& caption, const QString& name);
     // Widths in twips, one per column: 0 hides the column, -1 takes the room the others leave.
+    // The user may drag the others wider or narrower; the widths dragged are kept per page (by
+    // the page's object name) and win over these from then on.
     void setColumnWidths(const std::vector<int>& twips);
-    // Widens a shown column, if need be, so that text fits in it whole.
+    // Widens a shown column, if need be, so that text fits in it whole, unless the user sized it.
     void widenColumnToFit(int column, const QString& text);
     void showNoRecords(bool shown);
     // While rows are read on another thread: a busy indicator ("loading") over the grid, and the
@@ -161,6 +164,9 @@ private:
     void chooseOrder(store::SortOrder order);
     void setRecordCommandsEnabled(bool enabled);
     void keepCurrentRowInSight();
+    // A column the user dragged to a new width, remembered for the page.
+    void columnResized(int column, int newWidth);
+    std::map<int, int> savedColumnWidths() const;
 
     frame::LeftMenu* m_menu;
     QVBoxLayout* m_area;
@@ -182,6 +188,7 @@ private:
     bool m_editing = false;
     bool m_loading = false;
     bool m_firstRead = true;
+    bool m_sizingColumns = false; // the page sets widths: not the user's
 };
 
 } // namespace vx::pages

@@ -24,12 +24,20 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cell(index.row(), index.column());
-    case Qt::ForegroundRole:
+    case Qt::ForegroundRole: {
+        const bool isLater = later(index.row());
         if (red(index.row(), index.column()))
-            return kRed;
+            return isLater ? kRedLater : kRed;
+        if (isLater)
+            return kLater;
         return {};
+    }
     case Qt::TextAlignmentRole:
         return alignment(rightAligned(index.column()));
+    case Qt::ToolTipRole:
+        if (later(index.row()))
+            return kLaterHint;
+        return {};
     default:
         return {};
     }
@@ -44,6 +52,11 @@ QVariant RegisterTableModel::headerData(int section, Qt::Orientation orientation
     if (role == Qt::TextAlignmentRole)
         return headerAlignment(section);
     return {};
+}
+
+bool RegisterTableModel::later(int) const
+{
+    return false;
 }
 
 QVariant RegisterTableModel::headerAlignment(int) const

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -27,6 +28,10 @@ public:
 
     // Due records and balances below zero.
     static inline const QColor kRed = QColor(255, 0, 0);
+    // Rows dated after today, lighter: counted in the balance, not yet come to pass.
+    static inline const QColor kLater = QColor(128, 128, 128);
+    static inline const QColor kRedLater = QColor(240, 140, 140);
+    static inline const QString kLaterHint = QStringLiteral("Дата записи еще не наступила, но ее сумма уже учтена в остатке.");
     // A cell's or title's alignment: amounts right, texts left.
     static QVariant alignment(bool right);
 
@@ -37,6 +42,8 @@ protected:
     virtual int rows() const = 0;
     virtual QVariant cell(int row, int column) const = 0;
     virtual bool red(int row, int column) const = 0;
+    // A row dated after today (drawn lighter); none unless a model says.
+    virtual bool later(int row) const;
     virtual bool rightAligned(int column) const = 0;
     // The header's alignment of a column; none (the style's) unless a model says.
     virtual QVariant headerAlignment(int section) const;

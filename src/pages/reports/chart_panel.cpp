@@ -1,6 +1,7 @@
 #include "pages/reports/chart_panel.h"
 
 #include "frame/left_menu.h"
+#include "frame/notices.h"
 #include "frame/prompter.h"
 #include "pages/reports/chart_render.h"
 #include "pages/reports/chart_style.h"
@@ -168,6 +169,8 @@ bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter)
             saved = true;
     }
     QDir::setCurrent(folder);
+    if (saved)
+        frame::sayWhereSaved(prompter, path);
     return saved;
 }
 

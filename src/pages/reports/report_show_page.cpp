@@ -8,6 +8,7 @@
 #include "frame/document_zoom.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
+#include "frame/notices.h"
 #include "frame/prompter.h"
 #include "pages/page_layout.h"
 #include "pages/reports/chart_panel.h"
@@ -61,6 +62,8 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
         // White captions through the palette: a style sheet colour would paint the check dot white too.
         QPalette p = b->palette();
         p.setColor(QPalette::WindowText, Qt::white);
+        // Greyed when disabled (a report without a chart), not white like a choice that works.
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 128));
         b->setPalette(p);
         viewLayout->addWidget(b);
     }
@@ -228,7 +231,8 @@ void ReportShowPage::saveAsHtml()
                                                          QStringLiteral("Документ HTML (*.htm *.html)"), kReportFile);
     if (path.isEmpty())
         return;
-    m_frame.actions().run(nullptr, [&] { frame::writeFileBytes(path, m_report->bytes()); });
+    if (m_frame.actions().run(nullptr, [&] { frame::writeFileBytes(path, m_report->bytes()); }))
+        frame::sayWhereSaved(m_frame.prompter(), path);
 }
 
 void ReportShowPage::saveAsBmp()

@@ -34,6 +34,23 @@ using documents::ReportPanel;
 using frame::Command;
 
 namespace {
+// The caption the form made beside a field (its buddy).
+QLabel* captionOf(QWidget* field)
+{
+    for (QLabel* label : field->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == field)
+            return label;
+    return nullptr;
+}
+
+// A field and its caption come and go together.
+void setRowShown(QWidget* field, bool shown)
+{
+    field->setVisible(shown);
+    if (QLabel* label = captionOf(field))
+        label->setVisible(shown);
+}
+
 const QString kAllAccounts = QStringLiteral("* (Все счета)");
 const QColor kPanelColor(0xD9, 0xD9, 0xCA);     // &H00CAD9D9
 const QColor kSelectionColor(0xC0, 0xDF, 0xEF); // &H00EFDFC0
@@ -278,13 +295,13 @@ void ReportsPage::selectReport(int index)
         m_kindsBox->hide();
         m_transfers->hide();
         m_currency->setEnabled(true);
-        m_currency->show();
+        setRowShown(m_currency, true);
     } else if (info.panel == ReportPanel::Full) {
         fillKinds(info.id == documents::ReportId::Income);
         m_allKinds->show();
         m_someKinds->show();
         m_currency->setEnabled(true);
-        m_currency->show();
+        setRowShown(m_currency, true);
         kindsOptionChanged();
     } else {
         // The budget counts every account: the chooser shows so, unchangeable.
@@ -293,7 +310,7 @@ void ReportsPage::selectReport(int index)
         m_someKinds->hide();
         m_kindsBox->hide();
         m_transfers->hide();
-        m_currency->hide();
+        setRowShown(m_currency, false);
     }
     m_account->setEnabled(info.panel != ReportPanel::Period);
     m_caption->setText(info.caption);
@@ -346,7 +363,10 @@ void ReportsPage::setAllTicks(int mode)
 
 void ReportsPage::periodKindChanged()
 {
-    m_month->setEnabled(m_periodKind->currentIndex() == 0);
+    const bool byDays = m_periodKind->currentIndex() == 0;
+    m_month->setEnabled(byDays);
+    if (QLabel* label = captionOf(m_month))
+        label->setEnabled(byDays); // greyed with its list, so the month plainly does not apply
     checkYear();
 }
 
