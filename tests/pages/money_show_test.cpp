@@ -500,7 +500,7 @@ void MoneyShowTest::futureEntriesAreLighter()
     QCOMPARE(colour(2).value<QColor>(), pages::RegisterTableModel::kLater);
     QVERIFY(m->index(2, RegisterModel::Date).data(Qt::ToolTipRole).toString().contains(QStringLiteral("учтена в остатке")));
     // The balance on the accounts page counts them all, which the lighter rows explain.
-    QCOMPARE(text(page, "Label2"), QStringLiteral("Конечный остаток: 605.00 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: 605.00 руб. "));
 }
 
 void MoneyShowTest::anotherAccountIsChosenInThePanel()
