@@ -719,7 +719,7 @@ void MainWindow::applyPassword(store::Database& db, const QString& password)
     }
     // The household's copies follow it: encrypted with the new key, or plain again.
     const QStringList failed =
-        store::rekeyBackups(m_backupFolder, QFileInfo(db.path()).completeBaseName(), oldKey, db.key());
+        store::rekeyBackups(m_backupFolder, db.path(), oldKey, db.key());
     if (!failed.isEmpty())
         m_prompter->message(kProduct,
                             QStringLiteral("Не удалось записать с новым паролем резервные копии:\n%1")

@@ -164,10 +164,11 @@ bool rekeyFile(const QString& path, const FileKey& oldKey, const FileKey& newKey
     return true;
 }
 
-QStringList rekeyBackups(const QString& folder, const QString& name, const FileKey& oldKey, const FileKey& newKey)
+QStringList rekeyBackups(const QString& folder, const QString& householdPath, const FileKey& oldKey,
+                         const FileKey& newKey)
 {
     QStringList failed;
-    for (const Backup& b : listBackups(folder, name)) {
+    for (const Backup& b : listBackups(folder, householdPath)) {
         try {
             rekeyFile(b.path, oldKey, newKey);
         } catch (const StoreError&) {

@@ -26,8 +26,9 @@ void rewriteHousehold(SQLite::Database& source, const FileKey& sourceKey, const 
 // household file). Returns false, leaving it alone, when oldKey does not open it.
 bool rekeyFile(const QString& path, const FileKey& oldKey, const FileKey& newKey);
 
-// Every backup of the household called name in folder that oldKey opens, written under newKey.
-// Returns the paths of those that could not be rewritten.
-QStringList rekeyBackups(const QString& folder, const QString& name, const FileKey& oldKey, const FileKey& newKey);
+// Every backup in folder of the household at householdPath that oldKey opens, written under
+// newKey. Returns the paths of those that could not be rewritten.
+QStringList rekeyBackups(const QString& folder, const QString& householdPath, const FileKey& oldKey,
+                         const FileKey& newKey);
 
 } // namespace vx::store
