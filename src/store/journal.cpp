@@ -1,8 +1,7 @@
 #include "store/journal.h"
 
-#include "store/schema.h"
-
 #include "store/error.h"
+#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +53,10 @@ bool isRegularFile(const QString& path)
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
 }
+
+// The page size of every encrypted household (the SQLCipher 4 scheme's).
+constexpr quint32 kEncryptedPageSize = 4096;
+
 // The pages of an encrypted file as SQLite reads them: a keyed connection's file decrypts each
 // page it reads. Opened immutable, so SQLite neither plays back the journal beside it nor takes a
 // lock nor writes.
@@ -182,7 +185,7 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
             return fileReader->page(n, pageSize).value_or(QByteArray());
         return readAt(dbFile, qint64(n - 1) * pageSize, pageSize);
     };
-    const QByteArray pageOneNow = encrypted ? filePage(1, 4096) : dbFile.read(65536);
+    const QByteArray pageOneNow = encrypted ? filePage(1, kEncryptedPageSize) : dbFile.read(65536);
     if (pageOneNow.size() < 100 || !pageOneNow.startsWith(kFileMagic))
         return JournalVerdict::Foreign;
     const quint32 pageSize = pageSizeOf(pageOneNow);
