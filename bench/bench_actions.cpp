@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,7 +59,13 @@ class SilentPrompter : public frame::Prompter {
 public:
     void message(const QString&, const QString&, Icon) override {}
     bool question(const QString&, const QString&) override { return false; }
-    std::optional<QString> askPassword(const QString&) override { return std::nullopt; }
+    // An encrypted run's password, typed once: a wrong one would be asked again.
+    std::optional<QString> askPassword(const QString& typedBefore) override
+    {
+        if (bench::password().isEmpty() || typedBefore == bench::password())
+            return std::nullopt;
+        return bench::password();
+    }
     std::optional<QString> askNewPassword() override { return std::nullopt; }
     QString openFileName(const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
@@ -161,7 +168,9 @@ void BM_UserStartToHome(benchmark::State& state)
 
 void BM_UserStartToHome_Bare(benchmark::State& state)
 {
-    SQLite::Database db(utf8(bench::household(state.range(0))), SQLite::OPEN_READONLY);
+    const QString path = bench::household(state.range(0));
+    SQLite::Database db(utf8(path), SQLite::OPEN_READONLY);
+    bench::keyBare(db, path);
     for (auto _ : state)
         accountsWithTotals(db);
 }
@@ -203,10 +212,11 @@ void BM_UserOpenRegister_Bare(benchmark::State& state)
     const QString path = bench::household(state.range(0));
     std::string account;
     {
-        auto db = store::Database::open(path);
+        auto db = bench::open(path);
         account = utf8(bench::largestAccount(*db).account);
     }
     SQLite::Database db(utf8(path), SQLite::OPEN_READONLY);
+    bench::keyBare(db, path);
     for (auto _ : state) {
         SQLite::Statement q(db, R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
                                    WHERE "Счет" = ? ORDER BY "Дата", ID)");
@@ -281,7 +291,7 @@ void BM_UserWriteEntry(benchmark::State& state)
 void BM_UserWriteEntry_Bare(benchmark::State& state)
 {
     const QString path = bench::household(state.range(0));
-    auto db = store::Database::open(path);
+    auto db = bench::open(path);
     const std::string account = utf8(bench::largestAccount(*db).account);
     qint64 written = 0;
     for (auto _ : state) {
@@ -336,7 +346,7 @@ void BM_UserRenameAccount(benchmark::State& state)
 // The store's rename alone: no undo recording, no page.
 void BM_UserRenameAccount_Store(benchmark::State& state)
 {
-    auto db = store::Database::open(bench::household(state.range(0)));
+    auto db = bench::open(bench::household(state.range(0)));
     const QString name = bench::largestAccount(*db).account;
     const qint64 id = store::accountBalance(*db, name)->id;
     const store::Account stored = *store::findAccount(*db, id);
@@ -353,10 +363,11 @@ void renameBare(benchmark::State& state, const QString& path)
 {
     std::string name;
     {
-        auto db = store::Database::open(path);
+        auto db = bench::open(path);
         name = utf8(bench::largestAccount(*db).account);
     }
     SQLite::Database db(utf8(path), SQLite::OPEN_READWRITE);
+    bench::keyBare(db, path);
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA secure_delete = ON");
     int renames = 0;
@@ -384,10 +395,13 @@ void BM_UserRenameAccount_Bare(benchmark::State& state)
 
 void BM_UserRenameAccount_NoTotals(benchmark::State& state)
 {
-    const QString copy = scratch().filePath(QStringLiteral("no-totals-%1.vxl").arg(state.range(0)));
+    const QString household = bench::household(state.range(0));
+    // Named by the household, so a paired run's encrypted half copies its own.
+    const QString copy = scratch().filePath(QStringLiteral("no-totals-%1").arg(QFileInfo(household).fileName()));
     if (!QFile::exists(copy)) {
-        QFile::copy(bench::household(state.range(0)), copy);
+        QFile::copy(household, copy);
         SQLite::Database db(utf8(copy), SQLite::OPEN_READWRITE);
+        bench::keyBare(db, household);
         db.exec("DROP TRIGGER money_totals_insert; DROP TRIGGER money_totals_update; DROP TRIGGER money_totals_delete");
     }
     renameBare(state, copy); // renamed back at the end, so the largest account is found again
@@ -412,7 +426,7 @@ void BM_UserDeleteAccount(benchmark::State& state)
 // The store's cascade alone, inside a transaction rolled back afterwards (untimed).
 void BM_UserDeleteAccount_Store(benchmark::State& state)
 {
-    auto db = store::Database::open(bench::household(state.range(0)));
+    auto db = bench::open(bench::household(state.range(0)));
     const qint64 id = store::accountBalance(*db, bench::largestAccount(*db).account)->id;
     for (auto _ : state) {
         {
@@ -426,7 +440,7 @@ void BM_UserDeleteAccount_Store(benchmark::State& state)
 
 void BM_UserDeleteAccount_Bare(benchmark::State& state)
 {
-    auto db = store::Database::open(bench::household(state.range(0)));
+    auto db = bench::open(bench::household(state.range(0)));
     const std::string name = utf8(bench::largestAccount(*db).account);
     for (auto _ : state) {
         {

@@ -18,7 +18,7 @@ const QDate kToday(2026, 12, 13);
 
 void runDebtRegister(benchmark::State& state, bool converted)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     DebtView view;
     view.kind = DebtKind::OwedToYou;
     if (converted)
@@ -34,7 +34,7 @@ void runDebtRegister(benchmark::State& state, bool converted)
 
 void runDebtRegisterBare(benchmark::State& state)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     std::size_t rows = 0;
     for (auto _ : state) {
         SQLite::Statement q(db->sql(), R"(SELECT ID, "Счет_ID", "Дата займа", "Дата возврата", "Счет", "Описание",

@@ -17,7 +17,7 @@ using namespace vx::store;
 
 void runPlanRegister(benchmark::State& state, bool converted)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     PlanView view;
     if (converted)
         view.currencyId = vx::bench::largestAccount(*db).otherCurrency;
@@ -33,7 +33,7 @@ void runPlanRegister(benchmark::State& state, bool converted)
 
 void runPlanRegisterBare(benchmark::State& state)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     std::size_t rows = 0;
     for (auto _ : state) {
         SQLite::Statement q(db->sql(), R"(SELECT ID, "Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param"

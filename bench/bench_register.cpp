@@ -18,7 +18,7 @@ using namespace vx::store;
 
 void runRegister(benchmark::State& state, bool descending, bool converted)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     const Largest largest = largestAccount(*db);
     const SortOrder order = descending ? SortOrder::Descending : SortOrder::Ascending;
     const std::optional<qint64> currency = converted ? std::optional<qint64>(largest.otherCurrency) : std::nullopt;
@@ -37,7 +37,7 @@ void runRegister(benchmark::State& state, bool descending, bool converted)
 
 void runRegisterBare(benchmark::State& state, bool descending)
 {
-    auto db = Database::open(household(state.range(0)));
+    auto db = vx::bench::open(household(state.range(0)));
     const std::string account = largestAccount(*db).account.toStdString();
     const char* sql = descending ? R"(SELECT ID, "Дата", "Описание", "Приход", "Расход", "Комментарий" FROM money
                                WHERE "Счет" = ? ORDER BY "Дата" DESC, ID DESC)"

@@ -57,7 +57,7 @@ vx::documents::ReportParams paramsOf(const Case& c, vx::store::Database& db)
 
 void runReport(benchmark::State& state, const Case& c)
 {
-    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
     const auto p = paramsOf(c, *db);
     for (auto _ : state)
         benchmark::DoNotOptimize(vx::documents::buildReport(*db, p));
@@ -65,7 +65,7 @@ void runReport(benchmark::State& state, const Case& c)
 
 void runBare(benchmark::State& state, const Case& c)
 {
-    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
     const auto p = paramsOf(c, *db);
     const std::string from = p.byMonths ? "2026-01-01" : "2026-11-01";
     const std::string to = p.byMonths ? "2026-12-31" : "2026-11-30";

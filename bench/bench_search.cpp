@@ -25,7 +25,7 @@ const Case kCases[] = {
 
 void runSearch(benchmark::State& state, const Case& c)
 {
-    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
     vx::store::SearchQuery q;
     q.text = QString::fromUtf8(c.text);
     if (c.lastYear)
@@ -38,7 +38,7 @@ void runSearch(benchmark::State& state, const Case& c)
 
 void runBare(benchmark::State& state, const Case& c)
 {
-    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
     const std::string where = c.lastYear ? R"( AND "Дата" >= '2026-01-01')" : "";
     for (auto _ : state) {
         SQLite::Statement q(db->sql(), R"(SELECT ID, "Дата", "Счет", "Описание", "Приход", "Расход", "Комментарий" FROM money

@@ -1,6 +1,7 @@
 #include "households.h"
 
 #include "generator.h"
+#include "store/cipher.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
@@ -8,14 +9,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QCryptographicHash>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace vx::bench {
 
-QString household(std::int64_t entries)
+namespace {
+QString plainHousehold(std::int64_t entries)
 {
     const char* env = std::getenv("VEXALOR_BENCH_DATA");
     const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral("/tmp/vexalor-bench");
@@ -42,6 +47,71 @@ QString household(std::int64_t entries)
     QFile::remove(path);
     QFile::rename(temp, path);
     return path;
+}
+} // namespace
+
+QString password()
+{
+    // Read each time: a paired run sets it between its two halves.
+    return QString::fromLocal8Bit(qgetenv("VEXALOR_BENCH_PASSWORD"));
+}
+
+QString household(std::int64_t entries)
+{
+    const QString plain = plainHousehold(entries);
+    if (password().isEmpty())
+        return plain;
+    // Named by the password too, so another password makes another file.
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(password().toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const QString path = QString(plain).replace(QStringLiteral(".vxl"), QStringLiteral("-encrypted-%1.vxl").arg(hash));
+    if (QFileInfo(path).lastModified() > QFileInfo(plain).lastModified() && store::mayBeEncrypted(path)) {
+        try {
+            store::Database::open(path, keyOf(path));
+            return path;
+        } catch (const store::StoreError&) {
+            // another layout or another password: made again below
+        }
+    }
+    std::fprintf(stderr, "encrypting %s into %s\n", qPrintable(plain), qPrintable(path));
+    const QString temp = path + QStringLiteral(".part");
+    QFile::remove(temp);
+    QFile::copy(plain, temp);
+    store::Database::open(temp)->setPassword(password());
+    QFile::remove(path);
+    QFile::rename(temp, path);
+    return path;
+}
+
+const store::FileKey& keyOf(const QString& path)
+{
+    static std::map<QString, store::FileKey> keys;
+    static const store::FileKey none;
+    if (password().isEmpty())
+        return none;
+    // A copy keeps its source's salt, and so its key.
+    const QByteArray salt = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+    }();
+    for (const auto& [p, key] : keys)
+        if (key.salt() == salt)
+            return key;
+    return keys[path] = deriveKey(path);
+}
+
+store::FileKey deriveKey(const QString& path)
+{
+    return password().isEmpty() ? store::FileKey() : store::FileKey::forFile(path, password());
+}
+
+std::unique_ptr<store::Database> open(const QString& path)
+{
+    return store::Database::open(path, keyOf(path));
+}
+
+void keyBare(SQLite::Database& db, const QString& path)
+{
+    keyOf(path).apply(db.getHandle());
 }
 
 Largest largestAccount(store::Database& db)

@@ -1,8 +1,11 @@
 // Runs every benchmark, then prints each store call next to its bare statement: a benchmark
 // named X_Bare is the bare SQLite statement reading the same rows as X.
+// With VEXALOR_BENCH_PAIR=PASSWORD, runs them twice, on the plain households and then on the same
+// households encrypted with PASSWORD, and prints each encrypted figure next to the plain one.
 #include "frame/process_memory.h"
 
 #include <benchmark/benchmark.h>
+#include <QByteArray>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,9 +17,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                m_seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !m_seconds.count(r.run_name.str()))
+                m_seconds[r.run_name.str()] = r.real_accumulated_time / double(r.iterations);
+            // Repeated: the median of the repetitions.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && r.iterations > 0)
+                m_seconds[r.run_name.str()] = r.real_accumulated_time / double(r.iterations);
+        }
     }
 
     void printRatios() const
@@ -38,6 +45,18 @@ public:
         }
     }
 
+    void printPair(const RatioReporter& plain) const
+    {
+        std::printf("\n%-44s %12s %12s %8s\n", "call / size", "plain ms", "encrypted ms", "ratio");
+        for (const auto& [name, seconds] : m_seconds) {
+            const auto other = plain.m_seconds.find(name);
+            if (other == plain.m_seconds.end())
+                continue;
+            std::printf("%-44s %12.3f %12.3f %8.2f\n", name.c_str(), other->second * 1e3, seconds * 1e3,
+                        seconds / other->second);
+        }
+    }
+
 private:
     std::map<std::string, double> m_seconds;
 };
@@ -50,9 +69,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    const QByteArray pair = qgetenv("VEXALOR_BENCH_PAIR");
+    if (pair.isEmpty()) {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios();
+        benchmark::Shutdown();
+        return 0;
+    }
+    RatioReporter plain;
+    qunsetenv("VEXALOR_BENCH_PASSWORD");
+    std::printf("plain households\n");
+    benchmark::RunSpecifiedBenchmarks(&plain);
+    RatioReporter encrypted;
+    qputenv("VEXALOR_BENCH_PASSWORD", pair);
+    std::printf("\nthe same households encrypted\n");
+    benchmark::RunSpecifiedBenchmarks(&encrypted);
+    plain.printRatios();
+    encrypted.printRatios();
+    encrypted.printPair(plain);
     benchmark::Shutdown();
     return 0;
 }

@@ -119,9 +119,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
         // SQLite keeps the journal beside the file a link points to.
         const QString real = QFileInfo(path).canonicalFilePath();
         const QString judged = real.isEmpty() ? path : real;
-        // The judgement reads the journal's pages as they lie on disk, which an encrypted file's
-        // journal does not show; its pages are checked against the key as they are played back.
-        if (!key.encrypts() && !writeLockHeld(*db) && judgeJournal(judged) == JournalVerdict::Foreign)
+        if (!writeLockHeld(*db) && judgeJournal(judged, key) == JournalVerdict::Foreign)
             throw StoreError(foreignJournalMessage(judged));
         db->exec("PRAGMA synchronous = FULL");
         // No page reaches the file before the commit, which writes page 1 first: what the

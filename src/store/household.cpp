@@ -217,6 +217,7 @@ void saveCopy(Database& db, const QString& target)
         SQLite::Statement q(db.sql(), "VACUUM INTO ?");
         q.bind(1, temp.toStdString());
         q.exec();
+        // The copy of an encrypted household is written under the same key.
         SQLite::Database copy(temp.toStdString(), SQLite::OPEN_READWRITE);
         db.key().apply(copy.getHandle()); // the copy of an encrypted household is encrypted with its key
         stampCopy(copy);

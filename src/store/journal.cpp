@@ -1,9 +1,13 @@
 #include "store/journal.h"
 
+#include "store/error.h"
 #include "store/schema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <SQLiteCpp/Database.h>
 #include <filesystem>
 #include <optional>
@@ -49,6 +53,71 @@ bool isRegularFile(const QString& path)
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), ec);
 }
+
+// The page size of every encrypted household (the SQLCipher 4 scheme's).
+constexpr quint32 kEncryptedPageSize = 4096;
+
+// The pages of an encrypted file as SQLite reads them: a keyed connection's file decrypts each
+// page it reads. Opened immutable, so SQLite neither plays back the journal beside it nor takes a
+// lock nor writes.
+class DecryptingReader {
+public:
+    DecryptingReader(const QString& path, const FileKey& key)
+    {
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+            return;
+        try {
+            key.apply(m_db);
+        } catch (const StoreError&) {
+            return;
+        }
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods)
+            m_file = file;
+    }
+    ~DecryptingReader() { sqlite3_close(m_db); }
+    DecryptingReader(const DecryptingReader&) = delete;
+    DecryptingReader& operator=(const DecryptingReader&) = delete;
+
+    // Page n decrypted, or nothing when it is missing or the key does not open it.
+    std::optional<QByteArray> page(quint32 n, quint32 pageSize) const
+    {
+        QByteArray bytes(qsizetype(pageSize), '\0');
+        if (!m_file || n == 0
+            || m_file->pMethods->xRead(m_file, bytes.data(), int(pageSize), sqlite3_int64(n - 1) * pageSize) != SQLITE_OK)
+            return std::nullopt;
+        return bytes;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_file* m_file = nullptr;
+};
+
+// An encrypted journal's page images decrypted: each is laid at its page's place in a sparse
+// scratch file (still encrypted, as in the journal) and read back through the file's key.
+class ImageDecrypter {
+public:
+    explicit ImageDecrypter(const FileKey& key)
+        : m_scratch(QDir::temp().filePath(QStringLiteral("vexalor-journal-XXXXXX")))
+    {
+        if (m_scratch.open())
+            m_reader.emplace(m_scratch.fileName(), key);
+    }
+
+    std::optional<QByteArray> decrypt(quint32 page, const char* image, quint32 pageSize)
+    {
+        if (!m_reader || !m_scratch.seek(qint64(page - 1) * pageSize)
+            || m_scratch.write(image, qint64(pageSize)) != qint64(pageSize) || !m_scratch.flush())
+            return std::nullopt;
+        return m_reader->page(page, pageSize);
+    }
+
+private:
+    QTemporaryFile m_scratch;
+    std::optional<DecryptingReader> m_reader;
+};
 } // namespace
 
 QString journalPathOf(const QString& path)
@@ -82,7 +151,7 @@ std::uint32_t openJournalNonce(SQLite::Database& db)
     return random;
 }
 
-JournalVerdict judgeJournal(const QString& path)
+JournalVerdict judgeJournal(const QString& path, const FileKey& key)
 {
     const QString journalPath = journalPathOf(path);
     QFile journalFile(journalPath);
@@ -102,13 +171,32 @@ JournalVerdict judgeJournal(const QString& path)
     QFile dbFile(path);
     if (!isRegularFile(path) || !dbFile.open(QIODevice::ReadOnly))
         return JournalVerdict::Foreign;
-    const QByteArray pageOneNow = dbFile.read(65536);
     const qint64 fileSize = dbFile.size();
+    const bool encrypted = key.encrypts();
+    std::optional<DecryptingReader> fileReader;
+    std::optional<ImageDecrypter> images;
+    if (encrypted) {
+        fileReader.emplace(path, key);
+        images.emplace(key);
+    }
+    // The file's page n as SQLite sees it.
+    const auto filePage = [&](quint32 n, quint32 pageSize) -> QByteArray {
+        if (encrypted)
+            return fileReader->page(n, pageSize).value_or(QByteArray());
+        return readAt(dbFile, qint64(n - 1) * pageSize, pageSize);
+    };
+    const QByteArray pageOneNow = encrypted ? filePage(1, kEncryptedPageSize) : dbFile.read(65536);
     if (pageOneNow.size() < 100 || !pageOneNow.startsWith(kFileMagic))
         return JournalVerdict::Foreign;
     const quint32 pageSize = pageSizeOf(pageOneNow);
-    if (pageSize < 512 || !isPowerOfTwo(pageSize))
+    if (pageSize < 512 || !isPowerOfTwo(pageSize) || (encrypted && quint32(pageOneNow.size()) != pageSize))
         return JournalVerdict::Foreign;
+    // Two images of a page hold the same content when they agree up to the reserved bytes, where
+    // an encrypted page keeps its own IV and HMAC.
+    const qsizetype usable = qsizetype(pageSize) - (encrypted ? quint8(pageOneNow[20]) : 0);
+    const auto sameContent = [&](const QByteArray& a, const QByteArray& b) {
+        return a.size() >= usable && b.size() >= usable && a.left(usable) == b.left(usable);
+    };
 
     // Walk the segments as the playback does: a header per sector-aligned segment, nRec
     // records of (page number, page, checksum), stopping at a bad checksum or a bad header.
@@ -117,7 +205,7 @@ JournalVerdict judgeJournal(const QString& path)
     qint64 sector = 0;
     quint32 firstDbPages = 0;
     quint32 firstNonce = 0;
-    bool allAsInFile = true; // every page the playback would write holds the file's own bytes
+    bool allAsInFile = true; // every page the playback would write holds the file's own content
     std::optional<QByteArray> pageOne;
     for (bool first = true;; first = false) {
         if (!first) {
@@ -155,16 +243,30 @@ JournalVerdict judgeJournal(const QString& path)
                 break;
             }
             const quint32 page = be32(record, 0);
-            const char* data = record.constData() + 4;
-            if (page == 0 || be32(record, 4 + pageSize) != recordChecksum(init, data, pageSize)) {
+            if (page == 0) {
+                stopped = true;
+                break;
+            }
+            QByteArray data = record.mid(4, qsizetype(pageSize));
+            if (encrypted) {
+                // Our commits journal no page past the file's size; an image the key does not
+                // open would stop the playback half way, with pages already written.
+                if (page > firstDbPages)
+                    return JournalVerdict::Foreign;
+                std::optional<QByteArray> plain = images->decrypt(page, data.constData(), pageSize);
+                if (!plain)
+                    return JournalVerdict::Foreign;
+                data = *plain;
+            }
+            // The checksum is of the page as SQLite holds it, before encryption.
+            if (be32(record, 4 + pageSize) != recordChecksum(init, data.constData(), pageSize)) {
                 stopped = true;
                 break;
             }
             if (page == 1 && !pageOne)
-                pageOne = QByteArray(data, qsizetype(pageSize));
+                pageOne = data;
             // Pages past the size the first header restores are skipped by the playback.
-            if (page <= firstDbPages && allAsInFile
-                && readAt(dbFile, qint64(page - 1) * pageSize, pageSize) != QByteArray::fromRawData(data, qsizetype(pageSize)))
+            if (page <= firstDbPages && allAsInFile && !sameContent(filePage(page, pageSize), data))
                 allAsInFile = false;
         }
         if (stopped)
@@ -183,7 +285,7 @@ JournalVerdict judgeJournal(const QString& path)
     const QByteArray& image = *pageOne;
     const QByteArray fileHeader = pageOneNow.left(100);
     if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId
-        || image == pageOneNow.left(qsizetype(pageSize)))
+        || sameContent(image, pageOneNow.left(qsizetype(pageSize))))
         return JournalVerdict::Foreign;
     // Page 1 written: the commit moved the change counter one on and stamped the file with the
     // random number of its own journal.

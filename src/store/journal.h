@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/cipher.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -17,6 +19,12 @@ namespace SQLite { class Database; }
 // commit. So a journal left by this file's own commit either has not touched the file (every
 // page image in it equals the file's page) or has written page 1, and then the file's stamp is
 // the journal's own random number.
+//
+// An encrypted file's journal holds its page images encrypted (each with a random IV of its
+// own, so an image never equals the file's bytes) and checksummed before encryption. Its
+// judgement decrypts them, and the file's pages, with the file's key through SQLite itself: the
+// file read as immutable (no playback, no lock, nothing written), the images through a sparse
+// scratch file in the temporary folder that holds them as encrypted as they were.
 namespace vx::store {
 
 QString journalPathOf(const QString& path);
@@ -29,8 +37,9 @@ enum class JournalVerdict {
 };
 
 // Reads the journal as SQLite would play it back: its headers (page size of the file), its
-// records up to the first bad checksum, each compared with the file's page.
-JournalVerdict judgeJournal(const QString& path);
+// records up to the first bad checksum, each compared with the file's page. key: the file's key
+// when it is encrypted.
+JournalVerdict judgeJournal(const QString& path, const FileKey& key = {});
 
 // "Рядом с файлом лежит журнал ..." naming the journal.
 QString foreignJournalMessage(const QString& path);

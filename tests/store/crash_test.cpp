@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <SQLiteCpp/Database.h>
@@ -53,69 +54,94 @@ int unpairedHalves(SQLite::Database& db)
 }
 } // namespace
 
+// On a plain household and on one encrypted with a password, whose journal is judged decrypted.
 TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
 {
-    makeHousehold();
-    addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(100000));
-    addAccount(QStringLiteral("Сейф"), Money());
-    addAccount(QStringLiteral("Доллары"), Money(), addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 28.65));
-    m_db.reset();
-    const QString path = pathOf(QStringLiteral("h.vxl"));
+    for (const QString password : {QString(), QStringLiteral("пароль")}) {
+        SCOPED_TRACE(password.isEmpty() ? "plain" : "encrypted");
+        const QString path = pathOf(password.isEmpty() ? QStringLiteral("plain.vxl") : QStringLiteral("encrypted.vxl"));
+        makeHousehold(QFileInfo(path).fileName());
+        addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(100000));
+        addAccount(QStringLiteral("Сейф"), Money());
+        addAccount(QStringLiteral("Доллары"), Money(), addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 28.65));
+        if (!password.isEmpty())
+            m_db->setPassword(password);
+        const FileKey key = m_db->key(); // the salt stays: the writer only commits
+        m_db.reset();
+        // The entries of the household at file, to tell content apart from bytes, which an
+        // encrypted page changes whenever it is written.
+        const auto entries = [&](const QString& file) {
+            m_db = Database::open(file, key);
+            const QStringList all = tableRows("money");
+            m_db.reset();
+            return all;
+        };
 
-    const int kills = killCount();
-    std::mt19937 rng(2024);
-    QElapsedTimer clock;
-    clock.start();
-    int verdicts[4] = {};
-    int staleRefused = 0;
-    for (int k = 0; k < kills; ++k) {
-        SCOPED_TRACE(k);
-        const QByteArray before = readBytes(path);
-        QProcess writer;
-        writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(rng())});
-        ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
-        QThread::msleep(5 + rng() % 150);
-        writer.kill(); // SIGKILL
-        ASSERT_TRUE(writer.waitForFinished(10000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
-        // What the writer left is its own: played back, or harmless, never refused.
-        const JournalVerdict verdict = judgeJournal(path);
-        ASSERT_NE(verdict, JournalVerdict::Foreign);
-        ++verdicts[int(verdict)];
-        const QByteArray journal = readBytes(journalPathOf(path));
+        const int kills = killCount();
+        std::mt19937 rng(2024);
+        QElapsedTimer clock;
+        clock.start();
+        int verdicts[4] = {};
+        int staleRefused = 0;
+        for (int k = 0; k < kills; ++k) {
+            SCOPED_TRACE(k);
+            const QByteArray before = readBytes(path);
+            QProcess writer;
+            QStringList arguments = {path, QString::number(rng())};
+            if (!password.isEmpty())
+                arguments << password;
+            writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), arguments);
+            ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+            QThread::msleep(5 + rng() % 150);
+            writer.kill(); // SIGKILL
+            ASSERT_TRUE(writer.waitForFinished(10000));
+            ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+            // What the writer left is its own: played back, or harmless, never refused.
+            const JournalVerdict verdict = judgeJournal(path, key);
+            ASSERT_NE(verdict, JournalVerdict::Foreign);
+            ++verdicts[int(verdict)];
+            const QByteArray journal = readBytes(journalPathOf(path));
 
-        auto db = Database::open(path);
-        ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
-        ASSERT_EQ(unpairedHalves(db->sql()), 0);
-        for (const TotalsDifference& d : checkFile(*db).totals)
-            ADD_FAILURE() << differenceText(d).toStdString();
-        EXPECT_NO_THROW(accountBalances(*db));
+            auto db = Database::open(path, key);
+            ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+            ASSERT_EQ(unpairedHalves(db->sql()), 0);
+            for (const TotalsDifference& d : checkFile(*db).totals)
+                ADD_FAILURE() << differenceText(d).toStdString();
+            EXPECT_NO_THROW(accountBalances(*db));
+            db.reset();
 
-        // The same journal beside the file as it stood before the writer's last completed
-        // commits, the same household commits behind, is refused or writes back only its own bytes.
-        if (verdict != JournalVerdict::None && readBytes(path) != before) {
-            const QString stale = pathOf(QStringLiteral("stale.vxl"));
-            writeBytes(stale, before);
-            writeBytes(journalPathOf(stale), journal);
-            const JournalVerdict staleVerdict = judgeJournal(stale);
-            EXPECT_NE(staleVerdict, JournalVerdict::Belongs);
-            staleRefused += staleVerdict == JournalVerdict::Foreign;
-            try {
-                Database::open(stale);
-            } catch (const StoreError&) {
+            // The same journal beside the file as it stood before the writer's last completed
+            // commits, the same household commits behind, is refused or writes back only its own
+            // content.
+            if (verdict != JournalVerdict::None && readBytes(path) != before) {
+                const QString stale = pathOf(QStringLiteral("stale.vxl"));
+                const QString unchanged = pathOf(QStringLiteral("before.vxl"));
+                writeBytes(stale, before);
+                writeBytes(unchanged, before);
+                writeBytes(journalPathOf(stale), journal);
+                const JournalVerdict staleVerdict = judgeJournal(stale, key);
+                EXPECT_NE(staleVerdict, JournalVerdict::Belongs);
+                staleRefused += staleVerdict == JournalVerdict::Foreign;
+                try {
+                    Database::open(stale, key);
+                } catch (const StoreError&) {
+                }
+                if (staleVerdict == JournalVerdict::Foreign || password.isEmpty())
+                    EXPECT_EQ(readBytes(stale), before);
+                else
+                    EXPECT_EQ(entries(stale), entries(unchanged));
+                QFile::remove(journalPathOf(stale));
             }
-            EXPECT_EQ(readBytes(stale), before);
-            QFile::remove(journalPathOf(stale));
         }
+        auto db = Database::open(path, key);
+        const int rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt();
+        std::printf("[ crashes  ] %s: %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows "
+                    "at the end; %d journals refused beside an older copy\n",
+                    password.isEmpty() ? "plain" : "encrypted", kills, static_cast<long long>(clock.elapsed()),
+                    verdicts[int(JournalVerdict::None)], verdicts[int(JournalVerdict::Belongs)],
+                    verdicts[int(JournalVerdict::Harmless)], rows, staleRefused);
+        EXPECT_GT(rows, 0);
     }
-    auto db = Database::open(path);
-    const int rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt();
-    std::printf(
-        "[ crashes  ] %d kills in %lld ms: %d without a journal, %d played back, %d harmless; %d rows at the end; "
-        "%d journals refused beside an older copy\n",
-        kills, static_cast<long long>(clock.elapsed()), verdicts[int(JournalVerdict::None)],
-        verdicts[int(JournalVerdict::Belongs)], verdicts[int(JournalVerdict::Harmless)], rows, staleRefused);
-    EXPECT_GT(rows, 0);
 }
 
 TEST_F(Crashes, APasswordChangeKilledAtRandomMomentsLeavesTheOldFileOrTheNew)

@@ -2,6 +2,8 @@
 #include "store/cipher.h"
 #include "store/error.h"
 #include "store/household.h"
+#include "store/journal.h"
+#include "store/kinds.h"
 #include "store/password.h"
 #include "store/rekey.h"
 #include "store/transaction.h"
@@ -178,7 +180,9 @@ TEST_F(Encryption, BackupsAreEncryptedWithTheKeyAndRestore)
     const auto copy = backupIfDue(*m_db, folder, monday);
     ASSERT_TRUE(copy);
     EXPECT_EQ(filesHoldingKnownTexts(folder), QStringList());
-    for (const Backup& b : listBackups(folder, path))
+    const auto copies = listBackups(folder, path);
+    EXPECT_EQ(copies.size(), 2u);
+    for (const Backup& b : copies)
         EXPECT_TRUE(m_db->key().opens(b.path)) << b.path.toStdString();
 
     const QString restored = pathOf(QStringLiteral("restored.vxl"));
@@ -203,6 +207,88 @@ TEST_F(Encryption, SaveAsOfAnEncryptedHouseholdKeepsItsKey)
     m_db = Database::open(target, key);
     EXPECT_EQ(rows(), before);
     m_db = Database::openReader(path, FileKey::forFile(path, kSecret));
+    EXPECT_EQ(rows(), before);
+}
+
+// Journals of our own commits laid beside an encrypted household they do not belong to, every
+// file under the same password: each refused, the file and the journal left as they were. The
+// household's own journal, written or not yet, still rolls back.
+TEST_F(Encryption, AJournalOfAnotherEncryptedCopyOrHouseholdIsRefused)
+{
+    const QString home = fillHousehold();
+    m_db->setPassword(kSecret);
+    const FileKey key = m_db->key();
+    m_db.reset();
+    const auto copyOf = [&](const QString& from, const char* name) {
+        writeBytes(pathOf(QString::fromLatin1(name)), readBytes(from));
+        return pathOf(QString::fromLatin1(name));
+    };
+    const auto commit = [&](const QString& kind) {
+        auto db = Database::open(home, key);
+        createKind(*db, KindBook::Income, kind);
+    };
+    const QString twoBehind = copyOf(home, "two-behind.vxl");
+    commit(QStringLiteral("Первый"));
+    const QString oneBehind = copyOf(home, "one-behind.vxl");
+    commit(QStringLiteral("Второй"));
+    makeHousehold(QStringLiteral("other.vxl"));
+    m_db->setPassword(kSecret);
+    const QString other = pathOf(QStringLiteral("other.vxl"));
+    const FileKey otherKey = m_db->key();
+    m_db = Database::open(home, key);
+    const auto before = rows();
+    const QString saved = pathOf(QStringLiteral("saved.vxl"));
+    saveCopy(*m_db, saved);
+    m_db.reset();
+    const FileKey savedKey = FileKey::forFile(saved, kSecret);
+    ASSERT_TRUE(savedKey.opens(saved));
+
+    const QString crash = pathOf(QStringLiteral("crash.vxl"));
+    const struct {
+        const char* name;
+        QString beside;  // the file the journal is laid beside
+        FileKey besideKey;
+        QString journalOf;  // the file whose cut-short commit left it
+        FileKey journalKey;
+    } cases[] = {
+        {"another household, same password", home, key, other, otherKey},
+        {"a copy one commit behind", home, key, oneBehind, key},
+        {"a copy two commits behind", home, key, twoBehind, key},
+        {"its Save As copy", home, key, saved, savedKey},
+        {"the file a Save As copy came from", saved, savedKey, home, key},
+    };
+    for (const auto& c : cases) {
+        writeCrashImage(c.journalOf, crash, c.journalKey);
+        const QByteArray journal = readBytes(journalPathOf(crash));
+        writeBytes(journalPathOf(c.beside), journal);
+        const QByteArray file = readBytes(c.beside);
+        EXPECT_EQ(judgeJournal(c.beside, c.besideKey), JournalVerdict::Foreign) << c.name;
+        try {
+            Database::open(c.beside, c.besideKey);
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), foreignJournalMessage(c.beside)) << c.name;
+        }
+        EXPECT_EQ(readBytes(c.beside), file) << c.name;
+        EXPECT_EQ(readBytes(journalPathOf(c.beside)), journal) << c.name;
+        ASSERT_TRUE(QFile::remove(journalPathOf(c.beside)));
+    }
+
+    // Its own commit cut short after page 1 was written: played back to the rows before it.
+    writeCrashImage(home, crash, key);
+    EXPECT_EQ(judgeJournal(crash, key), JournalVerdict::Belongs);
+    m_db = Database::open(crash, key);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_FALSE(QFile::exists(journalPathOf(crash)));
+    m_db.reset();
+    // Cut short before anything reached the file: its images are the file's pages, though never
+    // its bytes (each is encrypted with an IV of its own).
+    writeCrashImage(home, crash, key);
+    const QByteArray untouched = readBytes(home);
+    writeBytes(crash, untouched);
+    EXPECT_EQ(judgeJournal(crash, key), JournalVerdict::Harmless);
+    m_db = Database::open(crash, key);
     EXPECT_EQ(rows(), before);
 }
 

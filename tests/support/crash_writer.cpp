@@ -3,6 +3,7 @@
 // Usage: vexalor_crash_writer FILE SEED
 //        vexalor_crash_writer FILE SEED passwords   sets the passwords "a", "b" and none in turn,
 //                                                   each writing the file anew
+//        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
 #include "store/database.h"
 #include "store/entries.h"
 #include "store/transaction.h"
@@ -11,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 using namespace vx::store;
@@ -20,7 +22,8 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    if (argc == 4) {
+    const bool passwords = argc == 4 && std::strcmp(argv[3], "passwords") == 0;
+    if (passwords) {
         FileKey key;
         for (const char* password : {"a", "b"})
             if (const FileKey k = FileKey::forFile(path, QString::fromLatin1(password)); k.opens(path))
@@ -31,7 +34,7 @@ int main(int argc, char** argv)
         for (int i = 0;; ++i)
             db->setPassword(i % 3 == 2 ? QString() : QString::fromLatin1(i % 3 ? "b" : "a"));
     }
-    auto db = Database::open(path);
+    auto db = Database::open(path, argc == 4 ? FileKey::forFile(path, QString::fromLocal8Bit(argv[3])) : FileKey());
     std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));
     const QString accounts[] = {QStringLiteral("Кошелек"), QStringLiteral("Сейф"), QStringLiteral("Доллары")};
     // A small cache, as a large change meets: its pages still stay out of the file until the commit.

@@ -130,7 +130,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-void writeCrashImage(const QString& source, const QString& image)
+void writeCrashImage(const QString& source, const QString& image, const store::FileKey& key)
 {
     // The commit runs on a copy, so source stays as it was; the copy's stamp is source's.
     const QString scratch = image + QStringLiteral(".scratch");
@@ -138,7 +138,7 @@ void writeCrashImage(const QString& source, const QString& image)
     const QByteArray before = readBytes(scratch);
     QByteArray journal;
     {
-        auto db = store::Database::open(scratch);
+        auto db = store::Database::open(scratch, key);
         store::WriteTransaction tx(db->sql());
         SQLite::Statement add(db->sql(), R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
         for (int i = 0; i < 200; ++i) {
