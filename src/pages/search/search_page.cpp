@@ -260,7 +260,7 @@ void SearchPage::startSearch()
         return;
     }
     if (!m_reader) {
-        m_frame.actions().run(nullptr, [&] { m_reader = store::Database::openReader(db->path()); });
+        m_frame.actions().run(nullptr, [&] { m_reader = store::Database::openReader(db->path(), db->key()); });
         if (!m_reader)
             return;
     }
