@@ -139,8 +139,8 @@ TEST_F(ReportCli, BudgetByMonthsAndForAMonth)
     store::setLimit(*m_db, QDate(2025, 3, 1), store::MoneySide::Expense, QStringLiteral("Продукты"), rub(40), 1);
     const QByteArray password = QStringLiteral("секрет\n").toUtf8();
     const struct { QStringList args; int status; QString line; } cases[] = {
-        {{"budget", "--year", "2025", "--format", "csv"}, 0, QStringLiteral("Март,40.00,45.50,-5.50")},
-        {{"budget", "--year", "2025", "--month", "3", "--format", "csv"}, 0, QStringLiteral("Продукты,40.00,45.50,-5.50")},
+        {{"budget", "--year", "2025", "--format", "csv"}, 0, QStringLiteral("Март;40.00;45.50;-5.50;")},
+        {{"budget", "--year", "2025", "--month", "3", "--format", "csv"}, 0, QStringLiteral("Продукты;40.00;45.50;-5.50;")},
         {{"budget", "--year", "2024"}, 2, QString()},
     };
     for (const auto& c : cases) {
