@@ -1,5 +1,7 @@
 // The search over every entry (a scan of money with the text folded by a registered function),
-// next to the bare statement that reads the same columns of every entry with SQLite's own LIKE.
+// next to the bare statement that reads the same columns of every entry with SQLite's own LIKE, and
+// the time until the page's first batch of rows (the scan stopped there; the whole scan when
+// it ends before a batch is due).
 #include "households.h"
 
 #include "store/database.h"
@@ -8,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -36,6 +39,30 @@ void runSearch(benchmark::State& state, const Case& c)
     state.counters["found"] = double(found);
 }
 
+void runFirstBatch(benchmark::State& state, const Case& c)
+{
+    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    vx::store::SearchQuery q;
+    q.text = QString::fromUtf8(c.text);
+    if (c.lastYear)
+        q.from = QDate(2026, 1, 1);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point first{};
+        rows = 0; // no batch: the scan ended first
+        vx::store::searchEntries(*db, q, vx::store::kSearchRowLimit, [&](vx::store::SearchResult&& batch) {
+            first = Clock::now();
+            rows = qint64(batch.rows.size());
+            vx::store::interruptSearch(*db);
+        });
+        const Clock::time_point end = first == Clock::time_point{} ? Clock::now() : first;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void runBare(benchmark::State& state, const Case& c)
 {
     auto db = vx::bench::open(vx::bench::household(state.range(0)));
@@ -53,6 +80,9 @@ const bool kRegistered = [] {
     for (const Case& c : kCases) {
         const std::string name = std::string("BM_Search") + c.name;
         benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& s) { runSearch(s, c); })
+            ->Apply(vx::bench::applySizes);
+        benchmark::RegisterBenchmark((name + "_FirstBatch").c_str(), [&c](benchmark::State& s) { runFirstBatch(s, c); })
+            ->UseManualTime()
             ->Apply(vx::bench::applySizes);
         benchmark::RegisterBenchmark((name + "_Bare").c_str(), [&c](benchmark::State& s) { runBare(s, c); })
             ->Apply(vx::bench::applySizes);

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace vx::store {
 
@@ -95,6 +96,16 @@ bool checkedAdd(qint64& sum, qint64 value)
     return !__builtin_add_overflow(sum, value, &sum);
 }
 
+using Sums = std::unordered_map<std::string, std::pair<qint64, qint64>>;
+
+std::map<QString, AccountTotal> totalsOf(const Sums& sums)
+{
+    std::map<QString, AccountTotal> totals;
+    for (const auto& [account, sum] : sums)
+        totals[QString::fromStdString(account)] = {Money::fromKopecks(sum.first), Money::fromKopecks(sum.second)};
+    return totals;
+}
+
 } // namespace
 
 std::string foldedText(const QString& text)
@@ -105,6 +116,12 @@ std::string foldedText(const QString& text)
 }
 
 SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit)
+{
+    return searchEntries(db, query, limit, nullptr);
+}
+
+SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit, const SearchSink& sink,
+                           const SearchPacing& pacing)
 {
     registerFunctions(db.sql().getHandle());
     const std::string d = "IFNULL(\"Описание\", '')";
@@ -141,7 +158,21 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit)
     sql += " ORDER BY \"Дата\", ID";
 
     SearchResult result;
-    std::unordered_map<std::string, std::pair<qint64, qint64>> sums;
+    Sums sums;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    qint64 kept = 0;   // rows kept, handed over or not
+    bool sent = false; // a batch went out
+    // The rows kept since the last batch go out with the count and totals so far.
+    const auto handOver = [&] {
+        SearchResult batch;
+        batch.rows = std::exchange(result.rows, {});
+        batch.found = result.found;
+        batch.totals = totalsOf(sums);
+        sink(std::move(batch));
+        last = Clock::now();
+        sent = true;
+    };
     try {
         SQLite::Statement q(db.sql(), sql);
         if (query.wholeKind || !needle.empty())
@@ -162,8 +193,12 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit)
             if (!checkedAdd(sum.first, income) || !checkedAdd(sum.second, expense))
                 throw StoreError(sumOverflowMessage(), kAttentionTitle);
             ++result.found;
-            if (qint64(result.rows.size()) >= limit)
+            if (kept >= limit) {
+                if (sink && Clock::now() - last >= pacing.laterWait)
+                    handOver();
                 continue;
+            }
+            ++kept;
             FoundEntry e;
             e.id = q.getColumn(0).getInt64();
             e.date = QDate::fromString(sql::text(q.getColumn(1)), Qt::ISODate);
@@ -173,6 +208,11 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit)
             e.expense = Money::fromKopecks(expense);
             e.comment = sql::text(q.getColumn(6));
             result.rows.push_back(std::move(e));
+            if (sink) {
+                const qint64 rows = sent ? pacing.laterRows : pacing.firstRows;
+                if (qint64(result.rows.size()) >= rows || Clock::now() - last >= (sent ? pacing.laterWait : pacing.firstWait))
+                    handOver();
+            }
         }
     } catch (const SQLite::Exception& e) {
         if (e.getErrorCode() == SQLITE_INTERRUPT) {
@@ -182,8 +222,7 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit)
         throwIfOverflow(e);
         throw;
     }
-    for (const auto& [account, sum] : sums)
-        result.totals[QString::fromStdString(account)] = {Money::fromKopecks(sum.first), Money::fromKopecks(sum.second)};
+    result.totals = totalsOf(sums);
     return result;
 }
 

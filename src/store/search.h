@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +59,22 @@ struct SearchResult {
 // StoreError(sumOverflowMessage()).
 inline constexpr qint64 kSearchRowLimit = 200000;
 SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit = kSearchRowLimit);
+
+// When the rows found so far are handed over while the scan runs: the first batch once
+// `firstRows` rows are found or `firstWait` has passed, then every `laterRows` rows or `laterWait`.
+struct SearchPacing {
+    qint64 firstRows = 200;
+    std::chrono::milliseconds firstWait{50};
+    qint64 laterRows = kSearchRowLimit;
+    std::chrono::milliseconds laterWait{100};
+};
+
+// The same search handing its rows over in batches as they are found: each batch holds the rows
+// kept since the one before, with `found` and `totals` so far. The result returned holds the rows
+// not yet handed over, with the final count and totals.
+using SearchSink = std::function<void(SearchResult&& batch)>;
+SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit, const SearchSink& sink,
+                           const SearchPacing& pacing = {});
 
 // Stops a search running on this connection from another thread; it ends with cancelled set.
 void interruptSearch(Database& db);

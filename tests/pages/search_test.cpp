@@ -6,6 +6,8 @@
 #include "pages/search/search_model.h"
 #include "pages/search/search_page.h"
 #include "store/amounts.h"
+#include "store/database.h"
+#include "store/search.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
 
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void findsOpensTheEntryAndComesBack();
     void kindRowOfAReportOpensTheSearch();
+    void rowsComeInBatchesAndOvertakenOnesAreDropped();
 };
 
 void SearchPagesTest::findsOpensTheEntryAndComesBack()
@@ -135,6 +138,73 @@ void SearchPagesTest::kindRowOfAReportOpensTheSearch()
     QCOMPARE(search->model()->rowCount(), 2);
     for (int r = 0; r < 2; ++r)
         QCOMPARE(search->model()->entryAt(r)->description, QStringLiteral("Продукты"));
+}
+
+void SearchPagesTest::rowsComeInBatchesAndOvertakenOnesAreDropped()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    // Forty more teas in 2025, 1 to 40 roubles: the search finds 42 rows, three to a batch.
+    test::exec(path, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
+        INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
+        SELECT 'Карта', date('2025-01-01', '+' || i || ' days'), 'чай в пакетиках', 0, i * 100, '' FROM n)");
+    store::SearchQuery tea;
+    tea.text = QStringLiteral("чай");
+    std::vector<store::FoundEntry> oneShot = store::searchEntries(*store::Database::open(path), tea).rows;
+    QCOMPARE(oneShot.size(), size_t(42));
+    std::stable_sort(oneShot.begin(), oneShot.end(), [](const auto& a, const auto& b) { return a.expense > b.expense; });
+
+    auto& w = f.start(path);
+    w.searchAction()->trigger();
+    f.settle();
+    auto* page = qobject_cast<pages::SearchPage*>(w.currentPage());
+    QVERIFY(page);
+    page->setPacing({3, std::chrono::hours(1), 3, std::chrono::hours(1)});
+    // Sorted by expense, largest first, while the rows come: each batch is sorted in.
+    page->grid()->sortByColumn(4, Qt::DescendingOrder);
+    auto* count = child<QLabel>(page, "Label1");
+    struct Seen {
+        int rows;
+        QString count;
+        qint64 firstId;
+    };
+    std::vector<Seen> seen;
+    connect(page->model(), &QAbstractItemModel::rowsInserted, page, [&] {
+        seen.push_back({page->model()->rowCount(), count->text(), page->model()->entryAt(0)->id});
+    });
+    auto* text = child<QLineEdit>(page, "Text1");
+    text->setText(tea.text);
+    page->searchNow();
+
+    // The first rows were shown, with the count so far, before the last came.
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.front().rows, 6);
+    QCOMPARE(seen.front().count, QStringLiteral("Найдено пока: 3"));
+    QCOMPARE(count->text(), QStringLiteral("Найдено записей: 42"));
+    QVERIFY(page->model()->result().complete());
+    QCOMPARE(page->model()->rowCount(), 42);
+    for (int r = 0; r < 42; ++r)
+        QCOMPARE(page->model()->entryAt(r)->id, oneShot[size_t(r)].id);
+    // The entry selected with the first batch stays selected as the rest is sorted in above it.
+    QCOMPARE(page->model()->entryAt(page->grid()->currentIndex().row())->id, seen.front().firstId);
+    QVERIFY(page->grid()->currentIndex().row() > 0);
+
+    // A search overtaken before its batches are taken: none of them is shown.
+    text->setText(QStringLiteral("ча"));
+    page->refr(); // starts the scan without taking its rows
+    page->waitForScan();
+    text->setText(QStringLiteral("цветы"));
+    std::vector<QString> shown;
+    const auto record = [&] {
+        for (int r = 0; r < page->model()->rowCount(); ++r)
+            shown.push_back(page->model()->entryAt(r)->description);
+    };
+    connect(page->model(), &QAbstractItemModel::rowsInserted, page, record);
+    connect(page->model(), &QAbstractItemModel::modelReset, page, record);
+    page->searchNow();
+    QTest::qWait(10);
+    QCOMPARE(shown, std::vector<QString>{QStringLiteral("Цветы")});
+    QCOMPARE(page->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(SearchPagesTest)

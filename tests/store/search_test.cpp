@@ -3,6 +3,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -159,4 +161,50 @@ TEST_F(Search, CountsAndSumsRowsPastTheLimit)
     EXPECT_EQ(r.totals.at(kWallet).income.kopecks(), sums.getColumn(0).getInt64());
     EXPECT_EQ(r.totals.at(kWallet).expense.kopecks(), sums.getColumn(1).getInt64());
     EXPECT_EQ(r.totals.size(), 1u);
+}
+
+TEST_F(Search, BatchesAddUpToTheWholeResult)
+{
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    const struct {
+        qint64 limit;
+        store::SearchPacing pacing;
+        bool batches; // at least one batch goes out before the end
+    } cases[] = {
+        {store::kSearchRowLimit, {1, hours(1), 1, hours(1)}, true},
+        {store::kSearchRowLimit, {2, hours(1), 3, hours(1)}, true},
+        {store::kSearchRowLimit, {100, milliseconds(0), 100, milliseconds(0)}, true}, // by time: every row
+        {store::kSearchRowLimit, {100, hours(1), 100, hours(1)}, false},
+        {3, {2, hours(1), 2, milliseconds(0)}, true}, // past the limit only the count and totals move
+    };
+    const store::SearchQuery q; // every entry
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const store::SearchResult whole = store::searchEntries(*m_db, q, c.limit);
+        std::vector<qint64> ids;
+        qint64 lastFound = 0;
+        int batches = 0;
+        const store::SearchResult rest = store::searchEntries(*m_db, q, c.limit, [&](store::SearchResult&& b) {
+            ++batches;
+            EXPECT_GT(b.found, lastFound);
+            lastFound = b.found;
+            for (const store::FoundEntry& e : b.rows)
+                ids.push_back(e.id);
+            EXPECT_EQ(qint64(ids.size()), std::min(b.found, c.limit));
+        }, c.pacing);
+        for (const store::FoundEntry& e : rest.rows)
+            ids.push_back(e.id);
+        EXPECT_EQ(batches > 0, c.batches);
+        std::vector<qint64> wholeIds;
+        for (const store::FoundEntry& e : whole.rows)
+            wholeIds.push_back(e.id);
+        EXPECT_EQ(ids, wholeIds);
+        EXPECT_EQ(rest.found, whole.found);
+        ASSERT_EQ(rest.totals.size(), whole.totals.size());
+        for (const auto& [account, total] : whole.totals) {
+            EXPECT_EQ(rest.totals.at(account).income, total.income);
+            EXPECT_EQ(rest.totals.at(account).expense, total.expense);
+        }
+    }
 }

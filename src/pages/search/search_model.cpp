@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace vx::pages {
 
@@ -17,6 +18,29 @@ void SearchModel::setResult(store::SearchResult result, QHash<QString, store::Ac
     std::iota(m_order.begin(), m_order.end(), 0);
     applySort();
     endResetModel();
+}
+
+void SearchModel::append(store::SearchResult batch)
+{
+    m_result.found = batch.found;
+    m_result.totals = std::move(batch.totals);
+    m_result.cancelled = batch.cancelled;
+    if (batch.rows.empty())
+        return;
+    const size_t from = m_order.size();
+    beginInsertRows({}, int(from), int(from + batch.rows.size()) - 1);
+    for (store::FoundEntry& e : batch.rows) {
+        m_order.push_back(int(m_result.rows.size()));
+        m_result.rows.push_back(std::move(e));
+    }
+    endInsertRows();
+    // Rows come in stored order, already the order shown by date ascending; otherwise sorted in.
+    std::vector<int> inserted = m_order;
+    applySort(from);
+    if (m_order != inserted) {
+        std::vector<int> sorted = std::exchange(m_order, std::move(inserted));
+        reorder(std::move(sorted));
+    }
 }
 
 const store::FoundEntry* SearchModel::entryAt(int row) const
@@ -57,15 +81,32 @@ QVariant SearchModel::headerData(int section, Qt::Orientation orientation, int r
 
 void SearchModel::sort(int column, Qt::SortOrder order)
 {
-    Q_EMIT layoutAboutToBeChanged();
     m_sortColumn = column;
     m_sortOrder = order;
+    std::vector<int> old = m_order;
     std::iota(m_order.begin(), m_order.end(), 0);
     applySort();
-    Q_EMIT layoutChanged();
+    std::swap(old, m_order);
+    reorder(std::move(old));
 }
 
-void SearchModel::applySort()
+void SearchModel::reorder(std::vector<int> order)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> rowOf(m_order.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        rowOf[size_t(order[r])] = int(r);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+        after << index(rowOf[size_t(m_order[size_t(i.row())])], i.column());
+    m_order = std::move(order);
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void SearchModel::applySort(size_t from)
 {
     const auto& rows = m_result.rows;
     // Ties keep the stored order (date, then ID); texts in Russian order.
@@ -81,10 +122,16 @@ void SearchModel::applySort()
         default: return x.date < y.date;
         }
     };
+    const auto sortIn = [&](auto&& before) {
+        const auto mid = m_order.begin() + std::ptrdiff_t(from);
+        std::stable_sort(mid, m_order.end(), before);
+        // Merging keeps ties in stored order: the rows before `from` were stored earlier.
+        std::inplace_merge(m_order.begin(), mid, m_order.end(), before);
+    };
     if (m_sortOrder == Qt::AscendingOrder)
-        std::stable_sort(m_order.begin(), m_order.end(), less);
+        sortIn(less);
     else
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return less(b, a); });
+        sortIn([&](int a, int b) { return less(b, a); });
 }
 
 } // namespace vx::pages

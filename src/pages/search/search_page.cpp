@@ -157,7 +157,8 @@ SearchPage::SearchPage(frame::Frame& frame, QWidget* parent) : Page(frame, paren
     for (QCheckBox* box : {m_wholeKind, m_income, m_expense, m_transfers, m_debts})
         connect(box, &QCheckBox::toggled, this, &SearchPage::changed);
     connect(m_account, &QComboBox::activated, this, &SearchPage::changed);
-    connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &SearchPage::searchFinished);
+    connect(&m_watcher, &QFutureWatcherBase::resultsReadyAt, this, &SearchPage::takePieces);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &SearchPage::searchFinished);
 }
 
 SearchPage::~SearchPage()
@@ -246,14 +247,17 @@ void SearchPage::startSearch()
     if (!db)
         return;
     if (m_running) {
-        // The rows it would bring are stale: it is stopped, and the search starts again when it ends.
+        // The rows it would bring are stale: they are dropped, it is stopped, and the search
+        // starts again when it ends.
         m_again = true;
+        ++m_generation;
         store::interruptSearch(*m_reader);
         return;
     }
     const store::SearchQuery q = query();
     if (q == store::SearchQuery()) {
         m_shown = q;
+        m_partial = false;
         m_model->setResult({}, {});
         showSummary();
         setFileCommands();
@@ -265,43 +269,70 @@ void SearchPage::startSearch()
             return;
     }
     m_running = true;
+    m_cancelled = false;
+    m_fresh = true;
+    m_taken = 0;
     m_shown = q;
     m_count->setText(QStringLiteral("Поиск..."));
-    m_watcher.setFuture(QtConcurrent::run([reader = m_reader, q] {
-        Outcome o;
-        if (const auto failure = frame::ActionRunner::tryRead([&] {
-                o.result = store::searchEntries(*reader, q);
-                if (!o.result.cancelled)
-                    o.currencies = store::accountCurrencies(*reader);
-            }))
-            o.error = *failure;
-        return o;
+    const qint64 generation = ++m_generation;
+    m_watcher.setFuture(QtConcurrent::run([reader = m_reader, q, generation, pacing = m_pacing](QPromise<PiecePtr>& promise) {
+        QHash<QString, store::AccountCurrency> currencies;
+        const auto send = [&](store::SearchResult&& part, bool last, const QString& error) {
+            promise.addResult(std::make_shared<Piece>(Piece{generation, last, std::move(part), currencies, error}));
+        };
+        store::SearchResult rest;
+        const auto failure = frame::ActionRunner::tryRead([&] {
+            currencies = store::accountCurrencies(*reader);
+            rest = store::searchEntries(
+                *reader, q, store::kSearchRowLimit, [&](store::SearchResult&& batch) { send(std::move(batch), false, {}); },
+                pacing);
+        });
+        send(std::move(rest), true, failure.value_or(QString()));
     }));
+}
+
+void SearchPage::takePieces()
+{
+    const QFuture<PiecePtr> future = m_watcher.future();
+    while (m_taken < future.resultCount())
+        apply(*future.resultAt(m_taken++));
+}
+
+void SearchPage::apply(Piece& piece)
+{
+    if (piece.last)
+        m_cancelled = piece.part.cancelled;
+    if (piece.generation != m_generation || piece.part.cancelled)
+        return;
+    if (!piece.error.isEmpty()) {
+        m_partial = false;
+        showSummary();
+        m_frame.actions().readFailed(piece.error);
+        return;
+    }
+    m_partial = !piece.last;
+    if (std::exchange(m_fresh, false)) {
+        m_model->setResult(std::move(piece.part), std::move(piece.currencies));
+        if (m_model->rowCount() > 0)
+            m_grid->selectRow(0);
+    } else {
+        m_model->append(std::move(piece.part));
+    }
+    showSummary();
+    setFileCommands();
 }
 
 void SearchPage::searchFinished()
 {
-    if (!m_running)
+    // A finish reported late for a scan already taken (searchNow) is not this one's.
+    if (!m_running || !m_watcher.isFinished())
         return;
+    takePieces();
     m_running = false;
-    Outcome o = m_watcher.future().takeResult();
-    if (m_again || o.result.cancelled) {
+    if (m_again || m_cancelled) {
         m_again = false;
         startSearch();
-        return;
     }
-    if (!o.error.isEmpty()) {
-        m_frame.actions().readFailed(o.error);
-        return;
-    }
-    const int column = m_grid->horizontalHeader()->sortIndicatorSection();
-    const Qt::SortOrder order = m_grid->horizontalHeader()->sortIndicatorOrder();
-    m_model->setResult(std::move(o.result), std::move(o.currencies));
-    m_model->sort(column, order);
-    showSummary();
-    setFileCommands();
-    if (m_model->rowCount() > 0)
-        m_grid->selectRow(0);
 }
 
 void SearchPage::searchNow()
@@ -321,13 +352,14 @@ void SearchPage::showSummary()
         return;
     }
     const QStringList lines = documents::searchSummary(m_model->result(), m_model->currencies());
-    m_count->setText(lines.value(0));
+    m_count->setText(m_partial ? QStringLiteral("Найдено пока: %1").arg(m_model->result().found) : lines.value(0));
     m_totals->setText(lines.mid(1).join(QLatin1Char('\n')));
 }
 
 void SearchPage::setFileCommands()
 {
-    const bool rows = m_model->rowCount() > 0;
+    // A document of rows still coming would say less than the search finds.
+    const bool rows = m_model->rowCount() > 0 && !m_partial;
     m_frame.setCommandEnabled(Command::SaveHtml, rows);
     m_frame.setCommandEnabled(Command::Print, rows);
     for (int i = 0; i < m_menu->count(); ++i)

@@ -25,7 +25,8 @@ class SearchModel;
 
 // search ("Поиск"): every entry of the file found by text, amount, date, account and kind of row.
 // Each change searches again on another thread through a read-only connection of its own, a
-// search still running being interrupted; the results show when it ends. Enter or a double click
+// search still running being interrupted; the rows show in batches as they are found, the count
+// and totals marked as "so far" until the scan ends. Enter or a double click
 // opens the entry's register with the entry selected; the page stays behind it, so Back finds
 // the results as they were.
 class SearchPage : public frame::Page {
@@ -47,6 +48,10 @@ public:
     // Starts the search at once and waits for its rows (tests, the command line's equal).
     void searchNow();
     bool isSearching() const { return m_running; }
+    // Waits for the scan running to end without taking its rows, which stay queued (tests).
+    void waitForScan() { m_watcher.waitForFinished(); }
+    // When the scan hands its rows over (tests lower it to see several batches).
+    void setPacing(const store::SearchPacing& pacing) { m_pacing = pacing; }
     // Opens the register of the entry shown at row, the entry selected.
     void openEntry(int row);
 
@@ -59,14 +64,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Outcome {
-        store::SearchResult result;
+    // A batch of rows, or the end of the scan (last: the rows not yet handed over, or the error).
+    struct Piece {
+        qint64 generation = 0;
+        bool last = false;
+        store::SearchResult part;
         QHash<QString, store::AccountCurrency> currencies;
         QString error;
     };
+    using PiecePtr = std::shared_ptr<Piece>;
     void fill(const store::SearchQuery& query);
     void changed();
     void startSearch();
+    void takePieces();
+    void apply(Piece& piece);
     void searchFinished();
     void showSummary();
     void setFileCommands();
@@ -91,9 +102,15 @@ private:
     SearchModel* m_model = nullptr;
     QTimer m_typing;
     std::shared_ptr<store::Database> m_reader;
-    QFutureWatcher<Outcome> m_watcher;
+    QFutureWatcher<PiecePtr> m_watcher;
+    store::SearchPacing m_pacing;
+    int m_taken = 0;          // the pieces of the watched scan already applied
+    qint64 m_generation = 0;  // the search wanted; pieces of another are dropped
     bool m_running = false;
     bool m_again = false;
+    bool m_cancelled = false; // the scan ended interrupted
+    bool m_fresh = false;     // no piece of the wanted search shown yet: the next replaces the rows
+    bool m_partial = false;   // the rows shown are those of a scan still running
     bool m_filled = false;
     std::optional<store::SearchQuery> m_preset;
     store::SearchQuery m_shown; // the criteria of the rows shown
