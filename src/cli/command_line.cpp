@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "frame/document_printing.h"
 #include "store/cipher.h"
 #include "store/currencies.h"
 #include "store/database.h"
@@ -55,6 +56,18 @@ int fail(const QString& message)
 {
     std::fputs(("vexalor: " + message + "\n").toLocal8Bit().constData(), stderr);
     return 1;
+}
+
+int writeResult(const QCommandLineParser& parser, const QByteArray& bytes, const QString& what)
+{
+    if (parser.isSet(QStringLiteral("output"))) {
+        frame::writeFileBytes(parser.value(QStringLiteral("output")), bytes);
+        return 0;
+    }
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("не удалось записать ") + what + QLatin1Char('.'));
+    return 0;
 }
 
 namespace {

@@ -50,6 +50,11 @@ std::optional<store::Currency> currencyNamed(store::Database& db, const QString&
 // Writes "vexalor: message" to stderr and returns the exit status for a failure (1).
 int fail(const QString& message);
 
+// Writes a command's result to --output (through the document writer, which refuses a household
+// or a device) or else to stdout. Returns the exit status; "не удалось записать <what>." when
+// stdout takes less than all of it.
+int writeResult(const QCommandLineParser& parser, const QByteArray& bytes, const QString& what);
+
 // Reads a password: from the terminal without echo when there is one, else one line of stdin
 // (for scripts), at most kMaxPasswordBytes long. Nothing when the input ended or the line is
 // longer than that.

@@ -2,7 +2,6 @@
 
 #include "documents/html.h"
 #include "documents/search_document.h"
-#include "frame/document_printing.h"
 #include "store/accounts.h"
 #include "store/database.h"
 #include "store/error.h"
@@ -10,7 +9,6 @@
 
 #include <QCommandLineParser>
 #include <QDate>
-#include <cstdio>
 
 namespace vx::cli {
 
@@ -112,12 +110,7 @@ int run(const Subcommand& command, const QStringList& arguments)
     const QByteArray bytes = format == QLatin1String("csv")
                                  ? documents::searchCsv(view).toUtf8()
                                  : documents::toWindows1251(documents::searchDocument(view, QDate::currentDate()));
-    if (parser.isSet(QStringLiteral("output")))
-        frame::writeFileBytes(parser.value(QStringLiteral("output")), bytes);
-    else if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-             || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("не удалось записать результат."));
-    return 0;
+    return writeResult(parser, bytes, QStringLiteral("результат"));
 }
 } // namespace
 

@@ -2,17 +2,16 @@
 
 #include "documents/report_document.h"
 #include "documents/reports.h"
-#include "frame/document_printing.h"
 #include "pages/reports/chart_render.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/error.h"
 
+#include <cstdio>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace vx::cli {
 
@@ -183,13 +182,7 @@ int run(const Subcommand& command, const QStringList& arguments)
     }
 
     const QByteArray bytes = format == QLatin1String("csv") ? report->csv() : report->bytes();
-    if (parser.isSet(QStringLiteral("output"))) {
-        frame::writeFileBytes(parser.value(QStringLiteral("output")), bytes);
-    } else if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-               || std::fflush(stdout) != 0) {
-        return fail(QStringLiteral("не удалось записать отчет."));
-    }
-    return 0;
+    return writeResult(parser, bytes, QStringLiteral("отчет"));
 }
 } // namespace
 
