@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -57,6 +58,17 @@ QString Grid::cutText(const QModelIndex& index) const
     return metrics.horizontalAdvance(text) > room ? text : QString();
 }
 
+namespace {
+// Qt reads a tooltip that looks like markup as markup; a cell's text is the user's and is shown
+// literally, the way the chart's tooltips are.
+QString literalTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+} // namespace
+
 bool Grid::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -68,7 +80,7 @@ bool Grid::viewportEvent(QEvent* event)
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), literalTip(tip), viewport(), visualRect(index));
         return true;
     }
     return QTableView::viewportEvent(event);

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void borderAlwaysShownWithoutHoverEffect();
     void buttonLooksTheSameWithFocus();
     void wheelMovesARowPerNotchAndAPageOtherwise();
+    void aCutCellsTooltipShowsItsTextLiterally();
     void fieldDestroyedWhileFocused();
     void clickingIntoAFieldSelectsEverything();
     void typedDates_data();
@@ -360,6 +362,30 @@ void ControlsTest::fieldDestroyedWhileFocused()
     delete field;
     QCOMPARE(left.count(), 0);
     QVERIFY(!QApplication::focusWidget() || QApplication::focusWidget() == &window);
+}
+
+void ControlsTest::aCutCellsTooltipShowsItsTextLiterally()
+{
+    // A kind or comment that looks like markup is the user's text, never read as markup.
+    QStandardItemModel model(2, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("<b>Еда</b> и всё, что к ней прилагается")));
+    model.setItem(1, 0, new QStandardItem(QStringLiteral("Продукты на неделю и на праздники")));
+    Grid grid;
+    grid.setModel(&model);
+    grid.setColumnWidth(0, 40);
+    grid.resize(300, 240);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto tipOf = [&](int row) {
+        const QRect cell = grid.visualRect(model.index(row, 0));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid.viewport(), &help);
+    };
+    tipOf(1);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Продукты на неделю и на праздники"));
+    tipOf(0);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Еда&lt;/b&gt; и всё, что к ней "
+                                                  "прилагается</p>"));
 }
 
 void ControlsTest::wheelMovesARowPerNotchAndAPageOtherwise()
