@@ -6,6 +6,7 @@
 #include "store/household.h"
 #include "support/damage.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,9 @@
 using namespace vx;
 using test::readBytes;
 using test::rub;
+using vx::test::kWallet;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
 
 class FilesCli : public test::StoreFixture {
 protected:

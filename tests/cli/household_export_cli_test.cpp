@@ -11,6 +11,7 @@
 #include "store/reports.h"
 #include "store/error.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,12 +20,12 @@
 
 using namespace vx;
 using test::rub;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
 
 namespace {
 
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
 
 using Sums = std::map<QString, qint64>; // kopecks by currency sign
 

@@ -1,6 +1,7 @@
 #include "documents/reports.h"
 #include "store/amounts.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -9,11 +10,11 @@
 using namespace vx;
 using namespace vx::documents;
 using test::rub;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
 const QString kWithoutKind = QStringLiteral("Без вида");
 constexpr double kDollarRate = 90.37;
 

@@ -7,6 +7,7 @@
 #include "store/limits.h"
 #include "store/schema.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -16,11 +17,11 @@
 using namespace vx;
 using namespace vx::documents;
 using test::rub;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
 const QDate kToday(2026, 12, 13);
 
 class Reports : public test::StoreFixture {

@@ -17,6 +17,7 @@
 #include "store/plans.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,10 +34,10 @@ using namespace vx;
 using frame::Command;
 using test::readAll;
 using test::WidgetFixture;
+using vx::test::kWallet;
 
 namespace {
 
-const QString kWallet = QStringLiteral("Кошелек");
 
 // Кошелек (руб., 100.00) with two entries, "<b>Карта" (руб.), Доллары ($ at 30).
 QString household(WidgetFixture& f)

@@ -9,6 +9,7 @@
 #include "store/kinds.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -29,10 +30,10 @@ using pages::ImportModel;
 using test::child;
 using test::typeText;
 using test::WidgetFixture;
+using vx::test::kCard;
 
 namespace {
 
-const QString kCard = QStringLiteral("Карта");
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

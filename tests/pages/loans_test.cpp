@@ -19,6 +19,7 @@
 #include "store/loans.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -45,10 +46,10 @@ using test::labelText;
 using test::typeText;
 using test::readAll;
 using test::WidgetFixture;
+using vx::test::kWallet;
+using vx::test::kDollars;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kDollars = QStringLiteral("Доллары");
 const QString kOwedToYou = QStringLiteral("Вам должны");
 const QString kYouOwe = QStringLiteral("Вы должны");
 

@@ -18,6 +18,7 @@
 #include "support/entry_builders.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
@@ -47,11 +48,11 @@ using test::child;
 using test::labelText;
 using test::typeText;
 using test::WidgetFixture;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kDollars;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kDollars = QStringLiteral("Доллары");
 const QDate kDay(2026, 12, 1);
 
 Money rub(double v)

@@ -16,6 +16,7 @@
 #include "store/plans.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -38,10 +39,10 @@ using test::child;
 using test::labelText;
 using test::typeText;
 using test::WidgetFixture;
+using vx::test::kWallet;
+using vx::test::kDollars;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kDollars = QStringLiteral("Доллары");
 
 Money rub(double v)
 {

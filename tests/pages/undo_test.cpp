@@ -6,6 +6,7 @@
 #include "pages/accounts/register_model.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
+#include "support/store_constants.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,9 +22,9 @@ using pages::MoneyShowPage;
 using test::child;
 using test::typeText;
 using test::WidgetFixture;
+using vx::test::kWallet;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
 
 QStringList moneyRows(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "store/transaction.h"
 #include "store/undo.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <SQLiteCpp/Database.h>
 #include <cmath>
@@ -12,12 +13,12 @@
 using namespace vx::store;
 using vx::test::rub;
 using vx::test::StoreFixture;
+using vx::test::kWallet;
+using vx::test::kCard;
+using vx::test::kSafe;
 
 namespace {
 const QDate kMarch(2024, 3, 1);
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
-const QString kSafe = QStringLiteral("Сейф");
 const QString kFood = QStringLiteral("Продукты");
 constexpr double kDollarRate = 90.123457;
 

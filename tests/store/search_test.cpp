@@ -1,5 +1,6 @@
 #include "store/search.h"
 #include "support/store_fixture.h"
+#include "support/store_constants.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -9,10 +10,10 @@
 
 using namespace vx;
 using test::rub;
+using vx::test::kWallet;
+using vx::test::kCard;
 
 namespace {
-const QString kWallet = QStringLiteral("Кошелек");
-const QString kCard = QStringLiteral("Карта");
 
 class Search : public test::StoreFixture {
 protected:
