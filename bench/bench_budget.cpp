@@ -16,7 +16,7 @@ const QDate kMonth(2026, 11, 1); // the households' last whole month
 // The household's file with a few limits for the month (set once; setting them again changes nothing).
 std::unique_ptr<vx::store::Database> withLimits(std::int64_t entries)
 {
-    auto db = vx::store::Database::open(vx::bench::household(entries));
+    auto db = vx::bench::open(vx::bench::household(entries));
     for (const char* kind : {"Продукты", "Транспорт", "Развлечения"})
         vx::store::setLimit(*db, kMonth, vx::store::MoneySide::Expense, QString::fromUtf8(kind),
                             vx::store::Money::fromKopecks(3'000'000), 1);

@@ -1,5 +1,6 @@
 // The account register of the largest account, in its own and in another currency and in both
-// orders, next to the bare statement that reads the same rows and does nothing with them.
+// orders, next to the bare statement that reads the same rows and does nothing with them; and the
+// first read after the file is opened.
 #include "households.h"
 #include "store/database.h"
 #include "store/entries.h"
@@ -33,6 +34,20 @@ void runRegister(benchmark::State& state, bool descending, bool converted)
     state.counters["rows"] = double(rows);
     state.counters["row_bytes"] = double(Register::rowBytes());
     state.counters["bytes_per_row"] = rows ? double(bytes) / double(rows) : 0.0;
+}
+
+// The first read after opening: the household opened anew (its key made once, as the program
+// makes it once per opening) and the register read, so nothing of the file is in memory yet.
+void runRegisterFirstRead(benchmark::State& state)
+{
+    const QString path = household(state.range(0));
+    const QString account = largestAccount(*vx::bench::open(path)).account;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto db = vx::bench::open(path);
+        rows = loadRegister(*db, account, SortOrder::Ascending).size();
+    }
+    state.counters["rows"] = double(rows);
 }
 
 void runRegisterBare(benchmark::State& state, bool descending)
@@ -72,6 +87,7 @@ const bool registered = [] {
             benchmark::RegisterBenchmark((name + "_Bare").c_str(), [=](benchmark::State& s) { runRegisterBare(s, descending); })
                 ->Apply(vx::bench::applySizes);
         }
+    benchmark::RegisterBenchmark("BM_RegisterFirstRead", runRegisterFirstRead)->Apply(vx::bench::applySizes);
     return true;
 }();
 

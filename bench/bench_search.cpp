@@ -41,7 +41,7 @@ void runSearch(benchmark::State& state, const Case& c)
 
 void runFirstBatch(benchmark::State& state, const Case& c)
 {
-    auto db = vx::store::Database::open(vx::bench::household(state.range(0)));
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
     vx::store::SearchQuery q;
     q.text = QString::fromUtf8(c.text);
     if (c.lastYear)

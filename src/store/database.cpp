@@ -8,6 +8,7 @@
 #include "store/password.h"
 #include "store/rekey.h"
 #include "store/schema.h"
+#include "store/shared_pages.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 
@@ -46,11 +47,14 @@ bool isWalFile(const QString& path)
 }
 
 // A connection keyed before its first read. By absolute path, so a name that starts with
-// "file:" is never read as a URI (URIs name the targets of a rewrite, see rekey.cpp).
+// "file:" is never read as a URI (URIs name the targets of a rewrite, see rekey.cpp). An
+// encrypted file's connections share its decrypted pages (shared_pages.h).
 std::unique_ptr<SQLite::Database> connect(const QString& path, const FileKey& key, int flags)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    auto db = std::make_unique<SQLite::Database>(absolute.toStdString(), flags | SQLITE_OPEN_URI);
+    const char* vfs = key.encrypts() ? sharedPagesVfs() : nullptr;
+    auto db = std::make_unique<SQLite::Database>(absolute.toStdString(), flags | SQLITE_OPEN_URI, 0,
+                                                 vfs ? std::string(vfs) : std::string());
     key.apply(db->getHandle());
     return db;
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// An encrypted household's pages, decrypted once and kept for every connection of this process to
+// the file. Checking a page's HMAC and decrypting it costs several times reading it, and a large
+// register, a search or a backup reads most of the file; without this each read would pay it
+// again, and each new reader connection would start from nothing.
+//
+// The pages kept are trusted on the rule SQLite trusts its own cache by: at the start of every
+// read transaction page 1 is read from the file, and unless its change counter, page count and
+// free list match what the pages were kept under, they are dropped. A write of this process
+// drops the pages it writes and notes the file's new page 1 before it lets go of its lock.
+namespace vx::store {
+
+// The VFS to open an encrypted household's connections through (registered on first use). It
+// keeps 4096-byte pages of main database files only; journals and every other file pass through.
+const char* sharedPagesVfs();
+
+struct SharedPagesFigures {
+    std::int64_t pages = 0;  // kept now
+    std::int64_t hits = 0;   // reads answered from them
+    std::int64_t misses = 0; // reads that went to the file and were kept
+};
+// What is kept of the file at path while a connection through sharedPagesVfs() holds it open.
+SharedPagesFigures sharedPagesFigures(const QString& path);
+
+// At most this many pages are kept per file, the least used given up first (256 MB by default:
+// the whole of a household of a million entries). Tests set it lower.
+std::int64_t sharedPagesLimit();
+void setSharedPagesLimit(std::int64_t pages);
+
+} // namespace vx::store
