@@ -4,6 +4,7 @@
 #include "households.h"
 #include "store/database.h"
 #include "store/entries.h"
+#include "store/shared_pages.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -44,6 +45,7 @@ void runRegisterFirstRead(benchmark::State& state)
     const QString account = largestAccount(*vx::bench::open(path)).account;
     std::size_t rows = 0;
     for (auto _ : state) {
+        vx::store::forgetSharedPages(path); // what an encrypted household's earlier reads left
         auto db = vx::bench::open(path);
         rows = loadRegister(*db, account, SortOrder::Ascending).size();
     }

@@ -56,11 +56,33 @@ QString password()
     return QString::fromLocal8Bit(qgetenv("VEXALOR_BENCH_PASSWORD"));
 }
 
+namespace {
+// The program keeps the household open while the user works, and with it the pages its reads
+// decrypted (store/shared_pages.h). A benchmark opens and closes it for each run, so one
+// connection stays open here for the whole process, as the window's does for a session.
+void keepOpen(const QString& path)
+{
+    static std::map<QString, std::unique_ptr<store::Database>> kept;
+    if (!kept.count(path))
+        kept[path] = store::Database::openReader(path, keyOf(path));
+}
+
+QString encryptedHousehold(const QString& plain);
+} // namespace
+
 QString household(std::int64_t entries)
 {
     const QString plain = plainHousehold(entries);
     if (password().isEmpty())
         return plain;
+    const QString path = encryptedHousehold(plain);
+    keepOpen(path);
+    return path;
+}
+
+namespace {
+QString encryptedHousehold(const QString& plain)
+{
     // Named by the password too, so another password makes another file.
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(password().toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     const QString path = QString(plain).replace(QStringLiteral(".vxl"), QStringLiteral("-encrypted-%1.vxl").arg(hash));
@@ -81,6 +103,7 @@ QString household(std::int64_t entries)
     QFile::rename(temp, path);
     return path;
 }
+} // namespace
 
 const store::FileKey& keyOf(const QString& path)
 {

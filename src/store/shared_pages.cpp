@@ -289,11 +289,19 @@ int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 off
         std::lock_guard lock(f->store->mutex);
         if (rc != SQLITE_OK || !f->trusted || amount % kPageSize != 0 || offset % kPageSize != 0) {
             f->store->invalidate();
-        } else {
-            // Dropped rather than kept as written: the next read takes them as the file gives them.
+        } else if (f->store->current) {
+            // Kept as written, so what a write touched is not decrypted again on the next read.
+            // They differ from a read only in the bytes the cipher reserves at each page's end,
+            // which SQLite never reads. Page 1 is read at every lock instead.
             const auto first = std::uint32_t(offset / kPageSize + 1);
-            for (std::uint32_t page = first; page < first + std::uint32_t(amount / kPageSize); ++page)
-                f->store->drop(page);
+            const auto* bytes = static_cast<const unsigned char*>(buffer);
+            for (int i = 0; i < amount / kPageSize; ++i) {
+                const std::uint32_t page = first + std::uint32_t(i);
+                if (page == 1)
+                    f->store->drop(page);
+                else
+                    f->store->put(page, bytes + std::size_t(i) * kPageSize);
+            }
         }
     }
     return rc;
@@ -565,22 +573,33 @@ const char* sharedPagesVfs()
     return vfs ? kVfsName : nullptr;
 }
 
-SharedPagesFigures sharedPagesFigures(const QString& path)
+namespace {
+std::shared_ptr<PageStore> openStore(const QString& path)
 {
     const auto id = fileIdOf(path.toLocal8Bit().constData());
     if (!id)
         return {};
-    std::shared_ptr<PageStore> store;
-    {
-        std::lock_guard lock(g_storesMutex);
-        const auto it = stores().find(*id);
-        if (it != stores().end())
-            store = it->second.lock();
-    }
+    std::lock_guard lock(g_storesMutex);
+    const auto it = stores().find(*id);
+    return it != stores().end() ? it->second.lock() : nullptr;
+}
+} // namespace
+
+SharedPagesFigures sharedPagesFigures(const QString& path)
+{
+    const std::shared_ptr<PageStore> store = openStore(path);
     if (!store)
         return {};
     std::lock_guard lock(store->mutex);
     return SharedPagesFigures{store->size(), store->hits, store->misses};
+}
+
+void forgetSharedPages(const QString& path)
+{
+    if (const std::shared_ptr<PageStore> store = openStore(path)) {
+        std::lock_guard lock(store->mutex);
+        store->invalidate();
+    }
 }
 
 std::int64_t sharedPagesLimit()

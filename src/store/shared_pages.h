@@ -11,7 +11,7 @@
 // The pages kept are trusted on the rule SQLite trusts its own cache by: at the start of every
 // read transaction page 1 is read from the file, and unless its change counter, page count and
 // free list match what the pages were kept under, they are dropped. A write of this process
-// drops the pages it writes and notes the file's new page 1 before it lets go of its lock.
+// keeps the pages it writes and notes the file's new page 1 before it lets go of its lock.
 namespace vx::store {
 
 // The VFS to open an encrypted household's connections through (registered on first use). It
@@ -25,6 +25,9 @@ struct SharedPagesFigures {
 };
 // What is kept of the file at path while a connection through sharedPagesVfs() holds it open.
 SharedPagesFigures sharedPagesFigures(const QString& path);
+// Gives up what is kept of the file at path, as if it had just been opened (for benchmarks of a
+// first read).
+void forgetSharedPages(const QString& path);
 
 // At most this many pages are kept per file, the least used given up first (256 MB by default:
 // the whole of a household of a million entries). Tests set it lower.
