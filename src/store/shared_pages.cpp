@@ -1,5 +1,7 @@
 #include "store/shared_pages.h"
 
+#include "store/vfs_layer.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -47,6 +49,10 @@ public:
     bool current = false; // the pages are the file's as of version
     bool disabled = false; // the file went into WAL mode: its pages change under readers
     Version version{};
+    // Page 1 as it lay in the file and decrypted when version was noted; firstKnown: both hold.
+    bool firstKnown = false;
+    std::array<unsigned char, kPageSize> rawFirst{};
+    std::array<unsigned char, kPageSize> plainFirst{};
     std::int64_t hits = 0;
     std::int64_t misses = 0;
 
@@ -63,6 +69,7 @@ public:
     void invalidate()
     {
         current = false;
+        firstKnown = false;
         clear();
     }
 
@@ -187,28 +194,59 @@ std::shared_ptr<PageStore> storeFor(const FileId& id)
     return made;
 }
 
-// One open file: the file of the VFS below follows this object in the same block.
-struct File {
-    sqlite3_file base{};
-    sqlite3_file* real = nullptr;
+// The raw layer, below the encrypting VFS: it answers one question of its own, page 1 as it
+// lies in the file, so a read lock can tell the file unchanged without decrypting anything.
+constexpr int kRawFirstPage = 0x56584c01;
+
+int rawFileControl(sqlite3_file* file, int op, void* arg)
+{
+    if (op == kRawFirstPage)
+        return vfs::passRead(file, arg, kPageSize, 0);
+    return vfs::passFileControl(file, op, arg);
+}
+
+int rawClose(sqlite3_file* file)
+{
+    sqlite3_file* real = vfs::layered(file)->real;
+    return real->pMethods->xClose(real);
+}
+
+const vfs::MethodTables kRawMethods = vfs::methodTables(sqlite3_io_methods{
+    3, rawClose, vfs::passRead, vfs::passWrite, vfs::passTruncate, vfs::passSync, vfs::passFileSize, vfs::passLock,
+    vfs::passUnlock, vfs::passCheckReservedLock, rawFileControl, vfs::passSectorSize, vfs::passDeviceCharacteristics,
+    vfs::passShmMap, vfs::passShmLock, vfs::passShmBarrier, vfs::passShmUnmap, vfs::passFetch, vfs::passUnfetch});
+
+int rawOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* head = new (file) vfs::Layered;
+    const int rc = vfs::openBelow(vfs, sizeof(vfs::Layered), head, name, flags, outFlags);
+    if (rc == SQLITE_OK)
+        file->pMethods = kRawMethods.of(head->real);
+    return rc;
+}
+
+// One open file of the page layer, over the encrypting VFS.
+struct File : vfs::Layered {
     std::shared_ptr<PageStore> store; // main database files only
     int lock = SQLITE_LOCK_NONE;
     bool trusted = false; // page 1 matched the store's version when this lock was taken
     bool wrote = false;   // wrote to the file under this lock
     bool firstPageHeld = false;
-    std::array<unsigned char, kPageSize> firstPage{}; // page 1 as read when trusted
+    std::array<unsigned char, kPageSize> firstPage{}; // page 1 decrypted, as read under this lock
+    // This connection's key has opened page 1: until then page 1 lying unchanged in the file
+    // proves nothing of it, and it is never answered from what others decrypted.
+    bool keyProven = false;
 };
-
-constexpr std::size_t kFileBytes = (sizeof(File) + 15) & ~std::size_t(15);
 
 File* self(sqlite3_file* f)
 {
-    return reinterpret_cast<File*>(f);
+    return static_cast<File*>(vfs::layered(f));
 }
 
-sqlite3_vfs* below(sqlite3_vfs* vfs)
+// Page 1 as it lies in the file, through the raw layer.
+bool readRawFirstPage(File* f, std::array<unsigned char, kPageSize>& raw)
 {
-    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+    return vfs::passFileControl(&f->base, kRawFirstPage, raw.data()) == SQLITE_OK;
 }
 
 // Reads page 1 from the file (decrypted by the VFS below) into the handle.
@@ -216,25 +254,52 @@ bool readFirstPage(File* f)
 {
     f->firstPageHeld = f->real->pMethods->xRead(f->real, f->firstPage.data(), kPageSize, 0) == SQLITE_OK
         && usableFirstPage(f->firstPage.data());
+    f->keyProven = f->keyProven || f->firstPageHeld;
     return f->firstPageHeld;
 }
 
+// Notes page 1 just read under f's lock as the one the store's pages belong to.
+void noteFirstPage(File* f, bool rawRead, const std::array<unsigned char, kPageSize>& raw)
+{
+    PageStore& s = *f->store;
+    s.version = versionOf(f->firstPage.data());
+    s.current = true;
+    s.firstKnown = rawRead;
+    s.rawFirst = raw;
+    s.plainFirst = f->firstPage;
+}
+
 // A read lock was just taken: nobody can write the file until it is let go, so page 1 says
-// which version every page read under it belongs to.
+// which version every page read under it belongs to. When page 1 lies in the file as it did
+// when last decrypted, nothing has changed and nothing is decrypted (once this connection's key
+// has shown it opens the file).
 void trustOnLock(File* f)
 {
     f->trusted = false;
+    f->firstPageHeld = false;
+    std::array<unsigned char, kPageSize> raw;
+    const bool rawRead = readRawFirstPage(f, raw);
+    {
+        std::lock_guard lock(f->store->mutex);
+        PageStore& s = *f->store;
+        if (s.disabled)
+            return;
+        if (f->keyProven && rawRead && s.current && s.firstKnown && s.rawFirst == raw) {
+            f->firstPage = s.plainFirst;
+            f->firstPageHeld = true;
+            f->trusted = true;
+            return;
+        }
+    }
     if (!readFirstPage(f))
         return;
-    const Version v = versionOf(f->firstPage.data());
     std::lock_guard lock(f->store->mutex);
-    if (f->store->disabled)
+    PageStore& s = *f->store;
+    if (s.disabled)
         return;
-    if (!f->store->current || f->store->version != v) {
-        f->store->clear();
-        f->store->version = v;
-        f->store->current = true;
-    }
+    if (!s.current || s.version != versionOf(f->firstPage.data()))
+        s.clear();
+    noteFirstPage(f, rawRead, raw);
     f->trusted = true;
 }
 
@@ -265,7 +330,7 @@ int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
                     return SQLITE_OK;
                 }
             }
-            const int rc = f->real->pMethods->xRead(f->real, buffer, amount, offset);
+            const int rc = vfs::passRead(file, buffer, amount, offset);
             if (rc == SQLITE_OK) {
                 std::lock_guard lock(f->store->mutex);
                 if (f->store->current) {
@@ -276,13 +341,13 @@ int xRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
             return rc;
         }
     }
-    return f->real->pMethods->xRead(f->real, buffer, amount, offset);
+    return vfs::passRead(file, buffer, amount, offset);
 }
 
 int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     File* f = self(file);
-    const int rc = f->real->pMethods->xWrite(f->real, buffer, amount, offset);
+    const int rc = vfs::passWrite(file, buffer, amount, offset);
     if (f->store) {
         f->wrote = true;
         f->firstPageHeld = false;
@@ -298,7 +363,7 @@ int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 off
             for (int i = 0; i < amount / kPageSize; ++i) {
                 const std::uint32_t page = first + std::uint32_t(i);
                 if (page == 1)
-                    f->store->drop(page);
+                    f->store->firstKnown = false;
                 else
                     f->store->put(page, bytes + std::size_t(i) * kPageSize);
             }
@@ -310,7 +375,7 @@ int xWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 off
 int xTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     File* f = self(file);
-    const int rc = f->real->pMethods->xTruncate(f->real, size);
+    const int rc = vfs::passTruncate(file, size);
     if (f->store) {
         f->wrote = true;
         f->firstPageHeld = false;
@@ -323,22 +388,10 @@ int xTruncate(sqlite3_file* file, sqlite3_int64 size)
     return rc;
 }
 
-int xSync(sqlite3_file* file, int flags)
-{
-    File* f = self(file);
-    return f->real->pMethods->xSync(f->real, flags);
-}
-
-int xFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    File* f = self(file);
-    return f->real->pMethods->xFileSize(f->real, size);
-}
-
 int xLock(sqlite3_file* file, int level)
 {
     File* f = self(file);
-    const int rc = f->real->pMethods->xLock(f->real, level);
+    const int rc = vfs::passLock(file, level);
     if (rc == SQLITE_OK) {
         if (f->store && f->lock == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED)
             trustOnLock(f);
@@ -353,45 +406,23 @@ int xUnlock(sqlite3_file* file, int level)
     if (f->store && f->lock > SQLITE_LOCK_SHARED && level <= SQLITE_LOCK_SHARED && f->wrote) {
         // The write is over and the lock still held: the file's new page 1 names the version the
         // pages left in the store belong to.
+        std::array<unsigned char, kPageSize> raw;
         const bool trusted = f->trusted && readFirstPage(f);
+        const bool rawRead = trusted && readRawFirstPage(f, raw);
         std::lock_guard lock(f->store->mutex);
         if (trusted && f->store->current)
-            f->store->version = versionOf(f->firstPage.data());
+            noteFirstPage(f, rawRead, raw);
         else
             f->store->invalidate();
         f->wrote = false;
     }
-    const int rc = f->real->pMethods->xUnlock(f->real, level);
+    const int rc = vfs::passUnlock(file, level);
     f->lock = std::min(f->lock, level);
     if (level == SQLITE_LOCK_NONE) {
         f->trusted = false;
         f->firstPageHeld = false;
     }
     return rc;
-}
-
-int xCheckReservedLock(sqlite3_file* file, int* out)
-{
-    File* f = self(file);
-    return f->real->pMethods->xCheckReservedLock(f->real, out);
-}
-
-int xFileControl(sqlite3_file* file, int op, void* arg)
-{
-    File* f = self(file);
-    return f->real->pMethods->xFileControl(f->real, op, arg);
-}
-
-int xSectorSize(sqlite3_file* file)
-{
-    File* f = self(file);
-    return f->real->pMethods->xSectorSize(f->real);
-}
-
-int xDeviceCharacteristics(sqlite3_file* file)
-{
-    File* f = self(file);
-    return f->real->pMethods->xDeviceCharacteristics(f->real);
 }
 
 int xShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out)
@@ -404,165 +435,55 @@ int xShmMap(sqlite3_file* file, int region, int size, int extend, void volatile*
         f->store->invalidate();
         f->trusted = false;
     }
-    return f->real->pMethods->xShmMap(f->real, region, size, extend, out);
-}
-
-int xShmLock(sqlite3_file* file, int offset, int n, int flags)
-{
-    File* f = self(file);
-    return f->real->pMethods->xShmLock(f->real, offset, n, flags);
-}
-
-void xShmBarrier(sqlite3_file* file)
-{
-    File* f = self(file);
-    f->real->pMethods->xShmBarrier(f->real);
-}
-
-int xShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    File* f = self(file);
-    return f->real->pMethods->xShmUnmap(f->real, deleteFlag);
+    return vfs::passShmMap(file, region, size, extend, out);
 }
 
 int xFetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out)
 {
-    File* f = self(file);
-    if (f->store) {
+    if (self(file)->store) {
         *out = nullptr; // read through xRead, so every page passes the store
         return SQLITE_OK;
     }
-    return f->real->pMethods->xFetch(f->real, offset, amount, out);
+    return vfs::passFetch(file, offset, amount, out);
 }
 
-int xUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* p)
-{
-    File* f = self(file);
-    return f->real->pMethods->xUnfetch(f->real, offset, p);
-}
-
-// The methods of the file below decide which version this file offers.
-constexpr sqlite3_io_methods methodsOf(int version)
-{
-    return sqlite3_io_methods{version, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-                              xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-                              version >= 2 ? xShmMap : nullptr, version >= 2 ? xShmLock : nullptr,
-                              version >= 2 ? xShmBarrier : nullptr, version >= 2 ? xShmUnmap : nullptr,
-                              version >= 3 ? xFetch : nullptr, version >= 3 ? xUnfetch : nullptr};
-}
-const sqlite3_io_methods kMethods[] = {methodsOf(1), methodsOf(2), methodsOf(3)};
+const vfs::MethodTables kMethods = vfs::methodTables(sqlite3_io_methods{
+    3, xClose, xRead, xWrite, xTruncate, vfs::passSync, vfs::passFileSize, xLock, xUnlock, vfs::passCheckReservedLock,
+    vfs::passFileControl, vfs::passSectorSize, vfs::passDeviceCharacteristics, xShmMap, vfs::passShmLock,
+    vfs::passShmBarrier, vfs::passShmUnmap, xFetch, vfs::passUnfetch});
 
 int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     File* f = new (file) File;
-    f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kFileBytes);
-    f->real->pMethods = nullptr;
-    const int rc = below(vfs)->xOpen(below(vfs), name, f->real, flags, outFlags);
+    const int rc = vfs::openBelow(vfs, sizeof(File), f, name, flags, outFlags);
     if (rc != SQLITE_OK) {
-        if (f->real->pMethods)
-            f->real->pMethods->xClose(f->real);
         f->~File();
-        file->pMethods = nullptr;
         return rc;
     }
     if (flags & SQLITE_OPEN_MAIN_DB)
         if (const auto id = fileIdOf(name))
             f->store = storeFor(*id);
-    const int version = std::clamp(f->real->pMethods->iVersion, 1, 3);
-    file->pMethods = &kMethods[version - 1];
+    file->pMethods = kMethods.of(f->real);
     return SQLITE_OK;
 }
 
-int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir)
-{
-    return below(vfs)->xDelete(below(vfs), name, syncDir);
-}
-
-int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out)
-{
-    return below(vfs)->xAccess(below(vfs), name, flags, out);
-}
-
-int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
-{
-    return below(vfs)->xFullPathname(below(vfs), name, size, out);
-}
-
-void* vfsDlOpen(sqlite3_vfs* vfs, const char* name)
-{
-    return below(vfs)->xDlOpen(below(vfs), name);
-}
-
-void vfsDlError(sqlite3_vfs* vfs, int size, char* out)
-{
-    below(vfs)->xDlError(below(vfs), size, out);
-}
-
-void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
-{
-    return below(vfs)->xDlSym(below(vfs), handle, symbol);
-}
-
-void vfsDlClose(sqlite3_vfs* vfs, void* handle)
-{
-    below(vfs)->xDlClose(below(vfs), handle);
-}
-
-int vfsRandomness(sqlite3_vfs* vfs, int size, char* out)
-{
-    return below(vfs)->xRandomness(below(vfs), size, out);
-}
-
-int vfsSleep(sqlite3_vfs* vfs, int microseconds)
-{
-    return below(vfs)->xSleep(below(vfs), microseconds);
-}
-
-int vfsCurrentTime(sqlite3_vfs* vfs, double* out)
-{
-    return below(vfs)->xCurrentTime(below(vfs), out);
-}
-
-int vfsGetLastError(sqlite3_vfs* vfs, int size, char* out)
-{
-    return below(vfs)->xGetLastError ? below(vfs)->xGetLastError(below(vfs), size, out) : 0;
-}
-
-int vfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out)
-{
-    return below(vfs)->xCurrentTimeInt64(below(vfs), out);
-}
-
+constexpr char kRawVfsName[] = "vexalor-raw";
 constexpr char kVfsName[] = "vexalor-shared-pages";
 
+// unix, the raw layer over it, the encrypting VFS over that and the page layer on top.
 sqlite3_vfs* registerVfs()
 {
     sqlite3_initialize();
-    sqlite3_vfs* base = sqlite3_vfs_find(nullptr); // the encrypting VFS SQLite uses by default
-    if (!base)
+    static sqlite3_vfs raw{};
+    static sqlite3_vfs pages{};
+    sqlite3_vfs* os = sqlite3_vfs_find("unix");
+    if (!os || vfs::registerLayer(raw, os, kRawVfsName, sizeof(vfs::Layered), rawOpen) != SQLITE_OK
+        || sqlite3mc_vfs_create(kRawVfsName, 0) != SQLITE_OK)
         return nullptr;
-    static sqlite3_vfs vfs{};
-    vfs.iVersion = 2;
-    vfs.szOsFile = int(kFileBytes) + base->szOsFile;
-    vfs.mxPathname = base->mxPathname;
-    vfs.zName = kVfsName;
-    vfs.pAppData = base;
-    vfs.xOpen = vfsOpen;
-    vfs.xDelete = vfsDelete;
-    vfs.xAccess = vfsAccess;
-    vfs.xFullPathname = vfsFullPathname;
-    vfs.xDlOpen = vfsDlOpen;
-    vfs.xDlError = vfsDlError;
-    vfs.xDlSym = vfsDlSym;
-    vfs.xDlClose = vfsDlClose;
-    vfs.xRandomness = vfsRandomness;
-    vfs.xSleep = vfsSleep;
-    vfs.xCurrentTime = vfsCurrentTime;
-    vfs.xGetLastError = vfsGetLastError;
-    vfs.xCurrentTimeInt64 = base->iVersion >= 2 && base->xCurrentTimeInt64 ? vfsCurrentTimeInt64 : nullptr;
-    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK)
+    sqlite3_vfs* encrypting = sqlite3_vfs_find("multipleciphers-vexalor-raw");
+    if (!encrypting || vfs::registerLayer(pages, encrypting, kVfsName, sizeof(File), vfsOpen) != SQLITE_OK)
         return nullptr;
-    return &vfs;
+    return &pages;
 }
 
 } // namespace
