@@ -461,8 +461,12 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
         return rc;
     }
     if (flags & SQLITE_OPEN_MAIN_DB)
-        if (const auto id = fileIdOf(name))
-            f->store = storeFor(*id);
+        if (const auto id = fileIdOf(name)) {
+            // The name still leads to the file opened, so the pages are shared with its own.
+            int moved = 1;
+            if (vfs::passFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved)
+                f->store = storeFor(*id);
+        }
     file->pMethods = kMethods.of(f->real);
     return SQLITE_OK;
 }
