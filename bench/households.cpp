@@ -62,9 +62,10 @@ namespace {
 // connection stays open here for the whole process, as the window's does for a session.
 void keepOpen(const QString& path)
 {
-    static std::map<QString, std::unique_ptr<store::Database>> kept;
-    if (!kept.count(path))
-        kept[path] = store::Database::openReader(path, keyOf(path));
+    // Never destroyed: the connections outlive every benchmark and close with the process.
+    static auto* kept = new std::map<QString, std::unique_ptr<store::Database>>;
+    if (!kept->count(path))
+        (*kept)[path] = store::Database::openReader(path, keyOf(path));
 }
 
 QString encryptedHousehold(const QString& plain);
