@@ -4,6 +4,7 @@
 #include "store/cipher.h"
 #include "store/currencies.h"
 #include "store/database.h"
+#include "store/journal.h"
 #include "store/document_file.h"
 #include "store/error.h"
 #include "store/household.h"
@@ -153,7 +154,8 @@ OpenedHousehold openHousehold(const QString& path, OpenMode mode)
         if (typed)
             key = store::FileKey::forFile(path, *typed);
         if (!key.opens(path))
-            throw store::StoreError(QStringLiteral("Неверный пароль."));
+            throw store::StoreError(store::journalOpensWith(path, key) ? store::unreadableFirstPageMessage(path)
+                                                                       : QStringLiteral("Неверный пароль."));
     }
     OpenedHousehold opened;
     opened.m_file = store::Database::open(path, key);

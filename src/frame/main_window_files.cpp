@@ -12,6 +12,7 @@
 #include "store/error.h"
 #include "store/household.h"
 #include "store/household_books.h"
+#include "store/journal.h"
 #include "store/password.h"
 #include "store/rekey.h"
 
@@ -51,6 +52,8 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
             }
             if (key.opens(path))
                 break;
+            if (store::journalOpensWith(path, key))
+                throw store::StoreError(store::unreadableFirstPageMessage(path));
             m_prompter->message(kProduct, kWrongPassword);
         }
     }

@@ -133,6 +133,41 @@ QString foreignJournalMessage(const QString& path)
         .arg(QDir::toNativeSeparators(journalPathOf(path)));
 }
 
+bool journalOpensWith(const QString& path, const FileKey& key)
+{
+    const QString journalPath = journalPathOf(path);
+    QFile journal(journalPath);
+    if (!key.encrypts() || !isRegularFile(journalPath) || !journal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = journal.read(28);
+    if (h.size() < 28 || !h.startsWith(kJournalMagic))
+        return false;
+    const quint32 sector = be32(h, 20);
+    const quint32 pageSize = be32(h, 24);
+    if (pageSize != kEncryptedPageSize || !isPowerOfTwo(sector) || sector < 32 || sector > 65536)
+        return false;
+    // Our commits journal page 1 first; a few records more cover another program's order.
+    ImageDecrypter images(key);
+    const qint64 recordSize = 8 + qint64(pageSize);
+    for (qint64 at = sector, n = 0; n < 16 && journal.seek(at); at += recordSize, ++n) {
+        const QByteArray record = journal.read(recordSize);
+        if (record.size() < recordSize)
+            return false;
+        if (be32(record, 0) == 1)
+            return images.decrypt(1, record.constData() + 4, pageSize).has_value();
+    }
+    return false;
+}
+
+QString unreadableFirstPageMessage(const QString& path)
+{
+    return QStringLiteral("Пароль верный, но первая страница файла не читается: запись в файл была прервана. "
+                          "Журнал этой записи \"%1\" лежит рядом, но проверить, что он относится к этому файлу, "
+                          "невозможно. Файл не открыт и оставлен без изменений. Восстановите файл из резервной "
+                          "копии (меню \"Файл\", \"Резервные копии...\").")
+        .arg(QDir::toNativeSeparators(journalPathOf(path)));
+}
+
 std::uint32_t stampOfNonce(std::uint32_t nonce)
 {
     const std::uint32_t stamp = nonce & 0x7fffffu;

@@ -44,6 +44,14 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key = {});
 // "Рядом с файлом лежит журнал ..." naming the journal.
 QString foreignJournalMessage(const QString& path);
 
+// Whether the journal beside an encrypted file holds a page 1 image that key opens. When the
+// file's own page 1 does not open with it, the password is right all the same: a commit was cut
+// short while writing page 1. The journal cannot be judged then (its stamp is on that page), so
+// the file is not opened, but the user is not told the password is wrong.
+bool journalOpensWith(const QString& path, const FileKey& key);
+// "Пароль верный, но первая страница файла ..." for that case.
+QString unreadableFirstPageMessage(const QString& path);
+
 // The stamp a commit whose journal header holds nonce gives the file: 23 bits, never 0.
 std::uint32_t stampOfNonce(std::uint32_t nonce);
 // The random number in the header of the journal of the transaction db has open, or a fresh

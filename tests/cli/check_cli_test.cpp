@@ -83,3 +83,28 @@ TEST_F(CheckCli, SaysWhatItFindsInTheBudget)
         EXPECT_EQ(test::readBytes(file), before);
     }
 }
+
+TEST_F(CheckCli, AnEncryptedFileWhosePageOneWasCutShortIsNotAWrongPassword)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), rub(10));
+    m_db->setPassword(QStringLiteral("секрет"));
+    const store::FileKey key = m_db->key();
+    m_db.reset();
+    const QString file = pathOf(QStringLiteral("crash.vxl"));
+    test::writeCrashImage(pathOf(QStringLiteral("h.vxl")), file, key);
+    QByteArray bytes = test::readBytes(file);
+    bytes.replace(2048, 2048, QByteArray(2048, '\0')); // page 1 torn by a power cut
+    test::writeBytes(file, bytes);
+    const QByteArray journal = test::readBytes(file + QStringLiteral("-journal"));
+
+    test::Outcome r = test::runVexalor({"check", file}, "секрет\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Пароль верный, но первая страница файла не читается")))
+        << r.err.toStdString();
+    r = test::runVexalor({"check", file}, "wrong\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Неверный пароль"))) << r.err.toStdString();
+    EXPECT_EQ(test::readBytes(file), bytes);
+    EXPECT_EQ(test::readBytes(file + QStringLiteral("-journal")), journal);
+}

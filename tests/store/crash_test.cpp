@@ -57,7 +57,7 @@ int unpairedHalves(SQLite::Database& db)
 // On a plain household and on one encrypted with a password, whose journal is judged decrypted.
 TEST_F(Crashes, AWriterKilledAtRandomMomentsLeavesAWholeFile)
 {
-    for (const QString password : {QString(), QStringLiteral("пароль")}) {
+    for (const QString& password : {QString(), QStringLiteral("пароль")}) {
         SCOPED_TRACE(password.isEmpty() ? "plain" : "encrypted");
         const QString path = pathOf(password.isEmpty() ? QStringLiteral("plain.vxl") : QStringLiteral("encrypted.vxl"));
         makeHousehold(QFileInfo(path).fileName());

@@ -292,6 +292,29 @@ TEST_F(Encryption, AJournalOfAnotherEncryptedCopyOrHouseholdIsRefused)
     EXPECT_EQ(rows(), before);
 }
 
+TEST_F(Encryption, APageOneCutShortIsNotTakenForAWrongPassword)
+{
+    const QString home = fillHousehold();
+    m_db->setPassword(kSecret);
+    const FileKey key = m_db->key();
+    m_db.reset();
+    const QString crash = pathOf(QStringLiteral("crash.vxl"));
+    writeCrashImage(home, crash, key);
+    // The power went while page 1 was written: its second half never reached the disk.
+    QByteArray bytes = readBytes(crash);
+    bytes.replace(2048, 2048, QByteArray(2048, '\0'));
+    writeBytes(crash, bytes);
+    const QByteArray journal = readBytes(journalPathOf(crash));
+
+    EXPECT_FALSE(key.opens(crash));
+    EXPECT_TRUE(journalOpensWith(crash, key));
+    EXPECT_FALSE(journalOpensWith(crash, FileKey::forFile(crash, QStringLiteral("ключ от сейфа"))));
+    EXPECT_FALSE(journalOpensWith(home, key)); // no journal beside it
+    EXPECT_TRUE(unreadableFirstPageMessage(crash).contains(journalPathOf(crash)));
+    EXPECT_EQ(readBytes(crash), bytes);
+    EXPECT_EQ(readBytes(journalPathOf(crash)), journal);
+}
+
 TEST_F(Encryption, ABusyFileIsNotRewritten)
 {
     const QString path = fillHousehold();

@@ -55,8 +55,9 @@ TEST_F(Files, ForeignFilesAreRefusedAndLeftByteForByteUnchanged)
             EXPECT_EQ(e.message(), notOursMessage());
         }
         EXPECT_EQ(readBytes(path), before) << name;
-        if (qstrcmp(name, "cut.vxl") != 0)
+        if (qstrcmp(name, "cut.vxl") != 0) {
             EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal"))) << name;
+        }
     }
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("missing.vxl"))), FileKind::Missing);
     EXPECT_EQ(inspectFile(pathOf(QStringLiteral("ours.vxl"))), FileKind::Ours);
