@@ -10,8 +10,10 @@
 //
 // The pages kept are trusted on the rule SQLite trusts its own cache by: at the start of every
 // read transaction page 1 is read from the file, and unless its change counter, page count and
-// free list match what the pages were kept under, they are dropped. A write of this process
-// keeps the pages it writes and notes the file's new page 1 before it lets go of its lock.
+// free list match what the pages were kept under, they are dropped. Page 1 is first compared as
+// it lies in the file, below the cipher, so an unchanged file costs no decryption. A write of
+// this process keeps the pages it writes and notes the file's new page 1 before it lets go of
+// its lock.
 namespace vx::store {
 
 // The VFS to open an encrypted household's connections through (registered on first use). It
