@@ -59,6 +59,18 @@ std::unique_ptr<SQLite::Database> connect(const QString& path, const FileKey& ke
     return db;
 }
 
+// The household's own connection, on opening and again after the file is written anew.
+void prepareWriter(SQLite::Database& db)
+{
+    db.exec("PRAGMA synchronous = FULL");
+    // No page reaches the file before the commit, which writes page 1 first: what the
+    // judgement of a journal left behind relies on (journal.h).
+    db.exec("PRAGMA cache_spill = OFF");
+    // Replaced rows (an old password above all) are overwritten, not left in free space.
+    db.exec("PRAGMA secure_delete = ON");
+    registerRussianCollation(db.getHandle());
+}
+
 // What the header check does for a plain file, asked of an encrypted one once it is decrypted.
 void checkEncryptedHeader(SQLite::Database& db)
 {
@@ -125,13 +137,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
         const QString judged = real.isEmpty() ? path : real;
         if (!writeLockHeld(*db) && judgeJournal(judged, key) == JournalVerdict::Foreign)
             throw StoreError(foreignJournalMessage(judged));
-        db->exec("PRAGMA synchronous = FULL");
-        // No page reaches the file before the commit, which writes page 1 first: what the
-        // judgement of a journal left behind relies on (journal.h).
-        db->exec("PRAGMA cache_spill = OFF");
-        // Replaced rows (an old password above all) are overwritten, not left in free space.
-        db->exec("PRAGMA secure_delete = ON");
-        registerRussianCollation(db->getHandle());
+        prepareWriter(*db);
         if (key.encrypts())
             checkEncryptedHeader(*db);
         if (schemaVersion(*db) > kSchemaVersion)
@@ -209,9 +215,7 @@ void Database::setPassword(const QString& password, const std::function<void(int
     try {
         auto db = connect(m_path, newKey, SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
-        db->exec("PRAGMA synchronous = FULL");
-        db->exec("PRAGMA secure_delete = ON");
-        registerRussianCollation(db->getHandle());
+        prepareWriter(*db);
         db->execAndGet("PRAGMA user_version");
         m_db = std::move(db);
         m_key = newKey;

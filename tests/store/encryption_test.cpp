@@ -149,6 +149,24 @@ TEST_F(Encryption, SetChangeAndClearKeepEveryRow)
     EXPECT_EQ(rows(), before);
 }
 
+TEST_F(Encryption, TheConnectionKeepsItsSettingsAcrossPasswordChanges)
+{
+    fillHousehold();
+    const auto settings = [&] {
+        QStringList values;
+        for (const char* pragma : {"synchronous", "cache_spill", "secure_delete"})
+            values << QString::fromStdString(m_db->sql().execAndGet(std::string("PRAGMA ") + pragma).getString());
+        return values.join(QLatin1Char(' ')).toStdString();
+    };
+    // FULL, no page before the commit (what the journal's judgement relies on), freed space overwritten.
+    const std::string expected = "2 0 1";
+    EXPECT_EQ(settings(), expected);
+    for (const QString& password : {kSecret, QStringLiteral("второй"), QString()}) {
+        m_db->setPassword(password);
+        EXPECT_EQ(settings(), expected) << password.toStdString();
+    }
+}
+
 TEST_F(Encryption, JournalDuringAWriteIsEncrypted)
 {
     const QString path = fillHousehold();
