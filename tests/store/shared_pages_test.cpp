@@ -7,6 +7,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <random>
+#include <thread>
+
 using namespace vx;
 using namespace vx::store;
 using namespace vx::test;
@@ -178,4 +182,72 @@ TEST_F(SharedPages, NoMoreThanTheLimitIsKept)
     const SharedPagesFigures figures = sharedPagesFigures(path);
     EXPECT_EQ(figures.pages, 16);
     EXPECT_GT(figures.misses, 200); // read again once given up
+}
+
+TEST_F(SharedPages, AReaderOnAnotherThreadNeverSeesHalfAWrite)
+{
+    const QString path = makeEncrypted();
+    std::int64_t total = 0;
+    {
+        SQLite::Statement q(m_db->sql(), R"(SELECT sum("Приход") FROM money)");
+        ASSERT_TRUE(q.executeStep());
+        total = q.getColumn(0).getInt64();
+    }
+    // The reader, as the register's thread reads: its own connection, the sum of every entry.
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    QStringList wrong;
+    std::thread reader([&] {
+        try {
+            const auto db = Database::openReader(path, m_db->key());
+            while (!done) {
+                SQLite::Statement q(db->sql(), R"(SELECT sum("Приход"), count(*) FROM money)");
+                if (!q.executeStep() || q.getColumn(0).getInt64() != total)
+                    wrong << QStringLiteral("sum %1 of %2 rows").arg(q.getColumn(0).getInt64()).arg(q.getColumn(1).getInt64());
+                ++reads;
+            }
+        } catch (const std::exception& e) {
+            wrong << QString::fromUtf8(e.what());
+            reads = 1 << 20;
+        }
+    });
+    // Joined however the writes end.
+    struct Joiner {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Joiner()
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{done, reader};
+    // Writes that keep the sum: amounts moved between entries far apart, entries added and taken
+    // away again, by the household's connection and by another program in turn.
+    Connection outside(path, m_db->key(), nullptr);
+    std::mt19937 random(7);
+    for (int i = 0; i < 60; ++i) {
+        const int from = int(random() % 3000) + 1;
+        const int to = int(random() % 3000) + 1;
+        const std::string sql = "BEGIN; UPDATE money SET \"Приход\" = \"Приход\" - 100 WHERE ID = " + std::to_string(from)
+            + "; UPDATE money SET \"Приход\" = \"Приход\" + 100 WHERE ID = " + std::to_string(to)
+            + "; INSERT INTO money (\"Счет\", \"Описание\", \"Приход\", \"Комментарий\") SELECT \"Счет\", 'x', 0, "
+              "printf('%0900d', 1) FROM money WHERE ID <= 20; DELETE FROM money WHERE \"Описание\" = 'x' AND ID % 2 = "
+            + std::to_string(i % 2) + "; COMMIT;";
+        if (i % 2 == 0)
+            ASSERT_NO_THROW(m_db->sql().exec(sql)) << i;
+        else
+            ASSERT_EQ(sqlite3_exec(outside.db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << i << ": " << sqlite3_errmsg(outside.db);
+    }
+    while (reads < 50)
+        std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong, QStringList());
+    SQLite::Statement check(m_db->sql(), "PRAGMA integrity_check");
+    ASSERT_TRUE(check.executeStep());
+    EXPECT_EQ(check.getColumn(0).getString(), "ok");
+    Connection fresh(path, m_db->key(), nullptr);
+    EXPECT_EQ(entriesOf(fresh.db), entriesOf(main()));
 }
