@@ -38,6 +38,12 @@ bool isPowerOfTwo(quint32 v)
     return v != 0 && (v & (v - 1)) == 0;
 }
 
+// A sector size SQLite writes in a journal header.
+bool isSectorSize(quint32 v)
+{
+    return isPowerOfTwo(v) && v >= 32 && v <= 65536;
+}
+
 // The checksum SQLite keeps for each journal record.
 quint32 recordChecksum(quint32 init, const char* page, quint32 pageSize)
 {
@@ -144,7 +150,7 @@ bool journalOpensWith(const QString& path, const FileKey& key)
         return false;
     const quint32 sector = be32(h, 20);
     const quint32 pageSize = be32(h, 24);
-    if (pageSize != kEncryptedPageSize || !isPowerOfTwo(sector) || sector < 32 || sector > 65536)
+    if (pageSize != kEncryptedPageSize || !isSectorSize(sector))
         return false;
     // Our commits journal page 1 first; a few records more cover another program's order.
     ImageDecrypter images(key);
@@ -259,7 +265,7 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
         const quint32 dbPages = be32(h, 16);
         const quint32 sectorSize = be32(h, 20);
         const quint32 journalPageSize = be32(h, 24);
-        if (journalPageSize != pageSize || !isPowerOfTwo(sectorSize) || sectorSize < 32 || sectorSize > 65536)
+        if (journalPageSize != pageSize || !isSectorSize(sectorSize))
             return JournalVerdict::Foreign;
         if (first) {
             sector = sectorSize;
