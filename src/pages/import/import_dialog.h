@@ -9,14 +9,11 @@
 #include <vector>
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 class QTableView;
-class QTableWidget;
 
 namespace vx::frame {
 class Frame;
@@ -24,7 +21,9 @@ class Frame;
 
 namespace vx::pages {
 
+class CsvLayoutBox;
 class ImportModel;
+class RulesPanel;
 
 // "Файл" → "Импорт...": a bank statement (OFX/QFX, QIF, CSV) read into a preview grid for one
 // account, kinds given by the user's rules, rows the account already holds unticked; nothing is
@@ -78,21 +77,14 @@ private:
     void updateBlankKinds();
     void setBlankKinds();
     void accountChosen();
-    store::CsvOptions csvOptions() const;
-    void showCsvOptions(const store::CsvOptions& options);
     void csvOptionsEdited();
-    void fillRules();
-    void addRule();
-    void removeRule();
-    void saveRules() const;
+    void rulesChanged();
     QString account() const;
 
     frame::Frame& m_frame;
     QString m_path;
     std::vector<store::StatementRow> m_statement;
     QString m_statementAccount; // Read::accountId of the statement shown
-    std::vector<store::KindRule> m_rules;
-    bool m_filling = false;
     QFutureWatcher<Read> m_reading;
     std::shared_ptr<store::ReadControl> m_control; // while a read runs
     bool m_readAgain = false;
@@ -100,16 +92,7 @@ private:
 
     QLineEdit* m_file;
     QComboBox* m_account;
-    QGroupBox* m_csvBox;
-    QComboBox* m_separator;
-    QComboBox* m_encoding;
-    QSpinBox* m_header;
-    QSpinBox* m_dateColumn;
-    QComboBox* m_amountMode;
-    QSpinBox* m_amountColumn;
-    QSpinBox* m_incomeColumn;
-    QSpinBox* m_expenseColumn;
-    QSpinBox* m_descriptionColumn;
+    CsvLayoutBox* m_csvBox;
     QLabel* m_error;
     QProgressBar* m_progress;
     QPushButton* m_cancelRead;
@@ -119,10 +102,7 @@ private:
     QLabel* m_blankLabel;
     QComboBox* m_blankKind;
     QPushButton* m_blankButton;
-    QTableWidget* m_rulesTable;
-    QComboBox* m_ruleSide;
-    QLineEdit* m_ruleText;
-    QLineEdit* m_ruleKind;
+    RulesPanel* m_rulesPanel;
     QPushButton* m_import;
 };
 
