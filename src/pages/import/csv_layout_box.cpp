@@ -53,13 +53,15 @@ CsvLayoutBox::CsvLayoutBox(QWidget* parent) : QGroupBox(QStringLiteral("Наст
     m_expenseColumn = columnSpin("expenseColumnSpin", 1, this);
     m_descriptionColumn = columnSpin("descriptionColumnSpin", 0, this);
     m_descriptionColumn->setSpecialValueText(QStringLiteral("нет"));
-    // Three rows of three fields, so the preview keeps the room.
+    m_balanceColumn = columnSpin("balanceColumnSpin", 0, this);
+    m_balanceColumn->setSpecialValueText(QStringLiteral("нет"));
+    // Rows of three fields, so the preview keeps the room.
     const std::pair<const char*, QWidget*> fields[] = {
         {"Разделитель:", m_separator},         {"Кодировка:", m_encoding},
         {"Строк заголовка:", m_header},        {"Суммы:", m_amountMode},
         {"Столбец даты:", m_dateColumn},       {"Столбец описания:", m_descriptionColumn},
         {"Столбец суммы:", m_amountColumn},    {"Столбец прихода:", m_incomeColumn},
-        {"Столбец расхода:", m_expenseColumn},
+        {"Столбец расхода:", m_expenseColumn}, {"Столбец остатка:", m_balanceColumn},
     };
     for (int i = 0; i < int(std::size(fields)); ++i) {
         csv->addWidget(import_settings::plainLabel(QString::fromUtf8(fields[i].first), this), i / 3, (i % 3) * 2);
@@ -71,7 +73,8 @@ CsvLayoutBox::CsvLayoutBox(QWidget* parent) : QGroupBox(QStringLiteral("Наст
 
     for (QComboBox* c : {m_separator, m_encoding, m_amountMode})
         connect(c, &QComboBox::currentIndexChanged, this, &CsvLayoutBox::changed);
-    for (QSpinBox* s : {m_header, m_dateColumn, m_amountColumn, m_incomeColumn, m_expenseColumn, m_descriptionColumn})
+    for (QSpinBox* s : {m_header, m_dateColumn, m_amountColumn, m_incomeColumn, m_expenseColumn, m_descriptionColumn,
+                          m_balanceColumn})
         connect(s, &QSpinBox::valueChanged, this, &CsvLayoutBox::changed);
 }
 
@@ -88,6 +91,7 @@ store::CsvOptions CsvLayoutBox::options() const
     o.incomeColumn = twoColumns ? m_incomeColumn->value() - 1 : -1;
     o.expenseColumn = twoColumns ? m_expenseColumn->value() - 1 : -1;
     o.descriptionColumn = m_descriptionColumn->value() - 1;
+    o.balanceColumn = m_balanceColumn->value() - 1;
     return o;
 }
 
@@ -108,6 +112,7 @@ void CsvLayoutBox::showOptions(const store::CsvOptions& o)
     m_incomeColumn->setValue(twoColumns ? o.incomeColumn + 1 : 2);
     m_expenseColumn->setValue(twoColumns ? o.expenseColumn + 1 : 3);
     m_descriptionColumn->setValue(o.descriptionColumn + 1);
+    m_balanceColumn->setValue(o.balanceColumn + 1);
     enableAmountColumns(twoColumns);
     m_filling = false;
 }

@@ -35,6 +35,7 @@ private:
     QSpinBox* m_incomeColumn;
     QSpinBox* m_expenseColumn;
     QSpinBox* m_descriptionColumn;
+    QSpinBox* m_balanceColumn;
 };
 
 } // namespace vx::pages

@@ -9,6 +9,7 @@
 #include "pages/import/import_settings.h"
 #include "pages/import/rules_panel.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/database.h"
 #include "store/kinds.h"
 #include "store/limits.h"
@@ -59,6 +60,11 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_account->setObjectName(QStringLiteral("accountCombo"));
     top->addRow(plainLabel(QStringLiteral("Счет:"), this), m_account);
     layout->addLayout(top);
+    m_accountsNote = plainLabel(QString(), this);
+    m_accountsNote->setObjectName(QStringLiteral("accountsNote"));
+    m_accountsNote->setWordWrap(true);
+    m_accountsNote->hide();
+    layout->addWidget(m_accountsNote);
 
     m_csvBox = new CsvLayoutBox(this);
     m_csvBox->hide();
@@ -96,10 +102,16 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_grid->setColumnWidth(ImportModel::Tick, 28);
     m_grid->setColumnWidth(ImportModel::Line, 60);
     m_grid->setColumnWidth(ImportModel::Kind, 160);
+    m_grid->setColumnHidden(ImportModel::Account, true);
     layout->addWidget(m_grid, 1);
     m_summary = plainLabel(QString(), this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     layout->addWidget(m_summary);
+    m_balanceLabel = new QLabel(this);
+    m_balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
+    m_balanceLabel->setTextFormat(Qt::RichText); // the difference in red; every figure escaped
+    m_balanceLabel->hide();
+    layout->addWidget(m_balanceLabel);
     // Rows no rule gave a kind would be written without one: one kind for all of them at once.
     auto* blankRow = new QHBoxLayout;
     m_blankLabel = plainLabel(QString(), this);
@@ -126,22 +138,21 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     m_import = new QPushButton(QStringLiteral("Импортировать"), this);
     m_import->setObjectName(QStringLiteral("importButton"));
     m_import->setEnabled(false);
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
+    m_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
     buttons->addWidget(m_import);
-    buttons->addWidget(close);
+    buttons->addWidget(m_close);
     layout->addLayout(buttons);
     resize(900, 680);
     // Enter in a field must not press a button by itself (a file chooser, or the import).
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
 
-    // The accounts, the last one used chosen.
+    // The accounts, none chosen: the statement's own account chooses one, or the user does.
     if (store::Database* db = m_frame.database())
         m_frame.actions().run(nullptr, [&] { m_account->addItems(store::accountNames(*db)); });
-    const int last = m_account->findText(frame::readSetting(kSection, kAccountKey), Qt::MatchExactly);
-    if (last >= 0)
-        m_account->setCurrentIndex(last);
+    m_account->setCurrentIndex(-1);
+    m_account->setPlaceholderText(QStringLiteral("выберите счет"));
     if (store::Database* db = m_frame.database())
         m_frame.actions().run(nullptr, [&] {
             QStringList kinds;
@@ -163,7 +174,7 @@ ImportDialog::ImportDialog(frame::Frame& frame, QWidget* parent) : QDialog(paren
     connect(m_blankButton, &QPushButton::clicked, this, &ImportDialog::setBlankKinds);
     connect(m_rulesPanel, &RulesPanel::rulesChanged, this, &ImportDialog::rulesChanged);
     connect(m_import, &QPushButton::clicked, this, &ImportDialog::importTicked);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cancelRead, &QPushButton::clicked, this, &ImportDialog::cancelRead);
     connect(&m_reading, &QFutureWatcherBase::finished, this, &ImportDialog::readFinished);
     m_progressTimer.setInterval(100);
@@ -182,6 +193,13 @@ ImportDialog::~ImportDialog()
         m_control->cancel();
         m_reading.waitForFinished();
     }
+}
+
+void ImportDialog::reject()
+{
+    if (m_writing) // Escape while writing: "Отмена" stops the write, the dialog stays
+        return;
+    QDialog::reject();
 }
 
 QString ImportDialog::account() const
@@ -235,23 +253,40 @@ void ImportDialog::accountChosen()
 
 // ---- The preview ---------------------------------------------------------------------------
 
-void ImportDialog::updatePreview()
-{
-    std::vector<store::ImportRow> rows;
-    if (store::Database* db = m_frame.database(); db && !m_statement.empty() && !account().isEmpty())
-        rows = m_frame.actions()
-                   .read([&] { return store::previewImport(*db, account(), m_statement, m_rulesPanel->rules()); })
-                   .value_or(std::vector<store::ImportRow>());
-    m_model->setRows(std::move(rows));
-}
-
 void ImportDialog::updateSummary()
 {
-    m_summary->setText(QStringLiteral("Операций: %1, отмечено для импорта: %2, уже есть на счете: %3")
+    m_summary->setText(QStringLiteral("Операций: %1, отмечено для импорта: %2, без вида: %3, уже есть: %4")
                            .arg(m_model->rowCount())
                            .arg(m_model->tickedCount())
+                           .arg(m_model->blankKindCount())
                            .arg(m_model->duplicateCount()));
     m_import->setEnabled(m_model->tickedCount() > 0 && m_error->isHidden() && !m_control);
+    const QString balance = balanceText();
+    m_balanceLabel->setText(balance);
+    m_balanceLabel->setVisible(!balance.isEmpty());
+}
+
+QString ImportDialog::balanceText() const
+{
+    // The statement's closing balance beside the account's after the ticked rows are written.
+    if (!m_facts.closingBalance || !m_balance || m_model->rowCount() == 0)
+        return QString();
+    store::Money after = *m_balance;
+    for (const store::ImportRow& r : m_model->rows())
+        if (r.ticked && r.account == account())
+            after = after + r.row.amount;
+    const store::Money stated = *m_facts.closingBalance;
+    const QString on = m_facts.balanceDate.isValid() ? QStringLiteral(" на ") + store::shortDate(m_facts.balanceDate)
+                                                     : QString();
+    QString text = QStringLiteral("Остаток по выписке%1: %2; на счете после импорта: %3.")
+                       .arg(on, stated.text(), after.text())
+                       .toHtmlEscaped();
+    if (stated != after)
+        text += QStringLiteral(" <span style=\"color:#c00000\">Разница: %1.</span>")
+                    .arg((after - stated).text().toHtmlEscaped());
+    else
+        text += QStringLiteral(" Совпадает.");
+    return text;
 }
 
 void ImportDialog::updateBlankKinds()
@@ -281,48 +316,6 @@ void ImportDialog::setBlankKinds()
 void ImportDialog::rulesChanged()
 {
     m_model->applyRules(m_rulesPanel->rules());
-}
-
-// ---- Writing --------------------------------------------------------------------------------
-
-bool ImportDialog::importTicked()
-{
-    store::Database* db = m_frame.database();
-    if (!db || m_model->tickedCount() == 0 || !m_error->isHidden() || m_control)
-        return false;
-    const QString target = account();
-    // Kinds the books lack are offered once for the whole statement, as many as there are.
-    const auto loaded = m_frame.actions().read([&] { return store::newKinds(*db, m_model->rows()); });
-    if (!loaded)
-        return false;
-    const std::vector<store::NewKind>& kinds = *loaded;
-    bool addKinds = true;
-    if (!kinds.empty()) {
-        QStringList names;
-        for (std::size_t i = 0; i < std::min<std::size_t>(kinds.size(), 3); ++i)
-            names << QLatin1Char('"') + kinds[i].name + QLatin1Char('"');
-        if (kinds.size() > 3)
-            names << QStringLiteral("...");
-        addKinds = m_frame.prompter().question(
-            QStringLiteral("Импорт"), QStringLiteral("Новых видов, которых нет в справочниках: %1 (%2). Добавить их "
-                                                     "в справочники?")
-                                          .arg(kinds.size())
-                                          .arg(names.join(QStringLiteral(", "))));
-    }
-    int written = 0;
-    if (!m_frame.actions().run(db, QStringLiteral("импорт выписки"),
-                               [&] { written = store::importRows(*db, target, m_model->rows(), addKinds); }))
-        return false;
-    frame::writeSetting(kSection, kAccountKey, target);
-    if (!m_statementAccount.isEmpty())
-        frame::writeSetting(kSection, statementKey(m_statementAccount), target);
-    if (store::formatOfPath(m_path) == store::StatementFormat::Csv)
-        frame::writeSetting(kSection, csvKey(target), store::csvOptionsToText(m_csvBox->options()));
-    m_frame.prompter().message(QStringLiteral("Импорт"),
-                               QStringLiteral("На счет \"%1\" записано операций: %2.").arg(target).arg(written));
-    m_frame.reloadPage();
-    accept();
-    return true;
 }
 
 } // namespace vx::pages

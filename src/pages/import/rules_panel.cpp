@@ -63,7 +63,9 @@ RulesPanel::RulesPanel(frame::Frame& frame, QWidget* parent)
     ruleRow->addWidget(removeButton);
     rules->addLayout(ruleRow);
 
-    m_rules = store::rulesFromText(frame::readSetting(kSection, kRulesKey));
+    // A user who never had rules starts with the starter table; one who removed them all keeps none.
+    const QString kept = frame::readSetting(kSection, kRulesKey, QStringLiteral("starter"));
+    m_rules = kept == QLatin1String("starter") ? store::starterRules() : store::rulesFromText(kept);
     fill();
     connect(addButton, &QPushButton::clicked, this, &RulesPanel::add);
     connect(m_kind, &QLineEdit::returnPressed, this, &RulesPanel::add);

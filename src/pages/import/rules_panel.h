@@ -16,7 +16,7 @@ class Frame;
 namespace vx::pages {
 
 // The import's rules, "описание содержит → вид" per side: listed, added and removed, kept in the
-// user's settings (Import/Rules) at every change.
+// user's settings (Import/Rules) at every change; the starter rules until the user has any.
 class RulesPanel : public QGroupBox {
     Q_OBJECT
 public:
