@@ -113,9 +113,12 @@ std::vector<vx::store::StatementRow> monthStatement(vx::store::Database& db)
     const char* const texts[] = {"ПЯТЁРОЧКА %1 МОСКВА", "ЯНДЕКС ТАКСИ", "*%1 АПТЕКА 36,6", "ТЕАТР ЛЕНКОМ %1",
                                  "OZON.RU %1 MOSCOW RUS", "по карте", "ИП СИДОРОВ %1"};
     std::vector<vx::store::StatementRow> rows;
-    for (int i = 0; i < 2000; ++i)
-        rows.push_back({end.addDays(-(i % 30)), vx::store::Money::fromKopecks(-(1000 + 37 * i)),
-                        QString::fromUtf8(texts[i % 7]).arg(1000 + i % 9000), {}, i + 1});
+    for (int i = 0; i < 2000; ++i) {
+        QString text = QString::fromUtf8(texts[i % 7]);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(1000 + i % 9000);
+        rows.push_back({end.addDays(-(i % 30)), vx::store::Money::fromKopecks(-(1000 + 37 * i)), text, {}, i + 1});
+    }
     return rows;
 }
 
