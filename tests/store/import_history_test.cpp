@@ -145,6 +145,12 @@ TEST_F(ImportHistory, DuplicatesWithinThreeDaysOnAnyAccountOfTheCurrencyAndTrans
     EXPECT_TRUE(preview[4].duplicate);
     EXPECT_FALSE(preview[4].ticked);
     EXPECT_EQ(preview[4].transferWith, QStringLiteral("Кошелек"));
+
+    // A row of the entry's own day takes it before a row days away, whatever their order.
+    const std::vector<ImportRow> twice =
+        previewImport(*m_db, kCard, {spent("ПЯТЁРОЧКА 1", 250, QDate(2026, 4, 3)), spent("ПЯТЁРОЧКА 2", 250, QDate(2026, 4, 5))}, {});
+    EXPECT_FALSE(twice[0].duplicate);
+    EXPECT_TRUE(twice[1].duplicate);
 }
 
 // The measure of the history: a generated year whose last month of one account is held back, that

@@ -13,7 +13,8 @@ namespace vx::store {
 
 namespace {
 
-// Words banks add after the counterpart: cities, the country, "г." of a city.
+// Words banks add around the counterpart: cities, the country, "г." of a city, the kind of payment
+// and of company, small words. None of them tells one counterpart from another.
 const QSet<QString>& placeWords()
 {
     static const QSet<QString> words = [] {
@@ -23,7 +24,9 @@ const QSet<QString>& placeWords()
               "saint", "petersburg", "sankt", "peterburg", "екатеринбург", "ekaterinburg", "новосибирск",
               "novosibirsk", "казань", "kazan", "нижний", "новгород", "самара", "samara", "омск", "ростов", "дону",
               "краснодар", "krasnodar", "воронеж", "пермь", "уфа", "челябинск", "волгоград", "тверь", "тула", "rus",
-              "ru", "russia", "россия", "рф", "rf"})
+              "ru", "russia", "россия", "рф", "rf", "по", "на", "от", "для", "за", "карте", "карта", "картой",
+              "оплата", "покупка", "платеж", "ооо", "ип", "зао", "пао", "оао", "ао", "card", "pos", "payment",
+              "purchase"})
             s.insert(QString::fromUtf8(w));
         return s;
     }();

@@ -288,41 +288,44 @@ std::vector<ImportRow> previewImport(const Database& db, const QString& account,
     const auto key = [](Money in, Money out) { return in.isZero() ? -out.kopecks() : in.kopecks(); };
     for (std::size_t i = existing.size(); i-- > 0;) // a multi-hash gives the last inserted first
         byAmount.insert(key(existing[i].income, existing[i].expense), i);
-    for (ImportRow& row : out) {
-        if (row.account.isEmpty() || !row.row.date.isValid())
-            continue;
-        const qint64 currency = currencies.value(row.account).currencyId;
-        const Money in = row.row.amount.isNegative() ? Money() : row.row.amount;
-        const Money outgo = row.row.amount.isNegative() ? -row.row.amount : Money();
-        const std::int64_t k = key(in, outgo);
-        Existing* best = nullptr;
-        int bestRank = 0;
-        for (auto it = byAmount.constFind(k); it != byAmount.cend() && it.key() == k; ++it) {
-            Existing& e = existing[it.value()];
-            const qint64 days = std::abs(e.date.daysTo(row.row.date));
-            if (e.used || days > kDuplicateDays || e.income != in || e.expense != outgo ||
-                currencies.value(e.account).currencyId != currency)
+    // Same-day matches first, so that a row a day off does not take the entry of a row of its day.
+    for (const int reach : {0, kDuplicateDays}) {
+        for (ImportRow& row : out) {
+            if (row.duplicate || row.account.isEmpty() || !row.row.date.isValid())
                 continue;
-            const bool own = e.account == row.account;
-            const EntryRole role = entryRole(e.description);
-            const bool transferHalf = role == EntryRole::TransferIn || role == EntryRole::TransferOut;
-            const bool alike = (transferHalf && own) || similarTexts(row.row.text, e.description) ||
-                               similarTexts(row.row.text, e.comment) ||
-                               (!row.kind.isEmpty() && row.kind == e.description);
-            if (!alike)
-                continue;
-            const int rank = int(days) * 2 + (own ? 0 : 1);
-            if (!best || rank < bestRank) {
-                best = &e;
-                bestRank = rank;
+            const qint64 currency = currencies.value(row.account).currencyId;
+            const Money in = row.row.amount.isNegative() ? Money() : row.row.amount;
+            const Money outgo = row.row.amount.isNegative() ? -row.row.amount : Money();
+            const std::int64_t k = key(in, outgo);
+            Existing* best = nullptr;
+            int bestRank = 0;
+            for (auto it = byAmount.constFind(k); it != byAmount.cend() && it.key() == k; ++it) {
+                Existing& e = existing[it.value()];
+                const qint64 days = std::abs(e.date.daysTo(row.row.date));
+                if (e.used || days > reach || e.income != in || e.expense != outgo ||
+                    currencies.value(e.account).currencyId != currency)
+                    continue;
+                const bool own = e.account == row.account;
+                const EntryRole role = entryRole(e.description);
+                const bool transferHalf = role == EntryRole::TransferIn || role == EntryRole::TransferOut;
+                const bool alike = (transferHalf && own) || similarTexts(row.row.text, e.description) ||
+                                   similarTexts(row.row.text, e.comment) ||
+                                   (!row.kind.isEmpty() && row.kind == e.description);
+                if (!alike)
+                    continue;
+                const int rank = int(days) * 2 + (own ? 0 : 1);
+                if (!best || rank < bestRank) {
+                    best = &e;
+                    bestRank = rank;
+                }
             }
-        }
-        if (best) {
-            best->used = true;
-            row.duplicate = true;
-            row.ticked = false;
-            row.heldOn = best->account;
-            row.transferWith = transferCounterpart(best->description);
+            if (best) {
+                best->used = true;
+                row.duplicate = true;
+                row.ticked = false;
+                row.heldOn = best->account;
+                row.transferWith = transferCounterpart(best->description);
+            }
         }
     }
     return out;
