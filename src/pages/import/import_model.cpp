@@ -39,13 +39,6 @@ void ImportModel::applyRules(const std::vector<store::KindRule>& rules)
     allChanged();
 }
 
-void ImportModel::setAccounts(const std::vector<store::ImportRow>& rows)
-{
-    for (std::size_t i = 0; i < m_rows.size() && i < rows.size(); ++i)
-        m_rows[i].account = rows[i].account;
-    allChanged();
-}
-
 int ImportModel::tickedCount() const
 {
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const store::ImportRow& r) { return r.ticked; }));

@@ -24,8 +24,6 @@ public:
     const std::vector<store::ImportRow>& rows() const { return m_rows; }
     // New rules give new kinds, except where the user typed one.
     void applyRules(const std::vector<store::KindRule>& rules);
-    // Another chosen account for the rows no statement section names.
-    void setAccounts(const std::vector<store::ImportRow>& rows);
 
     int tickedCount() const;
     int duplicateCount() const;
