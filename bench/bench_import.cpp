@@ -1,10 +1,10 @@
 // Reading a bank statement next to reading its file's bytes, importing a statement whose every
 // row brings a kind of its own, and the proposals (kinds from the history, duplicates) for a
 // statement against a large household next to the bare reading of that history.
+#include "file/database.h"
+#include "file/household.h"
 #include "households.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/household.h"
 #include "store/import/statement.h"
 #include "store/import/kind_history.h"
 #include "store/import/statement_import.h"

@@ -1,11 +1,11 @@
 #include "cli/import_command.h"
 
 #include "documents/page_csv.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "frame/settings.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/import/statement_import.h"
 
 #include <QCommandLineParser>

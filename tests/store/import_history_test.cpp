@@ -1,7 +1,7 @@
+#include "file/database.h"
 #include "generator.h"
 #include "statements.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/import/kind_history.h"
 #include "store/import/statement.h"
 #include "store/import/statement_account.h"

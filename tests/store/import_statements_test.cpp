@@ -1,5 +1,5 @@
+#include "file/database.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/import/statement.h"
 #include "store/import/statement_import.h"
 #include "support/store_constants.h"

@@ -6,10 +6,10 @@
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
 //        vexalor_crash_writer FILE SEED import      imports a statement of 150 rows, each with a
 //                                                   kind of its own, into Кошелек again and again
-#include "store/database.h"
+#include "file/database.h"
+#include "file/transaction.h"
 #include "store/entries.h"
 #include "store/import/statement_import.h"
-#include "store/transaction.h"
 
 #include <QDate>
 #include <SQLiteCpp/Database.h>

@@ -1,5 +1,6 @@
 #include "pages/import/import_dialog.h"
 
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
@@ -10,7 +11,6 @@
 #include "pages/import/rules_panel.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/kinds.h"
 #include "store/limits.h"
 

@@ -1,5 +1,6 @@
 #include "pages/import/import_dialog.h"
 
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
@@ -8,7 +9,6 @@
 #include "pages/import/import_settings.h"
 #include "pages/import/rules_panel.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/import/statement_account.h"
 
 #include <QComboBox>

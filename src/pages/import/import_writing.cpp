@@ -1,5 +1,6 @@
 #include "pages/import/import_dialog.h"
 
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
@@ -7,7 +8,6 @@
 #include "pages/import/csv_layout_box.h"
 #include "pages/import/import_model.h"
 #include "pages/import/import_settings.h"
-#include "store/database.h"
 
 #include <QComboBox>
 #include <QLabel>

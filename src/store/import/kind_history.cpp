@@ -1,8 +1,8 @@
 #include "store/import/kind_history.h"
 
-#include "store/database.h"
+#include "file/database.h"
+#include "file/sqlite_text.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
 
 #include <QSet>
 #include <SQLiteCpp/Database.h>
