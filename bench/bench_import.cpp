@@ -1,10 +1,16 @@
-// Reading a bank statement next to reading its file's bytes, and importing a statement whose every
-// row brings a kind of its own.
+// Reading a bank statement next to reading its file's bytes, importing a statement whose every
+// row brings a kind of its own, and the proposals (kinds from the history, duplicates) for a
+// statement against a large household next to the bare reading of that history.
 #include "file/database.h"
 #include "file/household.h"
+#include "households.h"
 #include "store/accounts.h"
 #include "store/import/statement.h"
+#include "store/import/kind_history.h"
 #include "store/import/statement_import.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +104,60 @@ void BM_ImportDistinctKinds(benchmark::State& state)
     }
 }
 
+// A month's statement of 2,000 operations as the bank words them, in the household's last month.
+std::vector<vx::store::StatementRow> monthStatement(vx::store::Database& db)
+{
+    SQLite::Statement last(db.sql(), R"(SELECT max("Дата") FROM money)");
+    last.executeStep();
+    const QDate end = QDate::fromString(QString::fromStdString(last.getColumn(0).getString()), Qt::ISODate);
+    const char* const texts[] = {"ПЯТЁРОЧКА %1 МОСКВА", "ЯНДЕКС ТАКСИ", "*%1 АПТЕКА 36,6", "ТЕАТР ЛЕНКОМ %1",
+                                 "OZON.RU %1 MOSCOW RUS", "по карте", "ИП СИДОРОВ %1"};
+    std::vector<vx::store::StatementRow> rows;
+    for (int i = 0; i < 2000; ++i) {
+        QString text = QString::fromUtf8(texts[i % 7]);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(1000 + i % 9000);
+        rows.push_back({end.addDays(-(i % 30)), vx::store::Money::fromKopecks(-(1000 + 37 * i)), text, {}, i + 1});
+    }
+    return rows;
+}
+
+// The dialog's work before it shows a statement: the history read and every row's kind and
+// duplicate found (no rules, so that each row asks the history).
+void BM_ImportProposals(benchmark::State& state)
+{
+    const QString path = vx::bench::household(state.range(0));
+    auto db = vx::bench::open(path);
+    const QString account = vx::bench::largestAccount(*db).account;
+    const auto rows = monthStatement(*db);
+    for (auto _ : state) {
+        const vx::store::KindHistory history = vx::store::loadKindHistory(*db);
+        const auto preview = vx::store::previewImport(*db, account, rows, {}, &history);
+        benchmark::DoNotOptimize(preview.data());
+    }
+}
+
+// What the proposals must at least do: step through the history's rows with the bare library.
+void BM_ImportProposals_Bare(benchmark::State& state)
+{
+    const QString path = vx::bench::household(state.range(0));
+    SQLite::Database bare(path.toStdString(), SQLite::OPEN_READONLY);
+    vx::bench::keyBare(bare, path);
+    for (auto _ : state) {
+        SQLite::Statement q(bare, R"(SELECT "Описание", "Комментарий", "Приход" > 0 FROM money
+                                     WHERE "Комментарий" <> '' AND "Описание" <> '' ORDER BY ID DESC LIMIT ?)");
+        q.bind(1, vx::store::kHistoryEntries);
+        std::int64_t n = 0;
+        while (q.executeStep())
+            n += q.getColumn(1).size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ImportProposals)->Apply(vx::bench::applySizes);
+BENCHMARK(BM_ImportProposals_Bare)->Apply(vx::bench::applySizes);
 BENCHMARK(BM_ReadOfx)->Apply(statementSizes);
 BENCHMARK(BM_ReadOfx_Bare)->Apply(statementSizes);
 BENCHMARK(BM_ImportDistinctKinds)->Arg(20'000)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,43 @@ const char* const kExpense[] = {"Продукты", "Квартплата", "Т�
                                 "Прочие расходы"};
 const char* const kComments[] = {"", "", "", "", "по карте", "наличными", "к празднику", "в рассрочку"};
 
+// The bank's words for each kind's counterparts (kIncome, then kExpense, in order); a number, a
+// city or a card mask is added now and then, as banks do.
+const std::vector<std::vector<const char*>>& counterpartTexts()
+{
+    static const std::vector<std::vector<const char*>> texts = {
+        {"ЗАРПЛАТА ООО ВЕКТОР", "ЗАЧИСЛЕНИЕ З/П ВЕКТОР"},
+        {"ПРЕМИЯ ООО ВЕКТОР", "ГОДОВОЙ БОНУС ВЕКТОР"},
+        {"ПРОЦЕНТЫ ПО ВКЛАДУ", "КАПИТАЛИЗАЦИЯ ВКЛАДА"},
+        {"ПЕРЕВОД ОТ ИВАНОВА И.И.", "ПОДАРОК ОТ БАБУШКИ"},
+        {"ВОЗВРАТ ПОКУПКИ", "КЭШБЭК ЗА ПОКУПКИ"},
+        {"ПЯТЁРОЧКА", "ПЕРЕКРЁСТОК", "ВКУСВИЛЛ", "МАГНИТ У ДОМА"},
+        {"ЖКУ ОПЛАТА МОСЭНЕРГОСБЫТ", "МОСВОДОКАНАЛ", "ЕИРЦ ЕПД"},
+        {"ЯНДЕКС ТАКСИ", "МЕТРО ТРОЙКА", "АЗС ЛУКОЙЛ"},
+        {"МТС ОПЛАТА СВЯЗИ", "БИЛАЙН", "РОСТЕЛЕКОМ ИНТЕРНЕТ"},
+        {"СПОРТМАСТЕР", "GLORIA JEANS", "ZARA"},
+        {"АПТЕКА 36,6", "ГОРЗДРАВ", "ИНВИТРО"},
+        {"КИНО КАРО", "КОФЕЙНЯ ДАБЛБИ", "ТЕАТР ЛЕНКОМ"},
+        {"OZON.RU", "WILDBERRIES", "ПОЧТА РОССИИ"},
+    };
+    return texts;
+}
+
+template <typename Uniform>
+std::string counterpartText(int kindIndex, Uniform& uniform)
+{
+    const auto& list = counterpartTexts()[size_t(kindIndex)];
+    std::string text = list[size_t(uniform(0, std::int64_t(list.size()) - 1))];
+    switch (uniform(0, 4)) {
+    case 0: text += " " + std::to_string(uniform(10, 9999)); break;
+    case 1: text += " МОСКВА"; break;
+    case 2: text += " " + std::to_string(uniform(100, 999)) + " MOSCOW RUS"; break;
+    case 3: text = "*" + std::to_string(uniform(1000, 9999)) + " " + text; break;
+    default: break;
+    }
+    return text;
+}
+
 std::string accountName(int i)
 {
     const int n = int(std::size(kAccountNames));
@@ -43,8 +80,14 @@ std::string accountName(int i)
 }
 } // namespace
 
+QString heldBackAccount(const GeneratorOptions& o)
+{
+    return QString::fromStdString(accountName(std::max(1, o.accounts) > 3 ? 3 : 0));
+}
+
 void generateHousehold(const QString& path, const GeneratorOptions& o,
-                       const std::function<void(std::int64_t, std::int64_t)>& progress)
+                       const std::function<void(std::int64_t, std::int64_t)>& progress,
+                       std::vector<HeldBackRow>* heldBack)
 {
     store::createHousehold(path);
     auto db = store::Database::open(path);
@@ -187,12 +230,22 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
                 ++b;
             transfer(accounts[a], accounts[b], date, uniform(10, 2000) * 100);
         } else if (kind < 22) {
-            addMoney(accounts[a].name, date, kIncome[uniform(0, std::int64_t(std::size(kIncome)) - 1)],
-                     local(accounts[a], uniform(500, 30000) * 100 + uniform(0, 99)), 0, comment);
+            const auto which = uniform(0, std::int64_t(std::size(kIncome)) - 1);
+            std::string text;
+            if (o.counterparts)
+                text = counterpartText(int(which), uniform);
+            addMoney(accounts[a].name, date, kIncome[which],
+                     local(accounts[a], uniform(500, 30000) * 100 + uniform(0, 99)), 0,
+                     o.counterparts ? text.c_str() : comment);
             ++written;
         } else {
-            addMoney(accounts[a].name, date, kExpense[uniform(0, std::int64_t(std::size(kExpense)) - 1)], 0,
-                     std::max<std::int64_t>(1, local(accounts[a], uniform(10, 3000) * 100 + uniform(0, 99))), comment);
+            const auto which = uniform(0, std::int64_t(std::size(kExpense)) - 1);
+            std::string text;
+            if (o.counterparts)
+                text = counterpartText(int(std::size(kIncome) + which), uniform);
+            addMoney(accounts[a].name, date, kExpense[which], 0,
+                     std::max<std::int64_t>(1, local(accounts[a], uniform(10, 3000) * 100 + uniform(0, 99))),
+                     o.counterparts ? text.c_str() : comment);
             ++written;
         }
         if (progress && (written % 100000 == 0 || written == total))
@@ -358,6 +411,28 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
             limit.bind(4, std::int64_t(95000) * 100);
             limit.exec();
         }
+    }
+    if (o.holdBackLastMonth) {
+        // The last month of the held-back account's own income and expense leaves the file for the
+        // statement; transfers and debts stay (they have other halves).
+        const std::string from = store::isoDate(QDate(last.year(), last.month(), 1)).toStdString();
+        const std::string account = heldBackAccount(o).toStdString();
+        const char* const where = R"( FROM money WHERE "Счет" = ? AND "Дата" >= ? AND "Описание" NOT LIKE 'Перевод%'
+                                      AND ID NOT IN (SELECT "Счет_ID" FROM loans) AND ID NOT IN (SELECT "Счет_ID" FROM loans_T)
+                                      AND "Описание" NOT LIKE '%олг%')";
+        SQLite::Statement held(sql, std::string(R"(SELECT "Дата", "Приход" - "Расход", "Описание", "Комментарий")") +
+                                        where + " ORDER BY \"Дата\", ID");
+        held.bind(1, account);
+        held.bind(2, from);
+        while (held.executeStep())
+            if (heldBack)
+                heldBack->push_back({QDate::fromString(QString::fromStdString(held.getColumn(0).getString()), Qt::ISODate),
+                                     held.getColumn(1).getInt64(), QString::fromStdString(held.getColumn(3).getString()),
+                                     QString::fromStdString(held.getColumn(2).getString())});
+        SQLite::Statement drop(sql, std::string("DELETE") + where);
+        drop.bind(1, account);
+        drop.bind(2, from);
+        drop.exec();
     }
     store::upgradeSchema(sql); // recreates the indexes and the totals
     tx.commit();

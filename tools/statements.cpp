@@ -112,6 +112,26 @@ QByteArray csv(const std::vector<Operation>& ops)
 
 } // namespace
 
+void writeHeldBackStatement(const std::vector<HeldBackRow>& rows, const QString& path)
+{
+    std::vector<Operation> ops;
+    for (const HeldBackRow& r : rows)
+        ops.push_back({r.date, store::Money::fromKopecks(r.kopecks), r.text});
+    const QDate from = ops.empty() ? QDate::currentDate() : ops.front().date;
+    const QDate to = ops.empty() ? from : ops.back().date;
+    const QByteArray statement = ofx(ops, from, to);
+    save(path, statement);
+    // Each <STMTTRN> starts a line of its own: its line number is the row's.
+    QString kinds = QStringLiteral("строка;вид\r\n");
+    int line = 1, row = 0;
+    for (const QByteArray& l : statement.split('\n')) {
+        if (l.startsWith("<STMTTRN>") && row < int(rows.size()))
+            kinds += QStringLiteral("%1;%2\r\n").arg(line).arg(rows[size_t(row++)].kind);
+        ++line;
+    }
+    save(path + QStringLiteral(".kinds.csv"), kinds.toUtf8());
+}
+
 void writeDemoStatements(const QString& householdPath, const QString& folder, const QDate& lastDate)
 {
     auto db = store::Database::open(householdPath);

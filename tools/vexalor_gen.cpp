@@ -3,6 +3,10 @@
 //                                           demo-statement.ofx and demo-statement.csv
 //   vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] FILE
 //   --password P (with either) writes the household encrypted with that password
+//   --counterparts (with --entries) gives each income and expense a bank's text as its comment
+//   --hold-back STATEMENT.ofx (with --entries) keeps the last month of "Счет в банке" out of the
+//                                           file and writes it as that statement, with the
+//                                           generator's kinds in STATEMENT.ofx.kinds.csv
 // The same options and end date (today by default) give the same file.
 #include "generator.h"
 #include "statements.h"
@@ -21,6 +25,7 @@ int main(int argc, char** argv)
     vx::tools::GeneratorOptions o;
     QString path;
     QString password;
+    QString heldBackPath;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -43,6 +48,15 @@ int main(int argc, char** argv)
                 std::fputs("vexalor-gen: --end takes a date as yyyy-MM-dd\n", stderr);
                 return 2;
             }
+        } else if (a == "--counterparts") {
+            o.counterparts = true;
+        } else if (a == "--hold-back") {
+            heldBackPath = QString::fromLocal8Bit(next().c_str());
+            o.counterparts = o.holdBackLastMonth = true;
+            if (heldBackPath.isEmpty()) {
+                std::fputs("vexalor-gen: --hold-back takes a statement file\n", stderr);
+                return 2;
+            }
         } else if (a == "--password") {
             password = QString::fromLocal8Bit(next().c_str());
             if (password.isEmpty()) {
@@ -51,7 +65,7 @@ int main(int argc, char** argv)
             }
         } else if (a == "--help" || a == "-h") {
             std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] "
-                      "[--password P] FILE");
+                      "[--counterparts] [--hold-back STATEMENT.ofx] [--password P] FILE");
             return 0;
         } else {
             path = QString::fromLocal8Bit(argv[i]);
@@ -62,11 +76,18 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool loud = o.entries >= 100000;
+    if (o.demo && (o.counterparts || o.holdBackLastMonth)) {
+        std::fputs("vexalor-gen: --counterparts and --hold-back go with --entries, not --demo\n", stderr);
+        return 2;
+    }
     try {
+        std::vector<vx::tools::HeldBackRow> heldBack;
         vx::tools::generateHousehold(path, o, [loud](std::int64_t done, std::int64_t total) {
             if (loud)
                 std::fprintf(stderr, "\r%lld / %lld entries", static_cast<long long>(done), static_cast<long long>(total));
-        });
+        }, &heldBack);
+        if (!heldBackPath.isEmpty())
+            vx::tools::writeHeldBackStatement(heldBack, heldBackPath);
         if (o.demo)
             vx::tools::writeDemoStatements(path, QFileInfo(path).absolutePath(),
                                            o.lastDate.isValid() ? o.lastDate : QDate::currentDate());

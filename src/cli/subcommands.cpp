@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 #include "cli/export_command.h"
 #include "cli/find_command.h"
+#include "cli/import_command.h"
 #include "cli/report_command.h"
 
 namespace vx::cli {
@@ -14,6 +15,7 @@ const std::vector<Subcommand>& subcommands()
         reportCommand(),
         checkCommand(),
         findCommand(),
+        importCommand(),
     };
     return all;
 }

@@ -8,8 +8,12 @@
 #include "frame/prompter.h"
 #include "store/undo_check.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 #include <SQLiteCpp/Exception.h>
+#include <exception>
 
 namespace vx::frame {
 
@@ -76,6 +80,37 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
         action();
         tx.commit();
         kept = recording.keep(name);
+    }, kWriteFailure);
+    if (kept)
+        historyChanged();
+    return done;
+}
+
+bool ActionRunner::runOffThread(store::Database& db, const QString& name, const std::function<void()>& action)
+{
+    bool kept = false;
+    std::exception_ptr failure;
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&] {
+        try {
+            store::UndoHistory::Recording recording(db);
+            store::WriteTransaction tx(db.sql());
+            action();
+            tx.commit();
+            kept = recording.keep(name);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    if (!watcher.isFinished())
+        loop.exec();
+    watcher.waitForFinished();
+    // The failure is said here, on the window's thread.
+    const bool done = guarded([&] {
+        if (failure)
+            std::rethrow_exception(failure);
     }, kWriteFailure);
     if (kept)
         historyChanged();

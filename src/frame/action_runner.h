@@ -24,6 +24,10 @@ public:
     // without one the step is called "изменение".
     bool run(store::Database* db, const std::function<void()>& action);
     bool run(store::Database* db, const QString& name, const std::function<void()>& action);
+    // As run with a database, the action on another thread while the caller's event loop turns, so
+    // that the window is drawn and a "Отмена" of the caller's can be pressed. Nothing else may use
+    // db until it returns (a modal dialog calls it with its own buttons disabled).
+    bool runOffThread(store::Database& db, const QString& name, const std::function<void()>& action);
     // A read that gives back what f returns; nothing when it failed, the failure said as for run
     // without a database.
     template <typename F>

@@ -184,7 +184,12 @@ TEST_F(FilesCli, NoSubcommandDiesOnADamagedFile)
         {"export", "register", kWallet, "--format", "html", "--output", pathOf("o.htm")},
         {"export", "accounts", "--format", "csv", "--output", pathOf("o.csv")},
         {"find", "--text", "а", "--format", "csv", "--output", pathOf("o.csv")},
+        {"import", "--account", kWallet, "--dry-run", pathOf("s.ofx")},
+        {"import", "--account", kWallet, "--allow-unfiled", pathOf("s.ofx")},
     };
+    test::writeBytes(pathOf("s.ofx"), QStringLiteral("<OFX><BANKTRANLIST><STMTTRN><DTPOSTED>20250110<TRNAMT>-10<NAME>Кафе"
+                                                     "</STMTTRN></BANKTRANLIST></OFX>\n")
+                                          .toUtf8());
     for (int n = 0; n < files; ++n) {
         QString kind;
         const QByteArray file = test::damagedCopy(healthy, n, rng, &kind);

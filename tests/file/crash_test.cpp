@@ -180,3 +180,35 @@ TEST_F(Crashes, APasswordChangeKilledAtRandomMomentsLeavesTheOldFileOrTheNew)
         m_db.reset();
     }
 }
+
+// An import killed anywhere in its writes leaves every row and kind of a statement or none.
+TEST_F(Crashes, AnImportKilledAtRandomMomentsWritesAWholeStatementOrNothing)
+{
+    const QString path = pathOf(QStringLiteral("import.vxl"));
+    makeHousehold(QFileInfo(path).fileName());
+    addAccount(QStringLiteral("Кошелек"), Money());
+    const qint64 kindsBefore = m_db->sql().execAndGet("SELECT count(*) FROM spr_rash").getInt64();
+    m_db.reset();
+    std::mt19937 rng(34);
+    qint64 written = 0;
+    for (int k = 0; k < std::max(5, killCount() / 3); ++k) {
+        SCOPED_TRACE(k);
+        QProcess writer;
+        writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(rng()), QStringLiteral("import")});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(5 + rng() % 300);
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_NE(judgeJournal(path, {}), JournalVerdict::Foreign);
+        auto db = Database::open(path);
+        ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+        for (const TotalsDifference& d : checkFile(*db).totals)
+            ADD_FAILURE() << differenceText(d).toStdString();
+        const qint64 rows = db->sql().execAndGet("SELECT count(*) FROM money").getInt64();
+        const qint64 kinds = db->sql().execAndGet("SELECT count(*) FROM spr_rash").getInt64() - kindsBefore;
+        EXPECT_EQ(rows % 150, 0);
+        EXPECT_EQ(kinds, rows);
+        written = rows;
+    }
+    EXPECT_GT(written, 0); // the kills fell while statements were being written
+}

@@ -2,6 +2,7 @@
 #include "file/database.h"
 #include "file/household.h"
 #include "frame/main_window.h"
+#include "frame/settings.h"
 #include "pages/import/import_dialog.h"
 #include "pages/import/import_model.h"
 #include "store/accounts.h"
@@ -21,6 +22,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -43,9 +46,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 
-// A household with Кошелек and Карта, on Карта an expense already entered by hand.
+// A household with Кошелек and Карта, on Карта an expense already entered by hand; the user has
+// no rules (the starter rules are tried on their own).
 QString household(WidgetFixture& f)
 {
+    frame::writeSetting(QStringLiteral("Import"), QStringLiteral("Rules"), QStringLiteral("[]"));
     const QString path = f.makeHousehold(QStringLiteral("h.vxl"));
     auto db = store::Database::open(path);
     store::createAccount(*db, {QStringLiteral("Кошелек"), QStringLiteral("0"), 1});
@@ -92,6 +97,9 @@ private Q_SLOTS:
     void csvLayoutChosenReportedAndRemembered();
     void readOnAnotherThreadCancelledOrSaysWhyEmpty();
     void rowsWithoutAKindAndTheStatementsOwnAccount();
+    void askedBeforeRowsWithoutAKindAndTheirMarkFollowsRules();
+    void severalAccountsOfAQifAndTheClosingBalance();
+    void starterRulesForAUserWithoutRules();
 
 private:
     void driveDialog(ImportDialog* dlg, bool& worked);
@@ -143,10 +151,12 @@ void ImportTest::menuItemPreviewRulesAndImport()
     QCOMPARE(grid->model()->rowCount(), 3);
     ImportDialog again(w2, &w2);
     QCOMPARE(child<QTableWidget>(&again, "rulesTable")->rowCount(), 1);
-    QCOMPARE(child<QComboBox>(&again, "accountCombo")->currentText(), kCard);
+    // No account is chosen before the statement says which; this one went to Карта.
+    QCOMPARE(child<QComboBox>(&again, "accountCombo")->currentIndex(), -1);
     // Importing the same statement again finds every row there already.
     again.setFile(statement);
     again.waitForRead();
+    QCOMPARE(child<QComboBox>(&again, "accountCombo")->currentText(), kCard);
     QCOMPARE(again.model()->duplicateCount(), 3);
     QVERIFY(!child<QPushButton>(&again, "importButton")->isEnabled());
     QVERIFY(f.prompter.allUsed());
@@ -178,12 +188,12 @@ void ImportTest::driveDialog(ImportDialog* dlg, bool& worked)
     child<QLineEdit>(dlg, "ruleKindEdit")->setText(QStringLiteral("Здоровье"));
     QTest::mouseClick(child<QPushButton>(dlg, "addRuleButton"), Qt::LeftButton);
     QCOMPARE(m->index(2, ImportModel::Kind).data().toString(), QStringLiteral("Здоровье"));
-    QCOMPARE(m->index(2, ImportModel::Mark).data().toString(), QString());
+    QCOMPARE(m->index(2, ImportModel::Mark).data().toString(), QStringLiteral("по правилу"));
     QCOMPARE(child<QTableWidget>(dlg, "rulesTable")->rowCount(), 1);
     // A kind typed into the grid stays whatever the rules say.
     QVERIFY(m->setData(m->index(1, ImportModel::Kind), QStringLiteral("Зарплата")));
     QCOMPARE(child<QLabel>(dlg, "summaryLabel")->text(),
-             QStringLiteral("Операций: 3, отмечено для импорта: 2, уже есть на счете: 1"));
+             QStringLiteral("Операций: 3, отмечено для импорта: 2, без вида: 0, уже есть: 1"));
 
     QTest::mouseClick(child<QPushButton>(dlg, "importButton"), Qt::LeftButton);
     worked = true;
@@ -223,7 +233,10 @@ void ImportTest::csvLayoutChosenReportedAndRemembered()
         QCOMPARE(dlg.model()->rowCount(), 2);
         QCOMPARE(dlg.model()->index(0, ImportModel::Text).data().toString(), QStringLiteral("ООО \"Ромашка\"; обед"));
         QCOMPARE(dlg.model()->index(1, ImportModel::Amount).data().toString(), QStringLiteral("12.30"));
+        f.prompter.answers = {true};
         QVERIFY(dlg.importTicked());
+        QCOMPARE(f.prompter.questions.takeFirst(),
+                 QStringLiteral("Импорт|2 операции без вида. Импортировать их без вида?"));
     }
     QCOMPARE(cardEntries(w).size(), std::size_t(3));
     QCOMPARE(cardEntries(w)[1], QStringLiteral("07.03.2026|||350.00 руб.|ООО \"Ромашка\"; обед"));
@@ -354,23 +367,162 @@ void ImportTest::rowsWithoutAKindAndTheStatementsOwnAccount()
     QCOMPARE(r.description(0), QStringLiteral("Прочие расходы"));
     QCOMPARE(r.description(1), QStringLiteral("Зарплата"));
 
-    // Another statement goes to Карта, which the dialog then offers first ...
+    // Another statement of the same operations goes to Карта: those on the wallet are found there
+    // (any account of the currency), the kinds learned from the first import come "как раньше".
     {
         ImportDialog dlg(w, &w);
         child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
         dlg.setFile(statement("other.ofx", "99"));
         dlg.waitForRead();
+        ImportModel* m = dlg.model();
+        QCOMPARE(m->index(0, ImportModel::Mark).data().toString(), QStringLiteral("Дубликат (на счете \"Кошелек\")"));
+        QCOMPARE(m->index(2, ImportModel::Kind).data().toString(), QStringLiteral("Зарплата"));
+        QCOMPARE(m->index(2, ImportModel::Mark).data().toString(), QStringLiteral("Дубликат (на счете \"Кошелек\")"));
+        QCOMPARE(m->tickedCount(), 1);
+        f.prompter.answers = {true};
         QVERIFY(dlg.importTicked());
+        QCOMPARE(f.prompter.questions.takeFirst(), QStringLiteral("Импорт|1 операция без вида. Импортировать их без вида?"));
     }
-    // ... except for a statement of an account imported before: it goes where it went then.
+    // A statement of an account imported before goes where it went then, and every row of it is
+    // in the household now.
     ImportDialog dlg(w, &w);
-    QCOMPARE(child<QComboBox>(&dlg, "accountCombo")->currentText(), kCard);
     dlg.setFile(first);
     dlg.waitForRead();
     QCOMPARE(child<QComboBox>(&dlg, "accountCombo")->currentText(), wallet);
-    QCOMPARE(dlg.model()->duplicateCount(), 2);
+    QCOMPARE(dlg.model()->duplicateCount(), 3);
     f.prompter.messages.clear();
     QVERIFY(f.prompter.allUsed());
+}
+
+void ImportTest::askedBeforeRowsWithoutAKindAndTheirMarkFollowsRules()
+{
+    WidgetFixture f;
+    auto& w = f.start(household(f));
+    const QString statement = f.pathOf(QStringLiteral("s.ofx"));
+    writeFile(statement, QStringLiteral("<OFX><BANKACCTFROM><ACCTID>777</BANKACCTFROM><BANKTRANLIST>\n"
+                                        "<STMTTRN><DTPOSTED>20260410<TRNAMT>-10.00<NAME>Кафе Ромашка</STMTTRN>\n"
+                                        "<STMTTRN><DTPOSTED>20260411<TRNAMT>-20.00<NAME>Кино</STMTTRN>\n"
+                                        "</BANKTRANLIST></OFX>\n")
+                             .toUtf8());
+    ImportDialog dlg(w, &w);
+    dlg.setFile(statement);
+    dlg.waitForRead();
+    ImportModel* m = dlg.model();
+    QCOMPARE(m->blankKindCount(), 2);
+    // No account fits the statement's: none is chosen, and "Импортировать" asks for one.
+    QCOMPARE(child<QComboBox>(&dlg, "accountCombo")->currentIndex(), -1);
+    QVERIFY(!dlg.importTicked());
+    QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Импорт|Выберите счет, на который записать операции."));
+    child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
+    dlg.waitForRead();
+
+    // Rows without a kind are not written unasked; "Нет" goes back to the preview.
+    f.prompter.answers = {false};
+    QVERIFY(!dlg.importTicked());
+    QCOMPARE(f.prompter.questions.takeFirst(), QStringLiteral("Импорт|2 операции без вида. Импортировать их без вида?"));
+    QCOMPARE(cardEntries(w).size(), std::size_t(1));
+
+    // A rule changes the row's kind, its mark and colour at once, and the counts with them.
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    QCOMPARE(m->index(0, ImportModel::Mark).data().toString(), QStringLiteral("Без вида"));
+    QVERIFY(m->index(0, ImportModel::Kind).data(Qt::BackgroundRole).isValid());
+    child<QLineEdit>(&dlg, "ruleTextEdit")->setText(QStringLiteral("ромашка"));
+    child<QLineEdit>(&dlg, "ruleKindEdit")->setText(QStringLiteral("Развлечения"));
+    QTest::mouseClick(child<QPushButton>(&dlg, "addRuleButton"), Qt::LeftButton);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.last().at(1).toModelIndex().column(), int(ImportModel::ColumnCount) - 1);
+    QCOMPARE(m->index(0, ImportModel::Mark).data().toString(), QStringLiteral("по правилу"));
+    QVERIFY(!m->index(0, ImportModel::Kind).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(child<QLabel>(&dlg, "summaryLabel")->text(),
+             QStringLiteral("Операций: 2, отмечено для импорта: 2, без вида: 1, уже есть: 0"));
+
+    f.prompter.answers = {true};
+    QVERIFY(dlg.importTicked());
+    QCOMPARE(f.prompter.questions.takeFirst(), QStringLiteral("Импорт|1 операция без вида. Импортировать их без вида?"));
+    QCOMPARE(cardEntries(w).size(), std::size_t(3));
+    f.prompter.messages.clear();
+    QVERIFY(f.prompter.allUsed());
+}
+
+void ImportTest::severalAccountsOfAQifAndTheClosingBalance()
+{
+    WidgetFixture f;
+    auto& w = f.start(household(f));
+    // The program's own export of two accounts, and one the household does not have.
+    const QString qif = f.pathOf(QStringLiteral("all.qif"));
+    writeFile(qif, QStringLiteral("!Account\nNКошелек\nTBank\n^\n!Type:Bank\nD01.04.2026\nT-5\nPА\nLПродукты\n^\n"
+                                  "!Account\nNКарта\nTBank\n^\n!Type:Bank\nD02.04.2026\nT-6\nPБ\nLПродукты\n^\n"
+                                  "!Account\nNВклад\nTBank\n^\n!Type:Bank\nD03.04.2026\nT-7\nPВ\nLПродукты\n^\n")
+                       .toUtf8());
+    {
+        ImportDialog dlg(w, &w);
+        dlg.show();
+        dlg.setFile(qif);
+        dlg.waitForRead();
+        auto* note = child<QLabel>(&dlg, "accountsNote");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("В файле 3 счетов (Кошелек, Карта, Вклад).")),
+                 qPrintable(note->text()));
+        QVERIFY(!child<QTableView>(&dlg, "previewGrid")->isColumnHidden(ImportModel::Account));
+        ImportModel* m = dlg.model();
+        QCOMPARE(m->index(0, ImportModel::Account).data().toString(), QStringLiteral("Кошелек"));
+        QCOMPARE(m->index(1, ImportModel::Account).data().toString(), kCard);
+        QCOMPARE(m->index(2, ImportModel::Account).data().toString(), QString());
+        child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
+        dlg.waitForRead();
+        QCOMPARE(m->index(2, ImportModel::Account).data().toString(), kCard);
+        QVERIFY(dlg.importTicked());
+        QCOMPARE(f.prompter.messages.takeFirst(), QStringLiteral("Импорт|На счета (2) записано операций: 3."));
+    }
+    QCOMPARE(store::loadRegister(*w.database(), QStringLiteral("Кошелек")).size(), std::size_t(1));
+    QCOMPARE(cardEntries(w).size(), std::size_t(3));
+
+    // The closing balance the statement states beside the account's after the import.
+    const QString ofxPath = f.pathOf(QStringLiteral("b.ofx"));
+    const auto withBalance = [&](const char* balance) {
+        writeFile(ofxPath, QStringLiteral("<OFX><BANKACCTFROM><ACCTID>555</BANKACCTFROM><BANKTRANLIST>\n"
+                                          "<STMTTRN><DTPOSTED>20260410<TRNAMT>-100.00<NAME>Кафе</STMTTRN>\n"
+                                          "</BANKTRANLIST><LEDGERBAL><BALAMT>%1<DTASOF>20260430</LEDGERBAL></OFX>\n")
+                               .arg(QString::fromLatin1(balance))
+                               .toUtf8());
+    };
+    ImportDialog dlg(w, &w);
+    dlg.show();
+    child<QComboBox>(&dlg, "accountCombo")->setCurrentText(kCard);
+    auto* label = child<QLabel>(&dlg, "balanceLabel");
+    withBalance("-1351.50"); // -1234.50 - 6 - 7 - 100 - 4 (one operation the file of the bank has and ours not)
+    dlg.setFile(ofxPath);
+    dlg.waitForRead();
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Остаток по выписке на 30.04.2026: -1351.50; на счете после импорта: "
+                                           "-1347.50. <span style=\"color:#c00000\">Разница: 4.00.</span>"));
+    withBalance("-1347.50");
+    dlg.setFile(ofxPath);
+    dlg.waitForRead();
+    QVERIFY(label->text().endsWith(QStringLiteral("после импорта: -1347.50. Совпадает.")));
+    // Unticked, the row leaves the account's figure.
+    QVERIFY(dlg.model()->setData(dlg.model()->index(0, ImportModel::Tick), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(label->text().contains(QStringLiteral("после импорта: -1247.50.")));
+}
+
+void ImportTest::starterRulesForAUserWithoutRules()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("new.vxl"));
+    {
+        auto db = store::Database::open(path);
+        store::createAccount(*db, {QStringLiteral("Кошелек"), QStringLiteral("0"), 1});
+    }
+    auto& w = f.start(path);
+    ImportDialog dlg(w, &w);
+    auto* table = child<QTableWidget>(&dlg, "rulesTable");
+    QCOMPARE(table->rowCount(), int(store::starterRules().size()));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Продукты"));
+    // Removed like any rule, and gone for good: no starter rules come back.
+    table->setCurrentCell(0, 0);
+    QTest::mouseClick(child<QPushButton>(&dlg, "removeRuleButton"), Qt::LeftButton);
+    ImportDialog again(w, &w);
+    QCOMPARE(child<QTableWidget>(&again, "rulesTable")->rowCount(), int(store::starterRules().size()) - 1);
 }
 
 QTEST_MAIN(ImportTest)

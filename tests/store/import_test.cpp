@@ -118,9 +118,12 @@ TEST(StatementText, AmountsWithGroupingCommasAndSigns)
         {"1 234,56", rub(1234.56)}, {"1\u00a0234,56", rub(1234.56)},
         {"1,234.56", rub(1234.56)}, {"1.234,56", rub(1234.56)},
         {"+12", rub(12)},           {"\u22125,00", rub(-5)},
-        {"(7.50)", rub(-7.5)},      {"1,234", rub(1234)},
+        {"(7.50)", rub(-7.5)},      {"1,234", std::nullopt},
         {"12.50 руб.", rub(12.5)},  {"-0.5", rub(-0.5)},
-        {"12.345", rub(12345)},     {"1.2.3", std::nullopt},
+        {"12.345", std::nullopt},   {"1.2.3", std::nullopt},
+        {"1.005", std::nullopt},    {"+-5", std::nullopt},
+        {"(-5)", std::nullopt},     {"1.234.567", rub(1234567)},
+        {"1,234,567.5", rub(1234567.5)}, {"+ 5", rub(5)},
         {"abc", std::nullopt},      {"", std::nullopt},
         {"12..5", std::nullopt},    {"1.0001", std::nullopt},
     };
@@ -406,14 +409,19 @@ TEST_F(Import, DuplicatesMarkedUntickedAndSkipped)
     EXPECT_EQ(importRows(*m_db, kCard, preview), 0);
     EXPECT_EQ(tableRows("money").size(), 4);
 
-    // Two like operations in the statement and one in the account (another account's does not
-    // count): only one is a duplicate.
+    // Two like operations in the statement and one in the account (a row of no account of the
+    // household does not count): only one is a duplicate. The same operation entered on another
+    // rouble account is one too (a statement imported into the wrong account before).
     const std::vector<StatementRow> twice = {{QDate(2026, 3, 2), rub(-1234.5), QStringLiteral("Пятерочка"), {}, 1},
                                              {QDate(2026, 3, 2), rub(-1234.5), QStringLiteral("Пятерочка"), {}, 2}};
     addMoney(kCard, QDate(2026, 3, 2), QStringLiteral("Пятерочка"), rub(0), rub(1234.5));
     addMoney(QStringLiteral("Другой"), QDate(2026, 3, 2), QStringLiteral("Пятерочка"), rub(0), rub(1234.5));
     preview = previewImport(*m_db, kCard, twice, {});
     EXPECT_EQ(int(preview[0].duplicate) + int(preview[1].duplicate), 1);
+    addAccount(QStringLiteral("Другой"), rub(0));
+    preview = previewImport(*m_db, kCard, twice, {});
+    EXPECT_TRUE(preview[0].duplicate && preview[1].duplicate);
+    EXPECT_EQ(preview[0].heldOn + preview[1].heldOn, kCard + QStringLiteral("Другой"));
 
     EXPECT_TRUE(similarTexts(QStringLiteral("ПЯТЁРОЧКА 1234"), QStringLiteral("пятерочка, 1234!")));
     EXPECT_TRUE(similarTexts(QStringLiteral("Оплата мобильной связи МТС"), QStringLiteral("МТС мобильной связи")));

@@ -4,9 +4,12 @@
 //        vexalor_crash_writer FILE SEED passwords   sets the passwords "a", "b" and none in turn,
 //                                                   each writing the file anew
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
+//        vexalor_crash_writer FILE SEED import      imports a statement of 150 rows, each with a
+//                                                   kind of its own, into Кошелек again and again
 #include "file/database.h"
 #include "file/transaction.h"
 #include "store/entries.h"
+#include "store/import/statement_import.h"
 
 #include <QDate>
 #include <SQLiteCpp/Database.h>
@@ -33,6 +36,20 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         for (int i = 0;; ++i)
             db->setPassword(i % 3 == 2 ? QString() : QString::fromLatin1(i % 3 ? "b" : "a"));
+    }
+    if (argc == 4 && std::strcmp(argv[3], "import") == 0) {
+        auto db = Database::open(path);
+        db->sql().exec("PRAGMA cache_size = 10");
+        std::puts("ready");
+        std::fflush(stdout);
+        for (int round = 0;; ++round) {
+            std::vector<StatementRow> rows;
+            for (int i = 0; i < 150; ++i)
+                rows.push_back({QDate(2024, 1, 1).addDays(i % 28), Money::fromKopecks(-(100 + round * 1000 + i)),
+                                QStringLiteral("Магазин %1").arg(i), QStringLiteral("Вид %1 %2 %3").arg(QString::fromLatin1(argv[2])).arg(round).arg(i),
+                                i + 1});
+            importRows(*db, QStringLiteral("Кошелек"), previewImport(*db, QStringLiteral("Кошелек"), rows, {}));
+        }
     }
     auto db = Database::open(path, argc == 4 ? FileKey::forFile(path, QString::fromLocal8Bit(argv[3])) : FileKey());
     std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[2])));

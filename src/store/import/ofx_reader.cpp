@@ -135,7 +135,7 @@ std::optional<Money> ofxAmount(const QByteArray& v)
 struct Transaction {
     int line = 0;
     QByteArray posted, user, amount, name, memo;
-    int postedLine = 0, userLine = 0, amountLine = 0;
+    int postedLine = 0, userLine = 0, amountLine = 0, nameLine = 0, memoLine = 0;
 };
 
 struct Element {
@@ -152,6 +152,7 @@ public:
     int operations() const { return int(m_operationLines.size()); }
     const std::vector<int>& operationLines() const { return m_operationLines; }
     int investmentLine() const { return m_investmentLine; }
+    const StatementFacts& facts() const { return m_facts; }
 
 private:
     void advanceTo(qsizetype to);
@@ -160,7 +161,7 @@ private:
     void open(const Element& e);
     void close(const QByteArray& name);
     void finishTransaction();
-    QString text(const QByteArray& value) const;
+    QString text(const QByteArray& value, int line) const;
     [[noreturn]] void truncated() const;
 
     const QByteArray& m_bytes;
@@ -174,6 +175,7 @@ private:
     std::vector<int> m_operationLines; // each <STMTTRN> and investment <INVTRAN>, in order
     bool m_investment = false;
     int m_investmentLine = 0;
+    StatementFacts m_facts;
 };
 
 void OfxScanner::advanceTo(qsizetype to)
@@ -200,13 +202,19 @@ void OfxScanner::readHeader(qsizetype firstTag)
     m_charset = encoding == Charset::Utf8 ? Charset::Utf8 : charset;
 }
 
-QString OfxScanner::text(const QByteArray& value) const
+QString OfxScanner::text(const QByteArray& value, int line) const
 {
     QString t;
     switch (m_charset) {
-    case Charset::Utf8:
-        t = QString::fromUtf8(value);
+    case Charset::Utf8: {
+        // A header that says UTF-8 over text in another code page would give garbled names.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        t = utf8.decode(value);
+        if (utf8.hasError())
+            throw StatementError(line, QStringLiteral("текст не в кодировке UTF-8, которую называет заголовок "
+                                                      "файла. Выписка не прочитана: возьмите ее в банке заново."));
         break;
+    }
     case Charset::Cp1251:
         t = decodeText(value, TextEncoding::Windows1251);
         break;
@@ -235,8 +243,16 @@ void OfxScanner::truncated() const
 
 void OfxScanner::leaf(const Element& e, const QByteArray& value)
 {
-    if (!m_transaction)
+    if (!m_transaction) {
+        // The closing balance: <LEDGERBAL><BALAMT>...<DTASOF>...; one that cannot be read is not shown.
+        if (!m_stack.empty() && m_stack.back().name == "LEDGERBAL") {
+            if (e.name == "BALAMT")
+                m_facts.closingBalance = ofxAmount(value);
+            else if (e.name == "DTASOF")
+                m_facts.balanceDate = ofxDate(value);
+        }
         return;
+    }
     Transaction& t = *m_transaction;
     const auto once = [&](QByteArray& field, int* line, const QString& what) {
         if (!field.isNull())
@@ -252,10 +268,13 @@ void OfxScanner::leaf(const Element& e, const QByteArray& value)
         once(t.user, &t.userLine, QStringLiteral("дата"));
     else if (e.name == "TRNAMT")
         once(t.amount, &t.amountLine, QStringLiteral("сумма"));
-    else if (e.name == "NAME" && t.name.isNull()) // the payee's own, or the one inside <PAYEE>
+    else if (e.name == "NAME" && t.name.isNull()) { // the payee's own, or the one inside <PAYEE>
         t.name = value;
-    else if (e.name == "MEMO" && t.memo.isNull())
+        t.nameLine = e.line;
+    } else if (e.name == "MEMO" && t.memo.isNull()) {
         t.memo = value;
+        t.memoLine = e.line;
+    }
 }
 
 void OfxScanner::open(const Element& e)
@@ -311,14 +330,14 @@ void OfxScanner::finishTransaction()
     row.date = ofxDate(dateText);
     if (!row.date.isValid())
         throw StatementError(posted ? t.postedLine : t.userLine,
-                             QStringLiteral("не удалось прочитать дату \"%1\".").arg(text(dateText)));
+                             QStringLiteral("не удалось прочитать дату \"%1\".").arg(text(dateText, t.line)));
     if (t.amount.isNull())
         throw StatementError(t.line, QStringLiteral("у операции нет суммы (TRNAMT)."));
     const std::optional<Money> amount = ofxAmount(t.amount);
     if (!amount)
-        throw StatementError(t.amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".").arg(text(t.amount)));
+        throw StatementError(t.amountLine, QStringLiteral("не удалось прочитать сумму \"%1\".").arg(text(t.amount, t.amountLine)));
     row.amount = *amount;
-    row.text = payeeAndMemo(text(t.name), text(t.memo));
+    row.text = payeeAndMemo(text(t.name, t.nameLine), text(t.memo, t.memoLine));
     m_rows.push_back(row);
 }
 
@@ -333,19 +352,44 @@ std::vector<StatementRow> OfxScanner::read()
     bool seenOfx = false;
     int tags = 0;
     while (true) {
-        const qsizetype lt = b.indexOf('<', m_pos);
-        const qsizetype textEnd = lt < 0 ? n : lt;
+        qsizetype lt = b.indexOf('<', m_pos);
         if (pending) {
-            const QByteArray value = QByteArray::fromRawData(b.constData() + m_pos, textEnd - m_pos).trimmed();
-            if (!value.isEmpty()) {
-                leaf(*pending, QByteArray(value.constData(), value.size()));
+            // The value runs to the next tag; a CDATA section in it is text as it stands, "&" and
+            // "<" included (its "&" kept from the entities read below).
+            QByteArray value;
+            bool cdata = false;
+            qsizetype from = m_pos;
+            while (lt >= 0 && QByteArrayView(b).sliced(lt).startsWith("<![CDATA[")) {
+                const qsizetype end = b.indexOf("]]>", lt + 9);
+                if (end < 0) {
+                    advanceTo(lt);
+                    throw StatementError(m_line, QStringLiteral("файл обрывается внутри раздела CDATA."));
+                }
+                value += b.mid(from, lt - from);
+                value += b.mid(lt + 9, end - lt - 9).replace("&", "&amp;");
+                cdata = true;
+                from = end + 3;
+                lt = b.indexOf('<', from);
+            }
+            value += b.mid(from, (lt < 0 ? n : lt) - from);
+            value = value.trimmed();
+            if (!value.isEmpty() || cdata) {
+                leaf(*pending, value.isNull() ? QByteArray("") : value);
                 closedLeaf = pending->name;
                 pending.reset();
             }
         }
+        const qsizetype textEnd = lt < 0 ? n : lt;
         advanceTo(textEnd);
         if (lt < 0)
             break;
+        if (QByteArrayView(b).sliced(lt).startsWith("<![CDATA[")) { // text outside a leaf: not read
+            const qsizetype end = b.indexOf("]]>", lt + 9);
+            if (end < 0)
+                throw StatementError(m_line, QStringLiteral("файл обрывается внутри раздела CDATA."));
+            advanceTo(end + 3);
+            continue;
+        }
         if (m_control && (tags++ & 0xFFF) == 0)
             m_control->check(m_pos, n);
         if (QByteArrayView(b).sliced(lt).startsWith("<!--")) {
@@ -494,7 +538,7 @@ std::vector<StatementRow> readWithLibrary(const QString& path, const OfxScanner&
 
 } // namespace
 
-std::vector<StatementRow> readOfx(const QString& path, ReadControl* control)
+std::vector<StatementRow> readOfx(const QString& path, ReadControl* control, StatementFacts* facts)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -508,6 +552,8 @@ std::vector<StatementRow> readOfx(const QString& path, ReadControl* control)
                          kAttentionTitle);
     OfxScanner scanner(bytes, control);
     std::vector<StatementRow> rows = scanner.read();
+    if (facts)
+        *facts = scanner.facts();
     if (scanner.investment())
         return readWithLibrary(path, scanner, bytes.size());
     return rows;

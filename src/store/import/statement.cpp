@@ -15,10 +15,9 @@ StatementError::StatementError(int line, const QString& what)
 {
 }
 
-StatementCancelled::StatementCancelled()
-    : StoreError(QStringLiteral("Чтение выписки прервано."), kAttentionTitle)
-{
-}
+StatementCancelled::StatementCancelled() : StatementCancelled(QStringLiteral("Чтение выписки прервано.")) {}
+
+StatementCancelled::StatementCancelled(const QString& message) : StoreError(message, kAttentionTitle) {}
 
 void ReadControl::check(qint64 done, qint64 total)
 {
@@ -141,9 +140,10 @@ std::optional<Money> parseStatementAmount(const QString& input)
         negative = true;
         t = t.mid(1, t.size() - 2);
     }
+    // One sign at most: "+-5" and "(-5)" say two things at once.
     if (t.startsWith(QLatin1Char('+')))
         t.remove(0, 1);
-    if (t.isEmpty())
+    if (t.isEmpty() || ((negative || input.contains(QLatin1Char('+'))) && t.startsWith(QLatin1Char('-'))))
         return std::nullopt;
     const qsizetype lastDot = t.lastIndexOf(QLatin1Char('.'));
     const qsizetype lastComma = t.lastIndexOf(QLatin1Char(','));
@@ -152,8 +152,11 @@ std::optional<Money> parseStatementAmount(const QString& input)
     if (point >= 0) {
         const QChar p = t[point];
         const QChar other = p == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
-        // "1,234" and "1.234" stand for thousands; a decimal part has at most two digits.
-        const bool groupOnly = t.count(other) == 0 && (t.count(p) > 1 || t.size() - point - 1 == 3);
+        // "1.234.567" groups thousands; a decimal part has at most two digits. A lone point
+        // before three digits ("1.005", "12,345") may be either, so it is no amount.
+        const bool groupOnly = t.count(other) == 0 && t.count(p) > 1;
+        if (t.count(other) == 0 && t.count(p) == 1 && t.size() - point - 1 == 3)
+            return std::nullopt;
         group = groupOnly ? p : other;
         decimal = groupOnly ? QChar() : p;
     }
@@ -287,7 +290,8 @@ Money amountField(const CsvRecord& r, int column, const QString& name, bool empt
 
 } // namespace
 
-std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o, ReadControl* control)
+std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o, ReadControl* control,
+                                  StatementFacts* facts)
 {
     const std::vector<CsvRecord> records = splitCsv(decodeText(bytes, o.encoding), o.separator, control);
     std::vector<StatementRow> rows;
@@ -311,6 +315,10 @@ std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& o, 
             row.amount = in - (out.isNegative() ? -out : out);
         }
         row.text = field(r, o.descriptionColumn, QStringLiteral("описание")).simplified();
+        if (o.balanceColumn >= 0 && facts) {
+            facts->closingBalance = amountField(r, o.balanceColumn, QStringLiteral("остаток"), false);
+            facts->balanceDate = row.date;
+        }
         rows.push_back(row);
     }
     return rows;
@@ -375,6 +383,11 @@ std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
 
     std::vector<StatementRow> rows;
     bool inTransactions = true; // a file may begin without a !Type line
+    // An !Account record names the account the operations after it belong to (a file of several
+    // accounts, as the program's own export writes); its N line is the name.
+    bool inAccount = false;
+    QString account;
+    bool openingBalance = false; // L[own account]: the account's opening balance, no operation
     StatementRow row;
     QString payee, memo, amountText, dateText;
     int amountLine = 0, dateLine = 0;
@@ -401,7 +414,10 @@ std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
             throw StatementError(row.line, tooManyRowsMessage());
         row.amount = *amount;
         row.text = payeeAndMemo(payee, memo);
-        rows.push_back(row);
+        row.account = account;
+        if (!openingBalance)
+            rows.push_back(row);
+        openingBalance = false;
         row = StatementRow{};
         payee.clear();
         memo.clear();
@@ -427,14 +443,23 @@ std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
         if (code == QLatin1Char('!')) {
             if (any)
                 throw unfinished();
+            inAccount = false;
             if (value.startsWith(QLatin1String("Type:"), Qt::CaseInsensitive)) {
                 static const QStringList kKinds = {QStringLiteral("bank"), QStringLiteral("cash"),
                                                    QStringLiteral("ccard"), QStringLiteral("oth a"),
                                                    QStringLiteral("oth l")};
                 inTransactions = kKinds.contains(value.mid(5).trimmed().toLower());
-            } else if (value.startsWith(QLatin1String("Account"), Qt::CaseInsensitive)) {
+            } else if (value.compare(QLatin1String("Account"), Qt::CaseInsensitive) == 0) {
                 inTransactions = false;
+                inAccount = true;
             }
+            continue;
+        }
+        if (inAccount) {
+            if (code == QLatin1Char('^'))
+                inAccount = false;
+            else if (code == QLatin1Char('N'))
+                account = value.simplified();
             continue;
         }
         if (!inTransactions)
@@ -477,6 +502,8 @@ std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
         case 'L':
             if (!value.startsWith(QLatin1Char('['))) // [Account] is a transfer, not a category
                 row.category = value;
+            else if (!account.isEmpty() && value == QLatin1Char('[') + account + QLatin1Char(']'))
+                openingBalance = true;
             break;
         default:
             break; // numbers, cleared marks, addresses and splits add nothing here
@@ -489,7 +516,8 @@ std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control)
 
 // ---- Any statement --------------------------------------------------------------------------
 
-std::vector<StatementRow> readStatementFile(const QString& path, const CsvOptions& csv, ReadControl* control)
+std::vector<StatementRow> readStatementFile(const QString& path, const CsvOptions& csv, ReadControl* control,
+                                            StatementFacts* facts)
 {
     const QFileInfo info(path);
     // A device or a pipe would be read for ever.
@@ -506,14 +534,14 @@ std::vector<StatementRow> readStatementFile(const QString& path, const CsvOption
         throw tooLarge();
     const StatementFormat format = formatOfPath(path);
     if (format == StatementFormat::Ofx)
-        return readOfx(path, control);
+        return readOfx(path, control, facts);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("Не удалось открыть файл:\n%1").arg(path), kAttentionTitle);
     const QByteArray bytes = file.read(kMaxStatementBytes + 1);
     if (bytes.size() > kMaxStatementBytes)
         throw tooLarge();
-    return format == StatementFormat::Qif ? readQif(bytes, control) : readCsv(bytes, csv, control);
+    return format == StatementFormat::Qif ? readQif(bytes, control) : readCsv(bytes, csv, control, facts);
 }
 
 QString emptyStatementReason(StatementFormat format, const CsvOptions& csv)

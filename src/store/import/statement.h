@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 // Bank statements read into plain rows: OFX/QFX, QIF and CSV by our own readers (LibOFX only for
@@ -21,6 +22,9 @@ struct StatementRow {
     QString text;     // payee and memo as the bank wrote them
     QString category; // a QIF category, when the file names one; empty otherwise
     int line = 0;     // where the row starts in the file, counted from 1
+    // The statement's own account the row is listed under, when the file names one per row (the
+    // name of a QIF !Account section); empty otherwise.
+    QString account;
 };
 
 // A statement that cannot be read: the message names the line ("Строка 7: ...").
@@ -33,10 +37,17 @@ private:
     int m_line;
 };
 
-// A read stopped by the user ("Отмена"): nothing was read.
+// A read or an import stopped by the user ("Отмена"): nothing was read or written.
 class StatementCancelled : public StoreError {
 public:
     StatementCancelled();
+    explicit StatementCancelled(const QString& message);
+};
+
+// What a statement says besides its operations.
+struct StatementFacts {
+    std::optional<Money> closingBalance; // OFX <LEDGERBAL>, or the balance column of a CSV's last row
+    QDate balanceDate;                   // the day it stands for, when the file says it
 };
 
 // Shared by a reader on another thread and the window that waits for it: how far the reader has
@@ -69,7 +80,7 @@ StatementFormat formatOfPath(const QString& path);
 // calendar, an amount cut short, a file that ends inside an operation, more than kMaxStatementRows
 // rows), StatementCancelled when told to stop, or StoreError when the file itself cannot be
 // opened. Nothing is guessed: a row is read whole or the statement is refused.
-std::vector<StatementRow> readOfx(const QString& path, ReadControl* control = nullptr);
+std::vector<StatementRow> readOfx(const QString& path, ReadControl* control = nullptr, StatementFacts* facts = nullptr);
 std::vector<StatementRow> readQif(const QByteArray& bytes, ReadControl* control = nullptr);
 
 enum class TextEncoding { Utf8, Windows1251 };
@@ -85,13 +96,16 @@ struct CsvOptions {
     int incomeColumn = -1;
     int expenseColumn = -1;
     int descriptionColumn = 2;
+    int balanceColumn = -1; // the account's balance after each row
     bool operator==(const CsvOptions&) const = default;
 };
-std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& options, ReadControl* control = nullptr);
+std::vector<StatementRow> readCsv(const QByteArray& bytes, const CsvOptions& options, ReadControl* control = nullptr,
+                                  StatementFacts* facts = nullptr);
 
 // The statement at path by its format (formatOfPath), the size checked first: a file past
 // kMaxStatementBytes is refused before it is read.
-std::vector<StatementRow> readStatementFile(const QString& path, const CsvOptions& csv, ReadControl* control = nullptr);
+std::vector<StatementRow> readStatementFile(const QString& path, const CsvOptions& csv, ReadControl* control = nullptr,
+                                            StatementFacts* facts = nullptr);
 // Why a file that is not empty gave no rows, for the window to say.
 QString emptyStatementReason(StatementFormat format, const CsvOptions& csv);
 // A first guess for a file never read before: the separator found most often in the first line

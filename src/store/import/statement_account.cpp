@@ -40,6 +40,32 @@ QString qifAccountId(const QString& text)
 }
 } // namespace
 
+QString matchingAccount(const QStringList& accounts, const QString& statementId)
+{
+    const QString id = statementId.trimmed();
+    if (id.isEmpty())
+        return QString();
+    const auto only = [](const QStringList& found) { return found.size() == 1 ? found.front() : QString(); };
+    QStringList found;
+    for (const QString& a : accounts)
+        if (a.compare(id, Qt::CaseInsensitive) == 0)
+            found << a;
+    if (!found.isEmpty())
+        return only(found);
+    static const QRegularExpression kLastDigits(QStringLiteral("(\\d{4})\\D*$"));
+    if (const auto m = kLastDigits.match(id); m.hasMatch()) {
+        for (const QString& a : accounts)
+            if (a.contains(m.captured(1)))
+                found << a;
+        if (!found.isEmpty())
+            return only(found);
+    }
+    for (const QString& a : accounts)
+        if (a.trimmed().size() >= 3 && id.contains(a.trimmed(), Qt::CaseInsensitive))
+            found << a;
+    return only(found);
+}
+
 QString statementAccountId(const QByteArray& head, StatementFormat format)
 {
     switch (format) {

@@ -14,6 +14,11 @@ namespace vx::store {
 // enough: both formats name the account before the operations.
 QString statementAccountId(const QByteArray& head, StatementFormat format);
 
+// A household account for a statement account never imported before: the one of the same name
+// (letter case aside), else the one whose name holds the last four digits of the statement's
+// number, else the one whose name the statement's account holds. Empty when none or several fit.
+QString matchingAccount(const QStringList& accounts, const QString& statementId);
+
 // The bytes statementAccountId looks at.
 inline constexpr qint64 kStatementHeadBytes = 64 * 1024;
 
