@@ -11,7 +11,7 @@
 #include "store/database.h"
 #include "store/error.h"
 #include "store/household.h"
-#include "store/household_books.h"
+#include "store/document_file.h"
 #include "store/journal.h"
 #include "store/password.h"
 #include "store/rekey.h"
@@ -297,8 +297,9 @@ void MainWindow::exportJournal()
     if (path.isEmpty())
         return;
     m_runner.runFileCommand([this, &path] {
-        const QString text = documents::householdJournal(store::loadHouseholdBooks(*m_db));
-        writeFileBytes(path, text.toUtf8());
+        store::streamDocumentFile(path, [this](store::DocumentStream& stream) {
+            documents::writeHouseholdJournal(*m_db, [&stream](QStringView block) { stream << block; });
+        });
     });
 }
 
