@@ -69,7 +69,7 @@ void runRegisterDocument(benchmark::State& state)
         const store::Register reg = store::loadRegister(*db, account);
         store::streamDocumentFile(target, [&](store::DocumentStream& stream) {
             documents::writeAccountRegisterDocument(reg, QDate(2026, 12, 14), [&stream](QStringView block) {
-                stream.write(documents::toWindows1251(block.toString()));
+                stream.write(documents::toWindows1251(block));
             });
         });
     }

@@ -169,7 +169,7 @@ int runExport(const Subcommand& command, const QStringList& arguments)
                     documents::writeAccountRegisterCsv(reg, [&stream](QStringView block) { stream << block; });
                 else
                     documents::writeAccountRegisterDocument(reg, today, [&stream](QStringView block) {
-                        stream.write(documents::toWindows1251(block.toString()));
+                        stream.write(documents::toWindows1251(block));
                     });
             });
             return 0;

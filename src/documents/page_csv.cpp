@@ -1,6 +1,7 @@
 #include "documents/page_csv.h"
 
 #include "documents/page_views.h"
+#include "store/entries.h"
 
 #include <QRegularExpression>
 #include <initializer_list>
