@@ -5,8 +5,8 @@
 #include "documents/html.h"
 #include "documents/page_views.h"
 #include "households.h"
-#include "store/database.h"
-#include "store/document_file.h"
+#include "file/database.h"
+#include "file/document_file.h"
 #include "store/entries.h"
 
 #include <QDate>

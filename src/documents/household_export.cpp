@@ -2,8 +2,8 @@
 
 #include "documents/ledger_names.h"
 #include "documents/page_csv.h"
+#include "file/error.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/household_books.h"
 #include "store/limits.h"
 

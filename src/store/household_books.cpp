@@ -1,6 +1,6 @@
 #include "store/household_books.h"
 
-#include "store/database.h"
+#include "file/database.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>

@@ -3,7 +3,7 @@
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/entries.h"
-#include "store/error.h"
+#include "file/error.h"
 #include "store/import/statement.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
