@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 
