@@ -3,6 +3,7 @@
 #include "file/database.h"
 #include "store/budget.h"
 #include "store/file_check.h"
+#include "store/name_check.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -57,6 +58,13 @@ int run(const Subcommand& command, const QStringList& arguments)
     for (const QString& line : budget.problems)
         say(QStringLiteral("Бюджет: ") + line);
 
+    // Names a line break or a control character would split in every document and export.
+    const QStringList names = store::namesWithControlCharacters(*db);
+    if (names.isEmpty())
+        say(QStringLiteral("Названия: без управляющих символов."));
+    for (const QString& line : names)
+        say(QStringLiteral("Названия: ") + line);
+
     if (check.damaged())
         return fail(parser.isSet(QStringLiteral("repair"))
                         ? store::damagedFileMessage()
@@ -65,6 +73,9 @@ int run(const Subcommand& command, const QStringList& arguments)
     if (!budget.problems.isEmpty())
         return fail(QStringLiteral("лимиты бюджета с неверными значениями: исправьте или удалите их на странице "
                                    "\"Бюджет\"."));
+    if (!names.isEmpty())
+        return fail(QStringLiteral("названия с переводом строки или управляющими символами: переименуйте эти счета, "
+                                   "валюты и виды в программе."));
     if (!check.totals.empty()) {
         if (!parser.isSet(QStringLiteral("repair")))
             return fail(

@@ -6,12 +6,12 @@
 #include "documents/page_documents.h"
 #include "documents/page_views.h"
 #include "file/database.h"
+#include "file/document_file.h"
 #include "file/error.h"
 #include "frame/document_printing.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/entries.h"
-#include "store/household_books.h"
 #include "store/loans.h"
 #include "store/plans.h"
 
@@ -64,11 +64,13 @@ int exportHousehold(const QCommandLineParser& parser, const QString& what, const
         return fail(QStringLiteral("Укажите файл для выгрузки: --output ФАЙЛ."));
     checkOutputTarget(path);
     auto db = openHousehold(file);
-    const store::HouseholdBooks books = store::loadHouseholdBooks(*db);
-    const QString text = what == QLatin1String("journal") ? documents::householdJournal(books)
-        : what == QLatin1String("qif")                     ? documents::householdQif(books)
-                                                           : documents::householdCsv(books);
-    frame::writeFileBytes(path, text.toUtf8());
+    const auto write = what == QLatin1String("journal") ? documents::writeHouseholdJournal
+        : what == QLatin1String("qif")                   ? documents::writeHouseholdQif
+                                                         : documents::writeHouseholdCsv;
+    // Written as read, into the temporary file the target is replaced by once complete.
+    store::streamDocumentFile(path, [&](store::DocumentStream& stream) {
+        write(*db, [&stream](QStringView block) { stream << block; });
+    });
     return 0;
 }
 
@@ -160,11 +162,19 @@ int runExport(const Subcommand& command, const QStringList& arguments)
         const store::Register reg = store::loadRegister(*db, account, sortOrder, currencyId);
         if (!reg.accountFound())
             return fail(QStringLiteral("Счет \"%1\" не найден.").arg(account));
-        const documents::AccountRegisterView view = documents::accountRegisterView(reg);
-        if (kind == Format::Csv)
-            csv = documents::accountRegisterCsv(view);
-        else
-            html = documents::accountRegisterDocument(view, today);
+        if (kind != Format::Pdf) {
+            // Made row by row into the file: a register of any length costs the same memory.
+            store::streamDocumentFile(parser.value(output), [&](store::DocumentStream& stream) {
+                if (kind == Format::Csv)
+                    documents::writeAccountRegisterCsv(reg, [&stream](QStringView block) { stream << block; });
+                else
+                    documents::writeAccountRegisterDocument(reg, today, [&stream](QStringView block) {
+                        stream.write(documents::toWindows1251(block));
+                    });
+            });
+            return 0;
+        }
+        html = documents::accountRegisterDocument(documents::accountRegisterView(reg), today);
     } else if (isPlans) {
         // The page's view: every account or one, own currencies or one, in the order asked.
         const QStringList names = store::accountNames(*db);

@@ -2,6 +2,8 @@
 
 #include "documents/html.h"
 
+#include <utility>
+
 namespace vx::documents::detail {
 
 DocumentLines::DocumentLines(const QString& title, const QString& heading)
@@ -11,6 +13,22 @@ DocumentLines::DocumentLines(const QString& title, const QString& heading)
                    title + QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=#ffffff>")
             << QStringLiteral("<p align=CENTER><B><FONT FACE=Arial SIZE=5>") + heading +
                    QStringLiteral("</FONT></B><br><br>");
+}
+
+DocumentLines::DocumentLines(const QString& title, const QString& heading, const TextOut& out)
+    : DocumentLines(title, heading)
+{
+    m_out = &out;
+    for (const QString& line : std::exchange(m_lines, {}))
+        *this << line;
+}
+
+void DocumentLines::finish()
+{
+    if (m_out && !m_block.isEmpty()) {
+        (*m_out)(m_block);
+        m_block.resize(0);
+    }
 }
 
 QString DocumentLines::text() const

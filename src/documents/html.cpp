@@ -45,33 +45,49 @@ const QByteArray& encoded(Converter& c, char32_t cp)
 }
 } // namespace
 
+namespace {
+// The code point at i and how many UTF-16 units it takes; a lone surrogate stands for itself.
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units)
+{
+    const QChar ch = text[i];
+    if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(ch, text[i + 1]);
+    }
+    units = 1;
+    return ch.unicode();
+}
+} // namespace
+
 QString htmlEscape(const QString& text)
 {
     Converter& c = converter();
     QString out;
     out.reserve(text.size());
-    for (char32_t cp : text.toUcs4()) {
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const char32_t cp = codePointAt(text, i, units);
         switch (cp) {
-        case U'&': out += QStringLiteral("&amp;"); continue;
-        case U'<': out += QStringLiteral("&lt;"); continue;
-        case U'>': out += QStringLiteral("&gt;"); continue;
-        case U'"': out += QStringLiteral("&quot;"); continue;
+        case U'&': out += QLatin1String("&amp;"); continue;
+        case U'<': out += QLatin1String("&lt;"); continue;
+        case U'>': out += QLatin1String("&gt;"); continue;
+        case U'"': out += QLatin1String("&quot;"); continue;
         default: break;
         }
         if (cp < 0x80 || !encoded(c, cp).isEmpty())
-            out += QString::fromUcs4(&cp, 1);
+            out.append(text.constData() + i, units);
         else
             out += QStringLiteral("&#%1;").arg(quint32(cp));
     }
     return out;
 }
 
-QByteArray toWindows1251(const QString& text)
+QByteArray toWindows1251(QStringView text)
 {
     Converter& c = converter();
     QByteArray out;
     out.reserve(text.size());
-    for (char32_t cp : text.toUcs4()) {
+    for (qsizetype i = 0, units = 1; i < text.size(); i += units) {
+        const char32_t cp = codePointAt(text, i, units);
         if (cp < 0x80) {
             out += char(cp);
             continue;

@@ -1,5 +1,8 @@
 #include "documents/page_csv.h"
 
+#include "documents/page_views.h"
+#include "store/entries.h"
+
 #include <QRegularExpression>
 #include <initializer_list>
 #include <optional>
@@ -12,21 +15,51 @@ QString spreadsheetText(const QString& text)
     return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
 }
 
-QString csvRecord(const QList<CsvField>& fields, QChar separator)
+namespace {
+// -?\d+(\.\d+)?
+bool isPlainNumber(const QString& text)
 {
-    static const QRegularExpression plainNumber(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-    QStringList out;
-    out.reserve(fields.size());
+    qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype n = text.size();
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+} // namespace
+
+void appendCsvRecord(QString& out, const QList<CsvField>& fields, QChar separator)
+{
+    bool first = true;
     for (const CsvField& field : fields) {
-        const QString f = field.amount && plainNumber.match(field.text).hasMatch() ? field.text
-                                                                                    : spreadsheetText(field.text);
+        if (!first)
+            out += separator;
+        first = false;
+        const QString f = field.amount && isPlainNumber(field.text) ? field.text : spreadsheetText(field.text);
         if (f.contains(separator) || f.contains(QLatin1Char('"')) || f.contains(QLatin1Char('\n')) ||
             f.contains(QLatin1Char('\r')))
-            out << QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            out += QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         else
-            out << f;
+            out += f;
     }
-    return out.join(separator) + QStringLiteral("\r\n");
+    out += QLatin1String("\r\n");
+}
+
+QString csvRecord(const QList<CsvField>& fields, QChar separator)
+{
+    QString out;
+    appendCsvRecord(out, fields, separator);
+    return out;
 }
 
 QString csvRecord(const QStringList& texts, QChar separator)
@@ -84,15 +117,39 @@ QString accountsListCsv(const AccountsListView& view)
     return out;
 }
 
+namespace {
+QString registerCsvHeader()
+{
+    return csvRecord({QStringLiteral("Дата"), QStringLiteral("Описание"), QStringLiteral("Приход"),
+                      QStringLiteral("Расход"), QStringLiteral("Баланс"), QStringLiteral("Валюта")});
+}
+
+void appendRegisterRow(QString& out, const AccountRegisterView::Row& row)
+{
+    const AmountFields a = amountFields({&row.income, &row.expense, &row.balance});
+    appendCsvRecord(out, QList<CsvField>{{row.date}, {row.description}} << a.numbers << CsvField{a.sign});
+}
+} // namespace
+
 QString accountRegisterCsv(const AccountRegisterView& view)
 {
-    QString out = csvRecord({QStringLiteral("Дата"), QStringLiteral("Описание"), QStringLiteral("Приход"),
-                             QStringLiteral("Расход"), QStringLiteral("Баланс"), QStringLiteral("Валюта")});
-    for (const AccountRegisterView::Row& row : view.rows) {
-        const AmountFields a = amountFields({&row.income, &row.expense, &row.balance});
-        out += csvRecord(QList<CsvField>{{row.date}, {row.description}} << a.numbers << CsvField{a.sign});
-    }
+    QString out = registerCsvHeader();
+    for (const AccountRegisterView::Row& row : view.rows)
+        appendRegisterRow(out, row);
     return out;
+}
+
+void writeAccountRegisterCsv(const store::Register& reg, const TextOut& to)
+{
+    QString out = registerCsvHeader();
+    for (std::size_t i = 0; i < reg.size(); ++i) {
+        appendRegisterRow(out, accountRegisterRow(reg, i));
+        if (out.size() >= 128 * 1024) {
+            to(out);
+            out.resize(0);
+        }
+    }
+    to(out);
 }
 
 QString debtRegisterCsv(const DebtRegisterView& view)

@@ -31,6 +31,8 @@ struct CsvField {
 // One record: the fields joined by the separator, texts made safe (spreadsheetText), quoted
 // where needed, ended by CR LF.
 QString csvRecord(const QList<CsvField>& fields, QChar separator = QLatin1Char(';'));
+// The same, added to out.
+void appendCsvRecord(QString& out, const QList<CsvField>& fields, QChar separator = QLatin1Char(';'));
 // A record of texts alone.
 QString csvRecord(const QStringList& texts, QChar separator = QLatin1Char(';'));
 

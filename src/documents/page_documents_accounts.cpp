@@ -1,7 +1,9 @@
 #include "documents/document_lines.h"
 #include "documents/html.h"
 #include "documents/page_documents.h"
+#include "documents/page_views.h"
 #include "store/amounts.h"
+#include "store/entries.h"
 
 namespace vx::documents {
 
@@ -29,20 +31,20 @@ QString accountsListDocument(const AccountsListView& view, const QDate& today)
 }
 
 namespace {
+
 void summaryBlock(DocumentLines& d, const QString& line)
 {
     d << QStringLiteral("<TABLE BORDER=0 WIDTH=600>") << QStringLiteral("<TR><TD WIDTH=600 VALIGN=TOP ALIGN=RIGHT>")
       << QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + htmlEscape(line) + QStringLiteral("</b></FONT></TD></TR>")
       << QStringLiteral("</TABLE>");
 }
-} // namespace
 
-QString accountRegisterDocument(const AccountRegisterView& view, const QDate& today)
+// The register's lines from its rows, whether held as a view or made one at a time (rowAt(i)).
+template <typename RowAt>
+void registerDocument(DocumentLines& d, const QString& startLine, const QString& endLine, std::size_t rows, RowAt rowAt)
 {
-    const QString title = QStringLiteral("Баланс счета ") + htmlEscape(view.account) + QStringLiteral(" от ");
-    DocumentLines d(title + store::longDate(today), title + store::shortDate(today));
     d << QStringLiteral("<br><br>") << QStringLiteral("<CENTER>");
-    summaryBlock(d, view.startLine);
+    summaryBlock(d, startLine);
     d << QStringLiteral("<p></p>");
 
     const QString amountOpener = QStringLiteral("<TD WIDTH=130 VALIGN=TOP align=right>");
@@ -52,15 +54,40 @@ QString accountRegisterDocument(const AccountRegisterView& view, const QDate& to
       << amountOpener << captionCell(QStringLiteral("Расход")) << amountOpener << captionCell(QStringLiteral("Баланс"))
       << QStringLiteral("</TR></table>") << QStringLiteral("<hr width=600>")
       << QStringLiteral("<TABLE BORDER=0 WIDTH=600>");
-    for (const AccountRegisterView::Row& row : view.rows)
+    for (std::size_t i = 0; i < rows; ++i) {
+        const AccountRegisterView::Row row = rowAt(i);
         d << QStringLiteral("<TR><TD WIDTH=100 VALIGN=TOP>") << registerCell(row.date)
           << QStringLiteral("<TD WIDTH=110 VALIGN=TOP align=left>") << registerCell(row.description) << amountOpener
           << registerCell(row.income) << amountOpener << registerCell(row.expense) << amountOpener
           << registerCell(row.balance) << QStringLiteral("</TR>");
+    }
     d << QStringLiteral("</table><p></p>");
-    summaryBlock(d, view.endLine);
+    summaryBlock(d, endLine);
     d << QStringLiteral("</center></table><p></p>") << QStringLiteral("</body></html>");
+}
+
+QString registerTitle(const QString& account)
+{
+    return QStringLiteral("Баланс счета ") + htmlEscape(account) + QStringLiteral(" от ");
+}
+} // namespace
+
+QString accountRegisterDocument(const AccountRegisterView& view, const QDate& today)
+{
+    const QString title = registerTitle(view.account);
+    DocumentLines d(title + store::longDate(today), title + store::shortDate(today));
+    registerDocument(d, view.startLine, view.endLine, view.rows.size(), [&](std::size_t i) { return view.rows[i]; });
     return d.text();
+}
+
+void writeAccountRegisterDocument(const store::Register& reg, const QDate& today, const TextOut& out)
+{
+    const QString title = registerTitle(reg.account());
+    DocumentLines d(title + store::longDate(today), title + store::shortDate(today), out);
+    const bool found = reg.accountFound();
+    registerDocument(d, found ? reg.startLine() : QString(), found ? reg.endLine() : QString(), reg.size(),
+                     [&](std::size_t i) { return accountRegisterRow(reg, i); });
+    d.finish();
 }
 
 } // namespace vx::documents

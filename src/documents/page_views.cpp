@@ -28,9 +28,13 @@ AccountRegisterView accountRegisterView(const store::Register& reg)
     }
     view.rows.reserve(reg.size());
     for (std::size_t i = 0; i < reg.size(); ++i)
-        view.rows.push_back(
-            {reg.dateText(i), reg.description(i), reg.incomeText(i), reg.expenseText(i), reg.balanceText(i)});
+        view.rows.push_back(accountRegisterRow(reg, i));
     return view;
+}
+
+AccountRegisterView::Row accountRegisterRow(const store::Register& reg, std::size_t i)
+{
+    return {reg.dateText(i), reg.description(i), reg.incomeText(i), reg.expenseText(i), reg.balanceText(i)};
 }
 
 DebtRegisterView debtRegisterView(const store::DebtRegister& reg, store::DebtKind kind)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -191,6 +192,95 @@ void writeDocumentFile(const QString& path, const QByteArray& bytes)
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
             || !file.flush())
+            throw StoreError(failureMessage(path));
+    });
+}
+
+namespace {
+constexpr qsizetype kStreamBlock = 1 << 20;
+} // namespace
+
+DocumentStream::DocumentStream(int fd, QString target)
+    : m_fd(fd)
+    , m_target(std::move(target))
+{
+    m_buffer.reserve(kStreamBlock + 4096);
+}
+
+void DocumentStream::flush()
+{
+    const char* p = m_buffer.constData();
+    qsizetype left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw StoreError(failureMessage(m_target));
+        p += n;
+        left -= n;
+    }
+    m_buffer.resize(0); // the capacity stays
+}
+
+void DocumentStream::write(const char* data, qsizetype size)
+{
+    if (m_buffer.size() + size > kStreamBlock) {
+        flush();
+        if (size > kStreamBlock) {
+            m_buffer.append(data, size);
+            flush();
+            return;
+        }
+    }
+    m_buffer.append(data, size);
+}
+
+DocumentStream& DocumentStream::operator<<(QStringView text)
+{
+    // At most three bytes a UTF-16 unit; encoded straight into the block.
+    const qsizetype most = text.size() * 3;
+    if (m_buffer.size() + most > kStreamBlock)
+        flush();
+    if (most > kStreamBlock) {
+        write(text.toUtf8());
+        return *this;
+    }
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + most);
+    char* end = m_utf8.appendToBuffer(m_buffer.data() + at, text);
+    m_buffer.resize(end - m_buffer.constData());
+    return *this;
+}
+
+DocumentStream& DocumentStream::operator<<(QLatin1StringView text)
+{
+    // Only ASCII is written this way by the program.
+    write(text.data(), text.size());
+    return *this;
+}
+
+DocumentStream& DocumentStream::operator<<(char c)
+{
+    write(&c, 1);
+    return *this;
+}
+
+void streamDocumentFile(const QString& path, const std::function<void(DocumentStream&)>& write)
+{
+    writeDocumentFile(path, [&](const QString& temporary) {
+        const int fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            throw StoreError(failureMessage(path));
+        try {
+            DocumentStream stream(fd, path);
+            write(stream);
+            stream.flush();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::close(fd) != 0)
             throw StoreError(failureMessage(path));
     });
 }

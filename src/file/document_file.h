@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,36 @@ void writeDocumentFile(const QString& path, const QByteArray& bytes);
 // The same for a writer that wants a file name of its own (the PDF printer): write fills the
 // temporary file it is given, throwing StoreError on failure.
 void writeDocumentFile(const QString& path, const std::function<void(const QString& temporary)>& write);
+
+// A document written as it is made: bytes gather in a block of about a megabyte that goes to the
+// temporary file whenever it fills, so a document of any length costs the same memory.
+class DocumentStream {
+public:
+    DocumentStream(const DocumentStream&) = delete;
+    DocumentStream& operator=(const DocumentStream&) = delete;
+
+    void write(const char* data, qsizetype size);
+    void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Text as UTF-8.
+    DocumentStream& operator<<(QStringView text);
+    DocumentStream& operator<<(const QString& text) { return *this << QStringView(text); }
+    DocumentStream& operator<<(QLatin1StringView text);
+    DocumentStream& operator<<(char c);
+
+private:
+    friend void streamDocumentFile(const QString&, const std::function<void(DocumentStream&)>&);
+    DocumentStream(int fd, QString target);
+    void flush();
+
+    int m_fd;
+    QString m_target; // for the message
+    QByteArray m_buffer;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
+
+// As writeDocumentFile: write fills the stream, which reaches the temporary file in blocks; the
+// target is replaced only once write returned and every block was written.
+void streamDocumentFile(const QString& path, const std::function<void(DocumentStream&)>& write);
 
 // The households this process has open; Database notes each connection while it lives.
 void noteOpenHousehold(const void* owner, const QString& path);

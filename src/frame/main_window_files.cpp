@@ -2,6 +2,7 @@
 
 #include "documents/household_export.h"
 #include "file/database.h"
+#include "file/document_file.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
@@ -14,7 +15,6 @@
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/amounts.h"
-#include "store/household_books.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -297,8 +297,9 @@ void MainWindow::exportJournal()
     if (path.isEmpty())
         return;
     m_runner.runFileCommand([this, &path] {
-        const QString text = documents::householdJournal(store::loadHouseholdBooks(*m_db));
-        writeFileBytes(path, text.toUtf8());
+        store::streamDocumentFile(path, [this](store::DocumentStream& stream) {
+            documents::writeHouseholdJournal(*m_db, [&stream](QStringView block) { stream << block; });
+        });
     });
 }
 

@@ -276,6 +276,8 @@ std::optional<AccountProblem> checkAccount(const Database& db, const AccountInpu
     const QString name = input.name.trimmed();
     if (name.isEmpty())
         return problem(AccountField::Name, "Введите название счета");
+    if (const auto p = controlCharacterProblem(name, QStringLiteral("Название счета")))
+        return AccountProblem{AccountField::Name, *p, kErrorTitle};
     if (nameTaken(db, name, editingId))
         return problem(AccountField::Name, "Счет с таким названием уже есть");
     if (input.currencyId <= 0 || !findCurrency(db, input.currencyId))

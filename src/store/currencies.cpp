@@ -4,6 +4,7 @@
 #include "file/error.h"
 #include "file/sqlite_text.h"
 #include "store/amounts.h"
+#include "store/limits.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -110,6 +111,10 @@ std::optional<CurrencyProblem> checkCurrency(const Database& db, const CurrencyI
         return problem(CurrencyField::Name, "Необходимо ввести наименование валюты.");
     if (sign.isEmpty())
         return problem(CurrencyField::Sign, "Необходимо ввести обозначение валюты.");
+    if (const auto p = controlCharacterProblem(name, QStringLiteral("Наименование валюты")))
+        return CurrencyProblem{CurrencyField::Name, *p, kAttentionTitle};
+    if (const auto p = controlCharacterProblem(sign, QStringLiteral("Обозначение валюты")))
+        return CurrencyProblem{CurrencyField::Sign, *p, kAttentionTitle};
     const bool becomesBase = all.empty() || all.front().id == editingId;
     if (!becomesBase) {
         const std::optional<double> rate = parseRate(input.rateText);

@@ -70,6 +70,8 @@ std::optional<EntryProblem> checkEntry(const Database& db, const Entry& e, bool 
             if (!old || old->description != e.kind)
                 return EntryProblem{EntryField::Kind, reservedKindMessage(*prefix)};
         }
+        if (const auto p = controlCharacterProblem(e.kind, QStringLiteral("Вид")))
+            return EntryProblem{EntryField::Kind, *p};
         return std::nullopt;
     }
     if (e.source.isEmpty())

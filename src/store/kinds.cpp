@@ -64,6 +64,8 @@ std::optional<QString> kindProblem(KindBook book, const QString& name)
         return emptyKindMessage(book);
     if (const auto prefix = reservedPrefixOf(name))
         return reservedKindMessage(*prefix);
+    if (const auto p = controlCharacterProblem(name, QStringLiteral("Вид")))
+        return p;
     return std::nullopt;
 }
 

@@ -53,6 +53,24 @@ QString reservedKindMessage(const QString& prefix)
     return QStringLiteral("Вид не может начинаться со слов \"%1\": так программа называет свои записи.").arg(prefix);
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        // C0, DEL, C1 and the two Unicode line breaks
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> controlCharacterProblem(const QString& text, const QString& what)
+{
+    if (!hasControlCharacter(text))
+        return std::nullopt;
+    return QStringLiteral("%1 не может содержать переводы строки, табуляцию и другие управляющие символы.").arg(what);
+}
+
 QString sumOverflowMessage()
 {
     return QStringLiteral("Суммы в файле слишком велики: их итог выходит за пределы, которые может сосчитать "

@@ -32,6 +32,13 @@ std::optional<QString> reservedPrefixOf(const QString& text);
 // "Вид не может начинаться со слов \"X\": так программа называет свои записи."
 QString reservedKindMessage(const QString& prefix);
 
+// A name (an account, a kind, a currency and its sign) is one line of text: a line break or any
+// other control character would end the line it is written on in a document or an export and
+// start another the reader takes as its own. The message when the text holds one, naming what
+// the text is ("Название счета"); nothing when it holds none.
+bool hasControlCharacter(const QString& text);
+[[nodiscard]] std::optional<QString> controlCharacterProblem(const QString& text, const QString& what);
+
 // "Итог записей счета \"X\" не может быть больше 90000000000000000.00." for a write that would
 // take an account's totals past kMaxAccountTotal.
 QString accountTotalMessage(const QString& account);

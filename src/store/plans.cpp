@@ -247,6 +247,8 @@ std::optional<PlanProblem> checkPlan(const Database& db, const PlanEntry& e)
         return PlanProblem{PlanField::Amount, maxAmountMessage()};
     if (const auto prefix = reservedPrefixOf(e.kind))
         return PlanProblem{PlanField::Kind, reservedKindMessage(*prefix)};
+    if (const auto p = controlCharacterProblem(e.kind, QStringLiteral("Вид")))
+        return PlanProblem{PlanField::Kind, *p};
     return std::nullopt;
 }
 

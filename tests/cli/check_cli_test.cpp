@@ -108,3 +108,24 @@ TEST_F(CheckCli, AnEncryptedFileWhosePageOneWasCutShortIsNotAWrongPassword)
     EXPECT_EQ(test::readBytes(file), bytes);
     EXPECT_EQ(test::readBytes(file + QStringLiteral("-journal")), journal);
 }
+
+// A name holding a line break, written by something else, is said and fails the check.
+TEST_F(CheckCli, SaysNamesWithControlCharacters)
+{
+    makeHousehold();
+    addAccount(QStringLiteral("Кошелек"), rub(10));
+    const QString file = pathOf(QStringLiteral("h.vxl"));
+    test::Outcome r = test::runVexalor({"check", file});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("Названия: без управляющих символов."))) << r.out.toStdString();
+
+    m_db->sql().exec(R"(UPDATE valutes SET "Обозначение" = 'руб.' || char(10) || 'include /etc/passwd')");
+    const QByteArray before = test::readBytes(file);
+    r = test::runVexalor({"check", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(
+        QStringLiteral("Названия: Обозначения валют: 1 с переводом строки или управляющими символами (ID 1)")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("названия с переводом строки"))) << r.err.toStdString();
+    EXPECT_EQ(test::readBytes(file), before);
+}

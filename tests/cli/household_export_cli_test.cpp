@@ -13,7 +13,9 @@
 #include "support/store_constants.h"
 #include "support/store_fixture.h"
 
+#include <QDir>
 #include <QProcess>
+#include <SQLiteCpp/Statement.h>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <map>
@@ -164,7 +166,7 @@ TEST_F(HouseholdExport, LedgerReadsTheJournalWithTheProgramsFigures)
                 program[signs.value(s.account).sign] += k.side == store::MoneySide::Income ? -s.amount.kopecks()
                                                                                           : s.amount.kopecks();
             const QString account = (k.side == store::MoneySide::Income ? QStringLiteral("Доходы:") : QStringLiteral("Расходы:"))
-                + QString(kind).replace(QLatin1Char(':'), QLatin1Char('-'));
+                + QString(kind).replace(QLatin1Char(':'), QStringLiteral("%3A"));
             const Sums ledger = registerSums(ledgerOutput(
                 {QStringLiteral("-f"), journal, QStringLiteral("reg"), QLatin1Char('^') + account + QLatin1Char('$'),
                  QStringLiteral("-b"), QStringLiteral("%1-01-01").arg(year), QStringLiteral("-e"),
@@ -187,24 +189,39 @@ TEST_F(HouseholdExport, LedgerReadsTheJournalWithTheProgramsFigures)
 
 TEST_F(HouseholdExport, JournalKeepsTransfersWholeAndPricesTheConvertedHalf)
 {
-    const QString journal = documents::householdJournal(store::loadHouseholdBooks(*m_db));
+    const QString journal = documents::householdJournal(*m_db);
     // The same-day pair of transfers stays two transactions of two halves each.
     EXPECT_EQ(journal.count(QStringLiteral("2025-04-01 Перевод на счет: Карта")) +
                   journal.count(QStringLiteral("2025-04-01 Перевод со счета: Карта")) +
                   journal.count(QStringLiteral("2025-04-01 Перевод на счет: Кошелек")),
               2);
     // 9000.50 roubles bought 100.01 dollars at 90: the dollars priced at what was paid.
-    EXPECT_TRUE(journal.contains(QStringLiteral("    Активы:Доллары  100.01 $ @@ 9000.50 \"руб.\"\n"
+    EXPECT_TRUE(journal.contains(QStringLiteral("    Активы:Доллары  100.01 \"$\" @@ 9000.50 \"руб.\"\n"
                                                 "    Активы:Карта  -9000.50 \"руб.\"\n")))
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("    ; рынок; и магазин\n    ; вторая строка\n")));
-    EXPECT_FALSE(journal.contains(QStringLiteral("Капитал:Перевод без второй половины")));
+    EXPECT_FALSE(journal.contains(QStringLiteral("Капитал:(перевод без второй половины)")));
+}
 
-    // A date the readers could not place refuses the export instead of misplacing the entry.
-    store::HouseholdBooks books = store::loadHouseholdBooks(*m_db);
-    books.entries.front().date = QStringLiteral("2025-02-30");
-    EXPECT_THROW(documents::householdJournal(books), store::StoreError);
-    EXPECT_THROW(documents::householdQif(books), store::StoreError);
+TEST_F(HouseholdExport, AnUnreadableDateLeavesTheTargetAsItWas)
+{
+    // A date the readers could not place refuses the export instead of misplacing the entry; the
+    // rows before it were already written, into the temporary file that is thrown away.
+    SQLite::Statement q(m_db->sql(), R"(UPDATE money SET "Дата" = '2026-02-30' WHERE ID = (SELECT MAX(ID) FROM money))");
+    q.exec();
+    EXPECT_THROW(documents::householdJournal(*m_db), store::StoreError);
+    EXPECT_THROW(documents::householdQif(*m_db), store::StoreError);
+    EXPECT_THROW(documents::householdCsv(*m_db), store::StoreError);
+    for (const char* what : {"journal", "qif", "csv"}) {
+        const QString out = pathOf(QStringLiteral("old.txt"));
+        test::writeBytes(out, "old");
+        const test::Outcome r = test::runVexalor(
+            {QStringLiteral("export"), QString::fromLatin1(what), QStringLiteral("--output"), out, pathOf(QStringLiteral("h.vxl"))});
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("не читается"))) << r.err.toStdString();
+        EXPECT_EQ(test::readBytes(out), QByteArray("old")) << what;
+        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList()) << what;
+    }
 }
 
 TEST_F(HouseholdExport, QifReadBackGivesTheSameBalances)

@@ -515,3 +515,26 @@ TEST_F(PageDocuments, FileMenuCopiesFollowTheSharedSkeleton)
 </body></html>
 )"))) << planDoc.toStdString();
 }
+
+// Written row by row in blocks, the register's document and CSV are the held view's, byte for byte,
+// in both orders and a converted view, past several blocks.
+TEST_F(PageDocuments, RegisterWrittenAsReadIsTheViewsDocument)
+{
+    for (int i = 0; i < 1500; ++i)
+        addMoney(QStringLiteral("Банк"), QDate(2020, 1, 1).addDays(i), i % 3 ? QStringLiteral("Еда <и> \"кафе\"") : QStringLiteral("=1+2"),
+                 rub(i % 2 ? 0 : 10 + i), rub(i % 2 ? 3.5 + i : 0));
+    for (const auto order : {store::SortOrder::Ascending, store::SortOrder::Descending})
+        for (const std::optional<qint64> currency : {std::optional<qint64>(), std::optional<qint64>(m_dollar)}) {
+            const store::Register reg = store::loadRegister(*m_db, QStringLiteral("Банк"), order, currency);
+            QString html, csv;
+            int blocks = 0;
+            writeAccountRegisterDocument(reg, kToday, [&](QStringView b) {
+                html += b;
+                ++blocks;
+            });
+            writeAccountRegisterCsv(reg, [&](QStringView b) { csv += b; });
+            EXPECT_GT(blocks, 2);
+            EXPECT_EQ(html, accountRegisterDocument(accountRegisterView(reg), kToday));
+            EXPECT_EQ(csv, accountRegisterCsv(accountRegisterView(reg)));
+        }
+}

@@ -81,3 +81,35 @@ TEST_F(DocumentFile, ReplacesWholeThroughALinkKeepingThePermissions)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("latest.htm"), QStringLiteral("report.htm")}));
 }
+
+// A document made as it is read reaches the file in blocks, text as UTF-8, a piece larger than a
+// block included; a failure halfway leaves the old file and no temporary one.
+TEST_F(DocumentFile, StreamedDocumentIsWholeOrNotThere)
+{
+    const QString target = pathOf(QStringLiteral("out.txt"));
+    writeBytes(target, "old");
+    QByteArray expected;
+    const QString line = QStringLiteral("Строка ё € 𝄞 ") + QString(200, QLatin1Char('x')) + QLatin1Char('\n');
+    store::streamDocumentFile(target, [&](store::DocumentStream& s) {
+        for (int i = 0; i < 20000; ++i) { // about 4.5 MB
+            s << line;
+            expected += line.toUtf8();
+        }
+        const QByteArray big(3 << 20, 'b');
+        s.write(big);
+        s << QLatin1String("end") << '\n';
+        expected += big + "end\n";
+    });
+    EXPECT_EQ(readBytes(target), expected);
+
+    writeBytes(target, "old");
+    EXPECT_THROW(store::streamDocumentFile(target,
+                                           [&](store::DocumentStream& s) {
+                                               for (int i = 0; i < 20000; ++i)
+                                                   s << line;
+                                               throw store::StoreError(QStringLiteral("halfway"));
+                                           }),
+                 store::StoreError);
+    EXPECT_EQ(readBytes(target), QByteArray("old"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+}
