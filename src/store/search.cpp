@@ -182,6 +182,9 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit,
         }
         throw;
     }
+    // The candidates are read by ID and sorted; "+" keeps the date and account indexes, which
+    // would walk a whole account or period in order instead, out of the plan.
+    const std::string col = match ? "+" : "";
     if (match)
         sql += " AND ID IN (SELECT rowid FROM money_search WHERE money_search MATCH :match)";
     if (query.wholeKind)
@@ -189,15 +192,15 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit,
     else if (!needle.empty())
         sql += " AND (vx_has(\"Описание\", :text) OR vx_has(\"Комментарий\", :text))";
     if (query.from)
-        sql += " AND \"Дата\" >= :from";
+        sql += " AND " + col + "\"Дата\" >= :from";
     if (query.to)
-        sql += " AND \"Дата\" <= :to";
+        sql += " AND " + col + "\"Дата\" <= :to";
     if (query.minAmount)
         sql += " AND \"Приход\" + \"Расход\" >= :min";
     if (query.maxAmount)
         sql += " AND \"Приход\" + \"Расход\" <= :max";
     if (!query.account.isEmpty())
-        sql += " AND \"Счет\" = :account";
+        sql += " AND " + col + "\"Счет\" = :account";
     if (!(query.income && query.expense && query.transfers && query.debts)) {
         const std::string ordinary = "NOT " + transfer + " AND NOT " + debt;
         std::string kinds = "0";

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/search.h"
+#include "store/transaction.h"
 #include "store/undo.h"
 #include "support/store_fixture.h"
 
@@ -37,7 +38,7 @@ const char* const kTexts[][2] = {
 // Searched texts: three letters or more (the index), fewer (the scan), found and not found.
 const char* const kNeedles[] = {
     "продукт", "ПРОДУКТЫ", "дукты", "елка", "ЁЛК", "алены", "АЛЁНЫ", "ежик", "ёжик", "coffee", "TEA",
-    "% с", "100%", "100 %", "_1", "цена_1", "а_1", "1999", "999,", "\"ка", "a\"b", "'ап", "ѐле", "ЀЛЕНЬ",
+    "% с", "100%", "100 %", "_1", "цена_1", "цен_", "1999", "999,", "\"ка", "a\"b", "'ап", "ѐле", "ЀЛЕНЬ",
     "Ѓ Ќ", "№5,", "т.2", "   п", "б\tт", "ы  ", "нет такого", "еж", "ё", "%", "_", "xyz",
 };
 
@@ -114,7 +115,7 @@ TEST_F(SearchIndex, FindsWhatTheScanFinds)
     }
     EXPECT_FALSE(indexed["продукт"].empty());
     EXPECT_FALSE(indexed["цена_1"].empty());
-    EXPECT_TRUE(indexed["а_1"].empty()); // _ is no wildcard
+    EXPECT_TRUE(indexed["цен_"].empty()); // _ is no wildcard ("цена" would be found)
     EXPECT_EQ(indexed["100%"].size(), 1u); // nor is %
 
     // The whole kind through the index: the description alone, trimmed, equal to the text.
@@ -184,8 +185,12 @@ TEST_F(SearchIndex, EveryWriteKeepsTheIndex)
 // every entry, telling its progress; until then the search scans it.
 TEST_F(SearchIndex, TheUpgradeBuildsTheIndexOfAnOlderFile)
 {
-    for (int i = 0; i < 300; ++i)
-        addMoney(kWallet, QDate(2025, 1, 1).addDays(i), QStringLiteral("Обед №%1").arg(i), rub(0), rub(3));
+    {
+        store::WriteTransaction tx(m_db->sql());
+        for (int i = 0; i < 300; ++i)
+            addMoney(kWallet, QDate(2025, 1, 1).addDays(i), QStringLiteral("Обед №%1").arg(i), rub(0), rub(3));
+        tx.commit();
+    }
     store::dropSearchIndex(m_db->sql());
     store::setSchemaVersion(m_db->sql(), 4);
     m_db.reset();
