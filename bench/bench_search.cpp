@@ -2,6 +2,7 @@
 // with the text folded by a registered function), next to the bare statement that reads the same
 // columns of every entry with SQLite's own LIKE, and the time until the page's first batch of rows
 // (the search stopped there; the whole search when it ends before a batch is due).
+// BM_SearchBuildIndex: the upgrade's step that builds the index (rolled back).
 // BM_SearchWriteEntry: an entry written ten years back (or deleted again) through the store, in
 // the household and (_NoIndex) in a copy without the search index: what keeping it costs a write.
 #include "households.h"
@@ -28,7 +29,8 @@ struct Case {
 
 const Case kCases[] = {
     {"Nowhere", "нет такого", false},   // found nowhere
-    {"Rare", "ремонт машины", false}, // almost nothing found
+    {"Rare", "у брата 100", false},   // 14 entries
+    {"Few", "брата 1", false},        // 1,248 entries: read through the index and sorted
     {"Common", "ПРОД", false},        // a kind of a tenth of the entries: the rows found are made too
     {"CommonLastYear", "прод", true}, // narrowed by date through the date index
 };
@@ -118,7 +120,19 @@ void runWriteEntry(benchmark::State& state, bool indexed)
         vx::store::deleteEntry(*db, written);
 }
 
+// The upgrade's step to version 5 at each size: the search index built from every entry (in a
+// transaction rolled back, so the household stays as it is).
+void runBuildIndex(benchmark::State& state)
+{
+    auto db = vx::bench::open(vx::bench::household(state.range(0)));
+    for (auto _ : state) {
+        vx::store::WriteTransaction tx(db->sql());
+        vx::store::rebuildSearchIndex(db->sql());
+    }
+}
+
 const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_SearchBuildIndex", runBuildIndex)->Apply(vx::bench::applySizes)->Iterations(1);
     benchmark::RegisterBenchmark("BM_SearchWriteEntry", [](benchmark::State& s) { runWriteEntry(s, true); })
         ->Apply(vx::bench::applySizes);
     benchmark::RegisterBenchmark("BM_SearchWriteEntry_NoIndex", [](benchmark::State& s) { runWriteEntry(s, false); })
