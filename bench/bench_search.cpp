@@ -7,11 +7,11 @@
 // the household and (_NoIndex) in a copy without the search index: what keeping it costs a write.
 #include "households.h"
 
-#include "store/database.h"
+#include "file/database.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/entries.h"
-#include "store/schema.h"
 #include "store/search.h"
-#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,10 +1,10 @@
 // The search index: the indexed search finds exactly what the scan finds, every write keeps the
 // index, an older file gains it by the upgrade, and the schema check knows its objects.
-#include "store/database.h"
-#include "store/schema.h"
+#include "file/database.h"
+#include "file/schema.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "store/search.h"
-#include "store/transaction.h"
-#include "store/undo.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>

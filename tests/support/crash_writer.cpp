@@ -6,10 +6,10 @@
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
 //        vexalor_crash_writer FILE SEED upgrade     takes the file back to version 4 and upgrades it
 //                                                   again, in turn
-#include "store/database.h"
+#include "file/database.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/entries.h"
-#include "store/schema.h"
-#include "store/transaction.h"
 
 #include <QDate>
 #include <SQLiteCpp/Database.h>
