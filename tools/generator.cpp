@@ -107,6 +107,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
     // date row by row.
     sql.exec("DROP INDEX IF EXISTS money_account; DROP INDEX IF EXISTS money_date; DROP INDEX IF EXISTS money_transfer");
     store::dropTotals(sql);
+    store::dropSearchIndex(sql);
     {
         SQLite::Statement cur(sql, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES (?, ?, ?))");
         for (size_t i = 1; i < std::size(kCurrencies); ++i) {
@@ -434,7 +435,7 @@ void generateHousehold(const QString& path, const GeneratorOptions& o,
         drop.bind(2, from);
         drop.exec();
     }
-    store::upgradeSchema(sql); // recreates the indexes and the totals
+    store::upgradeSchema(sql); // recreates the indexes, the totals and the search index
     tx.commit();
     sql.exec("PRAGMA synchronous = FULL");
 }

@@ -178,7 +178,8 @@ OpenedHousehold openHousehold(const QString& path, OpenMode mode)
     try {
         store::saveCopy(*opened.m_file, copy);
         opened.m_copy = store::Database::open(copy, key);
-        opened.m_copy->upgrade();
+        // Read once and thrown away: the search scans it rather than wait for its index.
+        opened.m_copy->upgrade({}, store::Database::SearchIndex::Skip);
     } catch (const store::StoreError&) {
         throw store::StoreError(failure);
     }

@@ -43,18 +43,32 @@ QStringList searchSummary(const store::SearchResult& result, const QHash<QString
     if (!result.complete())
         count += QStringLiteral(" (показаны первые %1)").arg(result.rows.size());
     lines << count;
+    for (const SignTotal& t : searchTotals(result, currencies))
+        lines << QStringLiteral("Приход: %1   Расход: %2").arg(t.income.withSign(t.sign), t.expense.withSign(t.sign)).trimmed();
+    return lines;
+}
+
+std::vector<SignTotal> searchTotals(const store::SearchResult& result,
+                                    const QHash<QString, store::AccountCurrency>& currencies)
+{
     std::map<QString, std::pair<qint64, qint64>> bySign;
     for (const auto& [account, total] : result.totals) {
         auto& sums = bySign[currencies.value(account).sign];
         add(sums.first, total.income.kopecks());
         add(sums.second, total.expense.kopecks());
     }
+    std::vector<SignTotal> totals;
     for (const auto& [sign, sums] : bySign)
-        lines << QStringLiteral("Приход: %1   Расход: %2")
-                     .arg(store::Money::fromKopecks(sums.first).withSign(sign),
-                          store::Money::fromKopecks(sums.second).withSign(sign))
-                     .trimmed();
-    return lines;
+        totals.push_back({sign, store::Money::fromKopecks(sums.first), store::Money::fromKopecks(sums.second)});
+    return totals;
+}
+
+void summarize(SearchView& view, const store::SearchResult& result,
+               const QHash<QString, store::AccountCurrency>& currencies)
+{
+    view.summary = searchSummary(result, currencies);
+    view.found = result.found;
+    view.totals = searchTotals(result, currencies);
 }
 
 QString searchCriteria(const store::SearchQuery& q)
@@ -98,7 +112,7 @@ SearchView searchView(const store::SearchQuery& query, const store::SearchResult
         v.rows.push_back(searchCells(e, sign));
         v.signs.push_back(sign);
     }
-    v.summary = searchSummary(result, currencies);
+    summarize(v, result, currencies);
     return v;
 }
 
@@ -137,6 +151,17 @@ QString searchCsv(const SearchView& view)
         text += csvRecord(QList<CsvField>{{r[0], false}, {r[1], false}, {r[2], false}, {number(r[3]), true},
                                           {number(r[4]), true}, {sign, false}, {r[5], false}});
     }
+    const QString shown = qint64(view.rows.size()) == view.found
+                              ? QString()
+                              : QStringLiteral("показаны первые %1").arg(view.rows.size());
+    text += csvRecord(QList<CsvField>{{QStringLiteral("Найдено записей"), false}, {QString::number(view.found), true},
+                                      {shown, false}, {QString(), false}, {QString(), false}, {QString(), false},
+                                      {QString(), false}});
+    // The totals under the amounts' own columns, so a spreadsheet reads them as numbers.
+    for (const SignTotal& t : view.totals)
+        text += csvRecord(QList<CsvField>{{QStringLiteral("Итого"), false}, {QString(), false}, {QString(), false},
+                                          {t.income.text(), true}, {t.expense.text(), true}, {t.sign, false},
+                                          {QString(), false}});
     return text;
 }
 

@@ -180,16 +180,16 @@ bool Database::needsUpgrade()
 {
     return schemaVersion(*m_db) < kSchemaVersion
         || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"))
-        || !tableExists(*m_db, QStringLiteral("budget")) || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db);
+        || !tableExists(*m_db, QStringLiteral("budget")) || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db) || !searchIndexKept(*m_db);
 }
 
-void Database::upgrade()
+void Database::upgrade(const std::function<void(int percent)>& progress, SearchIndex index)
 {
     if (!needsUpgrade())
         return;
     try {
         WriteTransaction tx(*m_db);
-        upgradeSchema(*m_db);
+        upgradeSchema(*m_db, progress, index == SearchIndex::Build);
         tx.commit();
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))

@@ -46,7 +46,10 @@ public:
 
     bool needsUpgrade();
     // Adds what older versions lack, in one transaction; on failure the file stays unchanged.
-    void upgrade();
+    // `progress` hears the build of the search index (the long part) in percent. A private copy
+    // read once goes without the index (SearchIndex::Skip): its build would cost more than a scan.
+    enum class SearchIndex { Build, Skip };
+    void upgrade(const std::function<void(int percent)>& progress = {}, SearchIndex index = SearchIndex::Build);
 
     // The last row of pass: "-", a password hash (a plain file of an older version) or
     // kPasswordIsKey (an encrypted file).

@@ -78,12 +78,46 @@ const SchemaObject kTotalsObjects[] = {
      "entries = entries + 1; END"},
 };
 
-const SchemaObject* totalsObject(const std::string& type, const std::string& name)
+// The search index. Contentless and without positions: a search asks for entries holding every
+// three letters of its text and checks each candidate with its own folding, so the index only
+// has to name a superset, at the size of the texts' distinct letter triples.
+#define VX_FOLD_E(column) "replace(replace(" column ", 'Ё', 'е'), 'ё', 'е')"
+#define VX_SEARCH_VALUES(row) VX_FOLD_E(row ".\"Описание\"") ", " VX_FOLD_E(row ".\"Комментарий\"")
+const SchemaObject kSearchObjects[] = {
+    {"table", "money_search",
+     "CREATE VIRTUAL TABLE money_search USING fts5(\"Описание\", \"Комментарий\", tokenize='trigram', "
+     "content='', detail='none', columnsize=0)"},
+    {"trigger", "money_search_insert",
+     "CREATE TRIGGER money_search_insert AFTER INSERT ON money BEGIN "
+     "INSERT INTO money_search (rowid, \"Описание\", \"Комментарий\") VALUES (NEW.ID, " VX_SEARCH_VALUES("NEW") "); END"},
+    {"trigger", "money_search_delete",
+     "CREATE TRIGGER money_search_delete AFTER DELETE ON money BEGIN "
+     "INSERT INTO money_search (money_search, rowid, \"Описание\", \"Комментарий\") "
+     "VALUES ('delete', OLD.ID, " VX_SEARCH_VALUES("OLD") "); END"},
+    {"trigger", "money_search_update",
+     "CREATE TRIGGER money_search_update AFTER UPDATE OF ID, \"Описание\", \"Комментарий\" ON money "
+     "WHEN OLD.ID IS NOT NEW.ID OR OLD.\"Описание\" IS NOT NEW.\"Описание\" "
+     "OR OLD.\"Комментарий\" IS NOT NEW.\"Комментарий\" BEGIN "
+     "INSERT INTO money_search (money_search, rowid, \"Описание\", \"Комментарий\") "
+     "VALUES ('delete', OLD.ID, " VX_SEARCH_VALUES("OLD") "); "
+     "INSERT INTO money_search (rowid, \"Описание\", \"Комментарий\") VALUES (NEW.ID, " VX_SEARCH_VALUES("NEW") "); END"},
+};
+// The same texts for a slice of the entries, while the index is built.
+const char* const kFillSearch = "INSERT INTO money_search (rowid, \"Описание\", \"Комментарий\") SELECT ID, "
+    VX_FOLD_E("\"Описание\"") ", " VX_FOLD_E("\"Комментарий\"") " FROM money WHERE ID BETWEEN ? AND ?";
+#undef VX_SEARCH_VALUES
+#undef VX_FOLD_E
+
+template <size_t N>
+bool allIn(const SQLite::Database& db, const SchemaObject (&objects)[N])
 {
-    for (const SchemaObject& o : kTotalsObjects)
-        if (type == o.type && name == o.name)
-            return &o;
-    return nullptr;
+    SQLite::Statement q(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger')");
+    std::size_t found = 0;
+    while (q.executeStep())
+        for (const SchemaObject& o : objects)
+            if (q.getColumn(0).getString() == o.type && q.getColumn(1).getString() == o.name)
+                ++found;
+    return found == N;
 }
 
 void createTotals(SQLite::Database& db)
@@ -134,6 +168,8 @@ const Reference& reference()
             current.exec(sql);
         for (const SchemaObject& o : kTotalsObjects)
             current.exec(o.sql);
+        for (const SchemaObject& o : kSearchObjects)
+            current.exec(o.sql); // with the index's own tables, as this SQLite makes them
         current.exec("ANALYZE");
         readObjects(current, r.accepted);
         SQLite::Statement q(current, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
@@ -204,12 +240,13 @@ void createSchema(SQLite::Database& db)
     for (const char* sql : kIndexes)
         db.exec(sql);
     createTotals(db);
+    rebuildSearchIndex(db);
     db.exec("INSERT INTO pass VALUES ('-')");
     db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
     setSchemaVersion(db, kSchemaVersion);
 }
 
-void upgradeSchema(SQLite::Database& db)
+void upgradeSchema(SQLite::Database& db, const std::function<void(int percent)>& progress, bool searchIndex)
 {
     if (!columnNames(db, QStringLiteral("money")).contains(QStringLiteral("Комментарий")))
         db.exec("ALTER TABLE money ADD COLUMN \"Комментарий\" TEXT NOT NULL DEFAULT ''");
@@ -231,6 +268,9 @@ void upgradeSchema(SQLite::Database& db)
     for (const char* sql : kIndexes)
         db.exec(sql);
     rebuildTotals(db);
+    // Version 5 adds the search index.
+    if (searchIndex && !searchIndexKept(db))
+        rebuildSearchIndex(db, progress);
     setSchemaVersion(db, kSchemaVersion);
 }
 
@@ -272,12 +312,7 @@ void withEntrySums(const std::function<void(const std::string& select)>& run)
 
 bool totalsAreKept(const SQLite::Database& db)
 {
-    SQLite::Statement q(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'trigger')");
-    std::size_t found = 0;
-    while (q.executeStep())
-        if (totalsObject(q.getColumn(0).getString(), q.getColumn(1).getString()))
-            ++found;
-    return found == std::size(kTotalsObjects);
+    return allIn(db, kTotalsObjects);
 }
 
 void dropTotals(SQLite::Database& db)
@@ -292,6 +327,53 @@ void rebuildTotals(SQLite::Database& db)
 {
     dropTotals(db);
     createTotals(db);
+}
+
+bool searchIndexKept(const SQLite::Database& db)
+{
+    return allIn(db, kSearchObjects);
+}
+
+void dropSearchIndex(SQLite::Database& db)
+{
+    for (const SchemaObject& o : kSearchObjects)
+        if (std::strcmp(o.type, "trigger") == 0)
+            db.exec(std::string("DROP TRIGGER IF EXISTS ") + o.name);
+    db.exec("DROP TABLE IF EXISTS money_search");
+}
+
+void rebuildSearchIndex(SQLite::Database& db, const std::function<void(int percent)>& progress)
+{
+    dropSearchIndex(db);
+    for (const SchemaObject& o : kSearchObjects)
+        if (std::strcmp(o.type, "table") == 0)
+            db.exec(o.sql);
+    // Filled before the triggers exist, in slices of IDs so the progress can be told.
+    qint64 first = 0, last = -1;
+    {
+        SQLite::Statement q(db, "SELECT min(ID), max(ID) FROM money");
+        if (q.executeStep() && !q.getColumn(0).isNull()) {
+            first = q.getColumn(0).getInt64();
+            last = q.getColumn(1).getInt64();
+        }
+    }
+    constexpr qint64 kSlice = 50000;
+    SQLite::Statement fill(db, kFillSearch);
+    for (qint64 from = first; from <= last; from += kSlice) {
+        fill.bind(1, static_cast<int64_t>(from));
+        fill.bind(2, static_cast<int64_t>(std::min(last, from + kSlice - 1)));
+        fill.exec();
+        fill.reset();
+        if (progress)
+            progress(int((std::min(last, from + kSlice - 1) - first + 1) * 99 / (last - first + 1)));
+    }
+    // One segment instead of the many the bulk insert left: a search reads one list per triple.
+    db.exec("INSERT INTO money_search (money_search) VALUES ('optimize')");
+    for (const SchemaObject& o : kSearchObjects)
+        if (std::strcmp(o.type, "trigger") == 0)
+            db.exec(o.sql);
+    if (progress)
+        progress(100);
 }
 
 bool schemaIsOurs(SQLite::Database& db)

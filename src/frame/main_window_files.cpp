@@ -85,7 +85,12 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
         if (!failure.isEmpty())
             m_prompter->message(kProduct, failure + kWithoutBackup, Prompter::Icon::Warning);
         const BusyCursor busy;
-        db->upgrade();
+        // The search index is built from every entry: seconds for a large household.
+        QProgressDialog progress(QStringLiteral("Обновление базы данных до текущей версии..."), QString(), 0, 100, this);
+        progress.setWindowTitle(kProduct);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(700);
+        db->upgrade([&](int percent) { progress.setValue(percent); });
     } else {
         startBackup(db->path(), db->key(), now);
     }

@@ -2,6 +2,7 @@
 
 #include "file/database.h"
 #include "file/error.h"
+#include "file/schema.h"
 #include "file/sqlite_text.h"
 #include "store/amounts.h"
 #include "store/limits.h"
@@ -11,6 +12,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <cstring>
+#include <set>
 #include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
@@ -96,6 +98,44 @@ bool checkedAdd(qint64& sum, qint64 value)
     return !__builtin_add_overflow(sum, value, &sum);
 }
 
+// The index's query for a folded text: every distinct triple of its letters, each quoted. None for
+// a text of fewer than three letters, which the index cannot look up (such a search scans).
+std::optional<std::string> indexQuery(const std::string& needle)
+{
+    if (needle.find('\0') != std::string::npos)
+        return std::nullopt;
+    const QList<uint> letters = QString::fromStdString(needle).toUcs4();
+    if (letters.size() < 3)
+        return std::nullopt;
+    std::set<std::string> seen;
+    std::string match;
+    for (qsizetype i = 0; i + 3 <= letters.size(); ++i) {
+        const std::string triple = QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData() + i), 3).toStdString();
+        if (!seen.insert(triple).second)
+            continue;
+        if (!match.empty())
+            match += " AND ";
+        match += '"';
+        for (char c : triple)
+            match += c == '"' ? std::string("\"\"") : std::string(1, c);
+        match += '"';
+    }
+    return match;
+}
+
+// Up to this many candidates the search reads only the entries the index names, then puts them in
+// date order; past it the text is common and the scan in date order finds the first rows sooner.
+constexpr qint64 kIndexedCandidates = 3000;
+
+// True when the index names at most kIndexedCandidates entries for the query.
+bool fewCandidates(Database& db, const std::string& match)
+{
+    SQLite::Statement q(db.sql(), "SELECT count(*) FROM (SELECT rowid FROM money_search WHERE money_search MATCH ? LIMIT ?)");
+    q.bind(1, match);
+    q.bind(2, static_cast<int64_t>(kIndexedCandidates + 1));
+    return q.executeStep() && q.getColumn(0).getInt64() <= kIndexedCandidates;
+}
+
 using Sums = std::unordered_map<std::string, std::pair<qint64, qint64>>;
 
 std::map<QString, AccountTotal> totalsOf(const Sums& sums)
@@ -128,20 +168,39 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit,
     const std::string transfer = transferCondition(d), debt = debtCondition(d);
     std::string sql = "SELECT ID, \"Дата\", \"Счет\", \"Описание\", \"Приход\", \"Расход\", \"Комментарий\" FROM money WHERE 1";
     const std::string needle = foldedText(query.wholeKind ? query.text.trimmed() : query.text);
+    // The index narrows the entries to candidates; the folded comparison below still decides, so
+    // the rows are the scan's exactly.
+    std::optional<std::string> match = indexQuery(needle);
+    try {
+        if (match && !(searchIndexKept(db.sql()) && fewCandidates(db, *match)))
+            match.reset();
+    } catch (const SQLite::Exception& e) {
+        if (e.getErrorCode() == SQLITE_INTERRUPT) {
+            SearchResult cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        throw;
+    }
+    // The candidates are read by ID and sorted; "+" keeps the date and account indexes, which
+    // would walk a whole account or period in order instead, out of the plan.
+    const std::string col = match ? "+" : "";
+    if (match)
+        sql += " AND ID IN (SELECT rowid FROM money_search WHERE money_search MATCH :match)";
     if (query.wholeKind)
         sql += " AND vx_is(trim(" + d + "), :text)";
     else if (!needle.empty())
         sql += " AND (vx_has(\"Описание\", :text) OR vx_has(\"Комментарий\", :text))";
     if (query.from)
-        sql += " AND \"Дата\" >= :from";
+        sql += " AND " + col + "\"Дата\" >= :from";
     if (query.to)
-        sql += " AND \"Дата\" <= :to";
+        sql += " AND " + col + "\"Дата\" <= :to";
     if (query.minAmount)
         sql += " AND \"Приход\" + \"Расход\" >= :min";
     if (query.maxAmount)
         sql += " AND \"Приход\" + \"Расход\" <= :max";
     if (!query.account.isEmpty())
-        sql += " AND \"Счет\" = :account";
+        sql += " AND " + col + "\"Счет\" = :account";
     if (!(query.income && query.expense && query.transfers && query.debts)) {
         const std::string ordinary = "NOT " + transfer + " AND NOT " + debt;
         std::string kinds = "0";
@@ -177,6 +236,8 @@ SearchResult searchEntries(Database& db, const SearchQuery& query, qint64 limit,
         SQLite::Statement q(db.sql(), sql);
         if (query.wholeKind || !needle.empty())
             q.bind(":text", needle);
+        if (match)
+            q.bind(":match", *match);
         if (query.from)
             q.bind(":from", isoDate(*query.from).toStdString());
         if (query.to)

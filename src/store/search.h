@@ -13,7 +13,10 @@
 #include <vector>
 
 // The search over every entry: one statement over money, text matched by a function registered on
-// the connection (letter case ignored, ё read as е, anywhere in the word), nothing written.
+// the connection (letter case ignored, ё read as е, anywhere in the word), nothing written. A text
+// of three letters or more is first looked up in the search index (schema.h), which names the
+// entries holding every triple of its letters; when they are few only they are read and matched,
+// otherwise (a common text, a file without the index) the whole table is scanned in date order.
 namespace vx::store {
 
 class Database;

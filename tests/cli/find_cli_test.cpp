@@ -38,8 +38,11 @@ protected:
         QStringList lines = QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         lines.removeFirst();
         QStringList dates;
-        for (const QString& l : lines)
+        for (const QString& l : lines) {
+            if (l.startsWith(QStringLiteral("Найдено записей;")))
+                break; // the summary
             dates << l.section(QLatin1Char(';'), 0, 0);
+        }
         return dates;
     }
 };
@@ -69,6 +72,31 @@ TEST_F(FindCli, FindsWhatAPlainFilterFinds)
     const test::Outcome r = test::runVexalor({"find", "--text", "чайник", "--format", "csv", pathOf("h.vxl")});
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral(";'=ЧАЙНИК;"))) << r.out.toStdString();
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral(";2500.00;руб.;"))) << r.out.toStdString();
+}
+
+// The CSV ends as the HTML does: the count, then the totals of each currency under the amounts.
+TEST_F(FindCli, CsvEndsWithCountAndTotalsPerCurrency)
+{
+    const qint64 dollar = addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 90);
+    addAccount(QStringLiteral("Валютный"), rub(0), dollar);
+    addMoney(QStringLiteral("Валютный"), {2026, 4, 2}, QStringLiteral("Чай в дорогу"), rub(12), rub(3));
+    const test::Outcome r = test::runVexalor({"find", "--text", "чай", "--format", "csv", pathOf("h.vxl")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QStringList lines = QString::fromUtf8(r.out).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString()); // ended by CR LF
+    ASSERT_EQ(lines.size(), 1 + 3 + 3) << r.out.toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("Найдено записей;3;;;;;"));
+    EXPECT_EQ(lines[5], QStringLiteral("Итого;;;12.00;3.00;$;"));
+    EXPECT_EQ(lines[6], QStringLiteral("Итого;;;0.00;2650.00;руб.;"));
+    // Every record has the header's fields, and no summary record starts with a date as rows do.
+    for (const QString& l : lines)
+        EXPECT_EQ(l.count(QLatin1Char(';')), 6) << l.toStdString();
+
+    // Nothing found: the count alone.
+    const test::Outcome none = test::runVexalor({"find", "--text", "кофе", "--format", "csv", pathOf("h.vxl")});
+    ASSERT_EQ(none.status, 0);
+    EXPECT_TRUE(QString::fromUtf8(none.out).endsWith(QStringLiteral("Комментарий\r\nНайдено записей;0;;;;;\r\n")))
+        << none.out.toStdString();
 }
 
 TEST_F(FindCli, RefusesBadOptions)

@@ -7,9 +7,12 @@
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
+#include "file/schema.h"
 #include "store/accounts.h"
 #include "store/file_check.h"
+#include "store/search.h"
 #include "support/store_fixture.h"
+#include "generator.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -211,4 +214,50 @@ TEST_F(Crashes, AnImportKilledAtRandomMomentsWritesAWholeStatementOrNothing)
         written = rows;
     }
     EXPECT_GT(written, 0); // the kills fell while statements were being written
+}
+
+// The upgrade that builds the search index, killed at random moments: the file is the older
+// version or the newer one whole, and a search through the index finds what the scan finds.
+TEST_F(Crashes, AnUpgradeKilledAtRandomMomentsLeavesTheOlderFileOrTheNewer)
+{
+    const QString path = pathOf(QStringLiteral("upgrade.vxl"));
+    vx::tools::GeneratorOptions o;
+    o.entries = 20000;
+    o.years = 3;
+    o.lastDate = QDate(2026, 1, 1);
+    vx::tools::generateHousehold(path, o);
+    const QString text = QStringLiteral("родук");
+    SearchQuery query;
+    query.text = text;
+    qint64 scanned = 0;
+    {
+        auto db = Database::open(path);
+        SQLite::Statement q(db->sql(), R"(SELECT "Описание", "Комментарий" FROM money)");
+        while (q.executeStep())
+            scanned += QString::fromStdString(q.getColumn(0).getString()).contains(text, Qt::CaseInsensitive)
+                || QString::fromStdString(q.getColumn(1).getString()).contains(text, Qt::CaseInsensitive);
+    }
+    ASSERT_GT(scanned, 0);
+
+    std::mt19937 rng(36);
+    int versions[2] = {};
+    for (int k = 0; k < killCount(); ++k) {
+        SCOPED_TRACE(k);
+        QProcess writer;
+        writer.start(QStringLiteral(VEXALOR_CRASH_WRITER), {path, QString::number(rng()), QStringLiteral("upgrade")});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(rng() % 600);
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+
+        auto db = Database::open(path);
+        ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+        const bool indexed = searchIndexKept(db->sql());
+        EXPECT_EQ(schemaVersion(db->sql()), indexed ? 5 : 4);
+        ++versions[indexed];
+        EXPECT_EQ(searchEntries(*db, query).found, scanned);
+    }
+    std::printf("[ crashes  ] upgrade: %d kills: %d at version 4, %d at version 5\n", killCount(), versions[0], versions[1]);
+    EXPECT_GT(versions[0] + versions[1], 0);
 }

@@ -209,7 +209,7 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
     };
     const Case cases[] = {
         {"wal", "PRAGMA journal_mode = WAL", walFileMessage()},
-        {"newer", "PRAGMA user_version = 5", newerVersionMessage()},
+        {"newer", "PRAGMA user_version = 6", newerVersionMessage()},
         // Our totals' names with another body.
         {"ours-rewritten", "DROP TRIGGER money_totals_delete; CREATE TRIGGER money_totals_delete AFTER DELETE ON money "
                     "BEGIN DELETE FROM accounts; END",
@@ -221,6 +221,20 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
         {"column", "ALTER TABLE accounts ADD COLUMN extra TEXT", foreignSchemaMessage()},
         {"generated", "ALTER TABLE money ADD COLUMN g INTEGER AS (1)", foreignSchemaMessage()},
         {"index", "CREATE INDEX foreign_index ON money(\"Описание\")", foreignSchemaMessage()},
+        // Full-text tables: another's, ours with other options (positions kept, another
+        // tokenizer's code run on reading), ours kept by a trigger of another body, a table
+        // dressed as one of the index's own.
+        {"fts-table", "CREATE VIRTUAL TABLE notes USING fts5(x)", foreignSchemaMessage()},
+        {"fts-options", "DROP TABLE money_search; CREATE VIRTUAL TABLE money_search USING fts5(\"Описание\", "
+                        "\"Комментарий\", tokenize='trigram', content='', columnsize=0)",
+         foreignSchemaMessage()},
+        {"fts-content", "DROP TABLE money_search; CREATE VIRTUAL TABLE money_search USING fts5(\"Описание\", "
+                        "\"Комментарий\", tokenize='trigram', content='money', content_rowid='ID', detail='none', columnsize=0)",
+         foreignSchemaMessage()},
+        {"fts-trigger", "DROP TRIGGER money_search_insert; CREATE TRIGGER money_search_insert AFTER INSERT ON money "
+                        "BEGIN DELETE FROM accounts; END",
+         foreignSchemaMessage()},
+        {"fts-shadow", "CREATE TABLE money_search_content (id INTEGER PRIMARY KEY, c0, c1)", foreignSchemaMessage()},
         // Our names with definitions of another's: a unique index refuses rows we write, a partial
         // or differently collated one answers the register's queries with rows missing.
         {"unique-index", "DROP INDEX accounts_name; CREATE UNIQUE INDEX accounts_name ON accounts(\"Название\")",
@@ -244,7 +258,9 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
     // register index not yet covering the amounts, are ours; the upgrade brings the index up to date.
     const QString v1 = pathOf(QStringLiteral("v1.vxl"));
     createHousehold(v1);
-    rawExec(v1, R"(ALTER TABLE money DROP COLUMN "Комментарий"; PRAGMA user_version = 1;
+    rawExec(v1, R"(DROP TABLE money_search; DROP TRIGGER money_search_insert; DROP TRIGGER money_search_delete;
+                   DROP TRIGGER money_search_update;
+                   ALTER TABLE money DROP COLUMN "Комментарий"; PRAGMA user_version = 1;
                    DROP INDEX money_account; CREATE INDEX money_account ON money("Счет", "Дата", ID);
                    INSERT INTO accounts ("Название") VALUES ('Кошелек'))");
     auto db = Database::open(v1);
@@ -261,7 +277,9 @@ TEST_F(HostileFiles, AFailedUpgradeLeavesTheFileUnchanged)
     const QString path = pathOf(QStringLiteral("v1.vxl"));
     createHousehold(path);
     // An older file that lacks the plan table: the upgrade cannot make its indexes.
-    rawExec(path, R"(ALTER TABLE money DROP COLUMN "Комментарий"; DROP TABLE plan; PRAGMA user_version = 1)");
+    rawExec(path, R"(DROP TABLE money_search; DROP TRIGGER money_search_insert; DROP TRIGGER money_search_delete;
+                     DROP TRIGGER money_search_update;
+                     ALTER TABLE money DROP COLUMN "Комментарий"; DROP TABLE plan; PRAGMA user_version = 1)");
     const QByteArray before = readBytes(path);
     auto db = Database::open(path);
     EXPECT_THROW(db->upgrade(), StoreError);

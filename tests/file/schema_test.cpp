@@ -27,7 +27,8 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
     Database& db = makeHousehold();
     EXPECT_EQ(tableNames(db.sql()), QStringList({"accounts", "valutes", "money", "loans", "loans_T", "plan",
                                                  "spr_prih", "spr_rash", "pass", "budget",
-                                                 "account_totals"}));
+                                                 "account_totals", "money_search", "money_search_data",
+                                                 "money_search_idx", "money_search_config"}));
     const struct { const char* table; QStringList columns; } expected[] = {
         {"accounts", {"ID", "Название", "Начальный баланс", "Валюта_ID"}},
         {"valutes", {"ID", "Наименование", "Обозначение", "Курс"}},

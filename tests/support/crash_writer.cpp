@@ -6,7 +6,10 @@
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
 //        vexalor_crash_writer FILE SEED import      imports a statement of 150 rows, each with a
 //                                                   kind of its own, into Кошелек again and again
+//        vexalor_crash_writer FILE SEED upgrade     takes the file back to version 4 and upgrades it
+//                                                   again, in turn
 #include "file/database.h"
+#include "file/schema.h"
 #include "file/transaction.h"
 #include "store/entries.h"
 #include "store/import/statement_import.h"
@@ -26,6 +29,20 @@ int main(int argc, char** argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const bool passwords = argc == 4 && std::strcmp(argv[3], "passwords") == 0;
+    if (argc == 4 && std::strcmp(argv[3], "upgrade") == 0) {
+        auto db = Database::open(path);
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;) {
+            if (!db->needsUpgrade()) {
+                WriteTransaction tx(db->sql());
+                dropSearchIndex(db->sql());
+                setSchemaVersion(db->sql(), 4);
+                tx.commit();
+            }
+            db->upgrade();
+        }
+    }
     if (passwords) {
         FileKey key;
         for (const char* password : {"a", "b"})

@@ -385,7 +385,7 @@ documents::SearchView SearchPage::shownView() const
         view.rows.push_back(documents::searchCells(*e, sign));
         view.signs.push_back(sign);
     }
-    view.summary = documents::searchSummary(m_model->result(), m_model->currencies());
+    documents::summarize(view, m_model->result(), m_model->currencies());
     return view;
 }
 
