@@ -11,6 +11,7 @@
 #include "pages/register/editor_parts.h"
 #include "pages/register/editor_panel.h"
 #include "store/error.h"
+#include "store/amounts.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -151,7 +152,7 @@ void RepaymentsPanel::refresh()
     store::RepaymentList list;
     if (store::Database* db = m_frame.database())
         list = m_frame.actions().read([&] { return store::loadRepayments(*db, m_debtId); }).value_or(store::RepaymentList());
-    m_total->setText(list.totalLine());
+    m_total->setText(store::shownAmounts(list.totalLine()));
     m_sign->setText(list.sign);
     m_model->setList(m_debtId, std::move(list));
     m_norec->setVisible(m_model->rowCount() == 0);
