@@ -8,8 +8,8 @@
 #include "statements.h"
 
 #include "cli/roff.h"
-#include "store/database.h"
-#include "store/error.h"
+#include "file/database.h"
+#include "file/error.h"
 
 #include <QFileInfo>
 #include <QString>

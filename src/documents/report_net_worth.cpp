@@ -1,6 +1,6 @@
 #include "documents/report_parts.h"
 #include "store/currencies.h"
-#include "store/database.h"
+#include "file/database.h"
 #include "store/net_worth.h"
 
 // "Чистые активы": at the end of each month of a year, the accounts' total, what the household is

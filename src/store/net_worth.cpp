@@ -2,12 +2,12 @@
 
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "store/home.h"
 #include "store/limits.h"
 #include "store/loan_rows.h"
-#include "store/sqlite_text.h"
+#include "file/sqlite_text.h"
 
 #include <QHash>
 #include <SQLiteCpp/Database.h>

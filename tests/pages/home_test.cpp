@@ -1,4 +1,5 @@
 #include "controls/grid.h"
+#include "file/database.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
@@ -6,7 +7,6 @@
 #include "pages/debts/loans_show_page.h"
 #include "pages/home/home_charts.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/home.h"
 #include "support/widget_fixture.h"
 

@@ -8,6 +8,8 @@
 #include "documents/budget_notice.h"
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
 #include "frame/notices.h"
@@ -18,8 +20,6 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 
 #include <QCheckBox>
 #include <QtConcurrent/QtConcurrentRun>

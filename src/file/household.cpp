@@ -1,10 +1,10 @@
-#include "store/household.h"
+#include "file/household.h"
 
-#include "store/collation.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/schema.h"
-#include "store/transaction.h"
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 
 #include <QFile>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "store/backups.h"
+#include "file/backups.h"
 
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "store/vfs_layer.h"
+#include "file/vfs_layer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "store/backups.h"
-#include "store/error.h"
-#include "store/household.h"
+#include "file/backups.h"
+#include "file/error.h"
+#include "file/household.h"
 #include "support/store_fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "store/cipher.h"
-#include "store/shared_pages.h"
-#include "store/transaction.h"
+#include "file/cipher.h"
+#include "file/shared_pages.h"
+#include "file/transaction.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,16 +1,16 @@
-#include "store/database.h"
+#include "file/database.h"
 
-#include "store/collation.h"
-#include "store/document_file.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/journal.h"
-#include "store/password.h"
-#include "store/rekey.h"
-#include "store/schema.h"
-#include "store/shared_pages.h"
-#include "store/transaction.h"
-#include "store/undo.h"
+#include "file/collation.h"
+#include "file/document_file.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/password.h"
+#include "file/rekey.h"
+#include "file/schema.h"
+#include "file/shared_pages.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 
 #include <QFile>
 #include <QFileInfo>

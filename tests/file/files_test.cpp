@@ -1,9 +1,9 @@
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/journal.h"
-#include "store/password.h"
-#include "store/schema.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/password.h"
+#include "file/schema.h"
 #include "support/store_fixture.h"
 
 #include <QDir>

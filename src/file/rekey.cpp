@@ -1,11 +1,11 @@
-#include "store/rekey.h"
+#include "file/rekey.h"
 
-#include "store/backups.h"
-#include "store/collation.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/password.h"
-#include "store/transaction.h"
+#include "file/backups.h"
+#include "file/collation.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/password.h"
+#include "file/transaction.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -7,13 +7,11 @@
 #endif
 #include <sqlite3.h>
 
-#include "store/undo.h"
+#include "file/undo.h"
 
-#include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/transaction.h"
-#include "store/undo_check.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -65,15 +63,15 @@ using Renames = std::vector<UndoHistory::EntriesMoved>;
 // with nothing applied, when a row the changeset touches is no longer as it expects, a rename
 // would carry other entries than its own, or the rows around the step's account names come out
 // with a fault they did not have (undo_check.h).
-bool apply(Database& db, const QByteArray& recorded, const Renames& renamed, bool back)
+bool apply(Database& db, const UndoRules& rules, const QByteArray& recorded, const Renames& renamed, bool back)
 {
     sqlite3* handle = db.sql().getHandle();
     bool conflicted = false;
     WriteTransaction tx(db.sql());
-    QSet<QString> names = undo_check::namesIn(db, recorded);
+    QSet<QString> names = rules.namesIn(db, recorded);
     for (const auto& r : renamed)
         names << r.from << r.to;
-    const QSet<QString> faultsBefore = undo_check::faults(db, names);
+    const QSet<QString> faultsBefore = rules.faults(db, names);
 
     const QByteArray changeset = back && !recorded.isEmpty() ? inverted(recorded) : recorded;
     if (!changeset.isEmpty()) {
@@ -85,9 +83,9 @@ bool apply(Database& db, const QByteArray& recorded, const Renames& renamed, boo
             throw SQLite::Exception(handle, rc);
     }
     const auto move = [&](const UndoHistory::EntriesMoved& r, const QString& from, const QString& to) {
-        if (!undo_check::sameEntries(db, from, r.entries, r.lastId))
+        if (!rules.sameEntries(db, from, r.entries, r.lastId))
             return false;
-        renameEntries(db, from, to);
+        rules.moveEntries(db, from, to);
         return true;
     };
     if (back) {
@@ -99,7 +97,7 @@ bool apply(Database& db, const QByteArray& recorded, const Renames& renamed, boo
             if (!move(r, r.from, r.to))
                 return false;
     }
-    if (!undo_check::faults(db, names).subtract(faultsBefore).isEmpty())
+    if (!rules.faults(db, names).subtract(faultsBefore).isEmpty())
         return false;
     tx.commit();
     return true;
@@ -158,12 +156,10 @@ UndoHistory::Unrecorded::~Unrecorded()
         sqlite3session_enable(m_session, 1);
 }
 
-void UndoHistory::noteEntriesRenamed(Database& db, const QString& from, const QString& to, qint64 entries)
+void UndoHistory::noteEntriesRenamed(const QString& from, const QString& to, qint64 entries, qint64 lastId)
 {
     if (!m_active)
         return;
-    // The moved entries are all the account had, so every one of them is at or below the last ID.
-    const qint64 lastId = db.sql().execAndGet("SELECT IFNULL(max(ID), 0) FROM money").getInt64();
     m_active->m_renamed.push_back({from, to, entries, lastId});
 }
 
@@ -197,12 +193,12 @@ QString UndoHistory::redoName() const
     return m_redo.empty() ? QString() : m_redo.back().name;
 }
 
-void UndoHistory::undo(Database& db)
+void UndoHistory::undo(Database& db, const UndoRules& rules)
 {
     if (m_undo.empty())
         return;
     const Step& step = m_undo.back();
-    if (!apply(db, step.changeset, step.renamed, true)) {
+    if (!apply(db, rules, step.changeset, step.renamed, true)) {
         const QString name = m_undo.back().name;
         m_undo.pop_back();
         throw StoreError(changedSinceMessage(QStringLiteral("отменить"), name,
@@ -213,11 +209,11 @@ void UndoHistory::undo(Database& db)
     m_undo.pop_back();
 }
 
-void UndoHistory::redo(Database& db)
+void UndoHistory::redo(Database& db, const UndoRules& rules)
 {
     if (m_redo.empty())
         return;
-    if (!apply(db, m_redo.back().changeset, m_redo.back().renamed, false)) {
+    if (!apply(db, rules, m_redo.back().changeset, m_redo.back().renamed, false)) {
         // The steps above it were recorded on top of it.
         const QString name = m_redo.back().name;
         m_redo.clear();

@@ -1,6 +1,6 @@
-#include "store/cipher.h"
+#include "file/cipher.h"
 
-#include "store/error.h"
+#include "file/error.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,13 +1,13 @@
 // Files under attack: journals of other databases, files of other modes and versions, schemas
 // carrying their own code, a second copy of the program, secrets left in free space.
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/journal.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/password.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/kinds.h"
-#include "store/password.h"
-#include "store/schema.h"
-#include "store/transaction.h"
 #include "support/store_fixture.h"
 
 #include <QFile>

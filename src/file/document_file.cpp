@@ -1,7 +1,7 @@
-#include "store/document_file.h"
+#include "file/document_file.h"
 
-#include "store/error.h"
-#include "store/schema.h"
+#include "file/error.h"
+#include "file/schema.h"
 
 #include <QDir>
 #include <QFile>

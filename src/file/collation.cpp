@@ -1,4 +1,4 @@
-#include "store/collation.h"
+#include "file/collation.h"
 
 #include <QString>
 #include <sqlite3.h>

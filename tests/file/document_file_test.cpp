@@ -1,6 +1,6 @@
-#include "store/document_file.h"
-#include "store/error.h"
-#include "store/household.h"
+#include "file/document_file.h"
+#include "file/error.h"
+#include "file/household.h"
 #include "support/store_fixture.h"
 
 #include <QDir>

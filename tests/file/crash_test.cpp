@@ -3,12 +3,12 @@
 // partner and the kept account totals equal the entries' sums; the journal a kill left, laid beside
 // the file as it was before the writer's commits, never changes it. VEXALOR_CRASH_KILLS sets the
 // number of kills (default 30).
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/file_check.h"
-#include "store/household.h"
-#include "store/journal.h"
 #include "support/store_fixture.h"
 
 #include <QElapsedTimer>

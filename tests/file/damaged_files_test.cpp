@@ -4,13 +4,13 @@
 // and its journal stay byte for byte as they were, and a file without a journal that opens is
 // not written by opening. VEXALOR_DAMAGED_FILES sets the number of files (default 400) and
 // VEXALOR_DAMAGED_SEED the seed.
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/home.h"
-#include "store/household.h"
-#include "store/journal.h"
 #include "support/store_fixture.h"
 
 #include <QElapsedTimer>

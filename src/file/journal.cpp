@@ -1,7 +1,7 @@
-#include "store/journal.h"
+#include "file/journal.h"
 
-#include "store/error.h"
-#include "store/schema.h"
+#include "file/error.h"
+#include "file/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "store/shared_pages.h"
+#include "file/shared_pages.h"
 
-#include "store/vfs_layer.h"
+#include "file/vfs_layer.h"
 
 #include <sqlite3.h>
 

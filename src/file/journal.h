@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/cipher.h"
+#include "file/cipher.h"
 
 #include <QString>
 #include <cstdint>

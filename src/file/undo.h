@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <utility>
@@ -11,6 +12,23 @@ struct sqlite3_session;
 namespace vx::store {
 
 class Database;
+
+// What the household's rules add to taking a step back or again (the store's are in
+// store/undo_check.h). A changeset conflicts only on the rows it holds; rows another copy of the
+// program wrote since that name the same accounts are seen only by looking at the names around it.
+class UndoRules {
+public:
+    virtual ~UndoRules() = default;
+    // The names a changeset's rows carry, old and new values.
+    virtual QSet<QString> namesIn(Database& db, const QByteArray& changeset) const = 0;
+    // What is wrong around those names; taken before and after a step, a fault the step adds
+    // refuses it.
+    virtual QSet<QString> faults(Database& db, const QSet<QString>& names) const = 0;
+    // Whether exactly `entries` entries carry the name, none written after lastId.
+    virtual bool sameEntries(Database& db, const QString& name, qint64 entries, qint64 lastId) const = 0;
+    // Moves every entry of one name to another (a rename's move, taken back or again).
+    virtual void moveEntries(Database& db, const QString& from, const QString& to) const = 0;
+};
 
 // The name an action is kept under when its caller gave none.
 QString genericActionName();
@@ -72,9 +90,9 @@ public:
     private:
         sqlite3_session* m_session = nullptr;
     };
-    // The `entries` entries of account `from` now belong to `to`; nothing without a running
-    // recording.
-    void noteEntriesRenamed(Database& db, const QString& from, const QString& to, qint64 entries);
+    // The `entries` entries of account `from`, none written after the entry lastId, now belong to
+    // `to`; nothing without a running recording.
+    void noteEntriesRenamed(const QString& from, const QString& to, qint64 entries, qint64 lastId);
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
@@ -87,8 +105,8 @@ public:
     // means rows written since that name the step's accounts: taking the step would leave rows
     // naming an account that is gone, two accounts of one name, or totals past the counter.
     // Nothing is applied in either case. Without a step they do nothing.
-    void undo(Database& db);
-    void redo(Database& db);
+    void undo(Database& db, const UndoRules& rules);
+    void redo(Database& db, const UndoRules& rules);
     void clear();
 
     // Past this many bytes of kept changesets the oldest steps are forgotten.

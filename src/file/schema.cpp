@@ -1,6 +1,5 @@
-#include "store/schema.h"
-
-#include "store/limits.h"
+#include "file/schema.h"
+#include "file/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -265,7 +264,7 @@ void withEntrySums(const std::function<void(const std::string& select)>& run)
         run(select("SUM"));
         return;
     } catch (const SQLite::Exception& e) {
-        if (!isSumOverflow(e))
+        if (!sql::isSumOverflow(e))
             throw;
     }
     run(select("TOTAL"));

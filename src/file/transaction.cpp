@@ -1,8 +1,8 @@
-#include "store/transaction.h"
+#include "file/transaction.h"
 
-#include "store/error.h"
-#include "store/journal.h"
-#include "store/schema.h"
+#include "file/error.h"
+#include "file/journal.h"
+#include "file/schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
-#include "store/password.h"
+#include "file/password.h"
 
-#include "store/error.h"
+#include "file/error.h"
 
 #include <sodium.h>
 
