@@ -1,3 +1,4 @@
+#include "cli/cli_help.h"
 #include "cli/command_line.h"
 #include "frame/main_window.h"
 #include "frame/process_memory.h"
@@ -32,6 +33,8 @@ QStringList parseCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     vx::frame::releaseLargeBlocksToSystem();
+    if (const auto status = vx::cli::runProgramOption(argc, argv))
+        return *status;
     if (const auto status = vx::cli::runSubcommand(argc, argv))
         return *status;
     const QStringList files = parseCommandLine(argc, argv);

@@ -11,6 +11,7 @@
 #include "generator.h"
 #include "statements.h"
 
+#include "cli/roff.h"
 #include "file/database.h"
 #include "file/error.h"
 
@@ -19,6 +20,66 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+// The options as --help and the manual page list them.
+const std::vector<vx::cli::roff::Option>& options()
+{
+    static const std::vector<vx::cli::roff::Option> all = {
+        {QStringLiteral("--demo ФАЙЛ"),
+         QStringLiteral("Демонстрационная база данных, а рядом с ней выписки demo-statement.ofx и demo-statement.csv.")},
+        {QStringLiteral("--entries N"), QStringLiteral("База данных из N случайных записей (для замеров скорости).")},
+        {QStringLiteral("--seed S"), QStringLiteral("Начальное число случайной последовательности.")},
+        {QStringLiteral("--accounts A"), QStringLiteral("Число счетов.")},
+        {QStringLiteral("--years Y"), QStringLiteral("За сколько лет записи.")},
+        {QStringLiteral("--end ГГГГ-ММ-ДД"), QStringLiteral("Дата последней записи (по умолчанию сегодня).")},
+        {QStringLiteral("--counterparts"),
+         QStringLiteral("С --entries: у каждого прихода и расхода комментарий — текст банка о получателе.")},
+        {QStringLiteral("--hold-back ВЫПИСКА.ofx"),
+         QStringLiteral("С --entries: последний месяц счета «Счет в банке» не заносится, а пишется выпиской.")},
+        {QStringLiteral("--password P"), QStringLiteral("Зашифровать базу данных этим паролем.")},
+        {QStringLiteral("-h, --help"), QStringLiteral("Показать эту справку.")},
+    };
+    return all;
+}
+
+const char* const kSynopsis[] = {"vexalor-gen --demo ФАЙЛ [--end ГГГГ-ММ-ДД] [--password P]",
+                                 "vexalor-gen --entries N [--seed S] [--accounts A] [--years Y] [--end ГГГГ-ММ-ДД] "
+                                 "[--counterparts] [--hold-back ВЫПИСКА.ofx] [--password P] ФАЙЛ"};
+
+void printHelp()
+{
+    QString text = QStringLiteral("Использование: %1\n               %2\n\n"
+                                  "Пишет файл базы данных Vexalor: демонстрационный или из случайных записей. "
+                                  "Одни и те же параметры и дата дают один и тот же файл.\n\nПараметры:\n")
+                       .arg(QString::fromUtf8(kSynopsis[0]), QString::fromUtf8(kSynopsis[1]));
+    for (const auto& o : options())
+        text += QStringLiteral("  ") + o.names.leftJustified(20) + QLatin1Char(' ') + o.description + QLatin1Char('\n');
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+void printManPage()
+{
+    vx::cli::roff::Page page;
+    page.name = QStringLiteral("vexalor-gen");
+    page.date = QStringLiteral(VEXALOR_VERSION);
+    page.source = QStringLiteral("Vexalor " VEXALOR_VERSION);
+    page.manual = QStringLiteral("Руководство пользователя");
+    page.summary = QStringLiteral("создает базы данных Vexalor для знакомства с программой и для замеров");
+    for (const char* line : kSynopsis)
+        page.synopsis << QString::fromUtf8(line);
+    page.sections.push_back({QStringLiteral("ОПИСАНИЕ"),
+                             QStringLiteral("vexalor-gen пишет файл базы данных Vexalor: демонстрационный, с которым "
+                                            "удобно знакомиться с программой, или большой файл из случайных записей "
+                                            "для замеров скорости. Одни и те же параметры и дата последней записи "
+                                            "дают один и тот же файл."),
+                             {}});
+    page.sections.push_back({QStringLiteral("ПАРАМЕТРЫ"), QString(), options()});
+    page.sections.push_back({QStringLiteral("СМОТРИТЕ ТАКЖЕ"), QStringLiteral("vexalor(1)"), {}});
+    std::fputs(vx::cli::roff::write(page).toUtf8().constData(), stdout);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -64,8 +125,10 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if (a == "--help" || a == "-h") {
-            std::puts("vexalor-gen --demo FILE | --entries N [--seed S] [--accounts A] [--years Y] [--end yyyy-MM-dd] "
-                      "[--counterparts] [--hold-back STATEMENT.ofx] [--password P] FILE");
+            printHelp();
+            return 0;
+        } else if (a == "--man") {
+            printManPage();
             return 0;
         } else {
             path = QString::fromLocal8Bit(argv[i]);

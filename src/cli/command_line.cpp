@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/cli_help.h"
+
 #include "file/cipher.h"
 #include "file/database.h"
 #include "file/document_file.h"
@@ -47,7 +49,8 @@ bool parse(QCommandLineParser& parser, const QString& commandName, const QString
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        if (!captureHelp(parser.helpText()))
+            std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         return false;
     }
     return true;
@@ -248,6 +251,7 @@ std::optional<int> runSubcommand(int argc, char** argv)
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
         QCoreApplication::setApplicationName(QStringLiteral("Vexalor"));
+        useRussianParserTexts();
         return runCaught(command, arguments);
     }
     if (looksLikeSubcommand(word)) {

@@ -41,6 +41,10 @@ std::optional<int> runSubcommand(int argc, char** argv);
 // A parser with -h/--help and the positional household file, for a subcommand to add its own
 // options to. process() prints help or a usage error itself.
 void setUpParser(QCommandLineParser& parser, const Subcommand& command);
+// While the manual page is being made, takes a subcommand's help text instead of its printing it
+// (cli_help.cpp); false otherwise.
+bool captureHelp(const QString& helpText);
+
 // Parses arguments; on a usage error writes the Russian message and returns false.
 bool parse(QCommandLineParser& parser, const QString& commandName, const QStringList& arguments);
 

@@ -12,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QFileInfo>
+#include <unistd.h>
 
 namespace vx::cli {
 
@@ -115,8 +116,10 @@ int run(const Subcommand& command, const QStringList& arguments)
         {QStringLiteral("kinds"), QStringLiteral("Только эти виды, через запятую."), QStringLiteral("виды")},
         {QStringLiteral("transfers"), QStringLiteral("Включая переводы между счетами.")},
         {QStringLiteral("debts"), QStringLiteral("Включая долги (отчеты по видам).")},
-        {QStringLiteral("format"), QStringLiteral("html (Windows-1251, по умолчанию) или csv (UTF-8)."), QStringLiteral("формат"),
-         QStringLiteral("html")},
+        {QStringLiteral("format"),
+         QStringLiteral("text (таблица UTF-8, по умолчанию на терминале), html (Windows-1251, по умолчанию в файл и в "
+                        "канал) или csv (UTF-8)."),
+         QStringLiteral("формат")},
         {QStringLiteral("output"), QStringLiteral("Файл для отчета (по умолчанию стандартный вывод)."), QStringLiteral("файл")},
         {QStringLiteral("chart"),
          QStringLiteral("Нарисовать график отчета в файл .png или .bmp (отчет пишется тогда только в --output)."),
@@ -138,9 +141,13 @@ int run(const Subcommand& command, const QStringList& arguments)
     const auto id = documents::reportByName(positional.at(0));
     if (!id)
         return fail(QStringLiteral("нет отчета \"%1\" (список: vexalor report --list)").arg(positional.at(0)));
-    const QString format = parser.value(QStringLiteral("format"));
-    if (format != QLatin1String("html") && format != QLatin1String("csv"))
-        return fail(QStringLiteral("неизвестный формат \"%1\": html или csv").arg(format));
+    // A terminal reads a table; a file or a pipe gets the document.
+    const bool toTerminal = !parser.isSet(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
+    const QString format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
+                           : toTerminal                           ? QStringLiteral("text")
+                                                                  : QStringLiteral("html");
+    if (format != QLatin1String("html") && format != QLatin1String("csv") && format != QLatin1String("text"))
+        return fail(QStringLiteral("неизвестный формат \"%1\": text, html или csv").arg(format));
 
     // The chart's options are checked before the password is asked.
     const bool chart = parser.isSet(QStringLiteral("chart"));
@@ -181,7 +188,9 @@ int run(const Subcommand& command, const QStringList& arguments)
             return 0;
     }
 
-    const QByteArray bytes = format == QLatin1String("csv") ? report->csv() : report->bytes();
+    const QByteArray bytes = format == QLatin1String("csv")    ? report->csv()
+                             : format == QLatin1String("text") ? report->text()
+                                                               : report->bytes();
     return writeResult(parser, bytes, QStringLiteral("отчет"));
 }
 } // namespace
@@ -190,7 +199,7 @@ Subcommand reportCommand()
 {
     Subcommand c;
     c.name = QStringLiteral("report");
-    c.description = QStringLiteral("Отчет из базы данных в HTML или CSV, без окна программы.");
+    c.description = QStringLiteral("Отчет из базы данных таблицей, в HTML или CSV, без окна программы.");
     // Drawing a chart needs a GUI application (offscreen); the documents alone do not.
     c.needsGuiFor = [](const QStringList& arguments) {
         for (const QString& a : arguments)

@@ -1,5 +1,7 @@
 #include "controls/grid.h"
 
+#include "store/amounts.h"
+
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -14,8 +16,25 @@ namespace {
 constexpr int kNotch = 120;
 }
 
+QString GridDelegate::shownText(const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    if (align.isValid() && (Qt::Alignment(align.toInt()) & Qt::AlignRight))
+        return store::shownAmounts(text);
+    return text;
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->displayAlignment & Qt::AlignRight)
+        option->text = store::shownAmounts(option->text);
+}
+
 Grid::Grid(QWidget* parent) : QTableView(parent)
 {
+    setItemDelegate(new GridDelegate(this));
     setObjectName(QStringLiteral("Grid"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -47,7 +66,7 @@ QString Grid::cutText(const QModelIndex& index) const
 {
     if (!index.isValid())
         return {};
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = GridDelegate::shownText(index);
     if (text.isEmpty())
         return {};
     const QVariant fontData = index.data(Qt::FontRole);

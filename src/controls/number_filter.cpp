@@ -59,7 +59,11 @@ QString repairedNumber(const QString& text, QChar separator)
 {
     if (convertsToNumber(text, separator))
         return text;
-    return withSeparator(store::Safe_Number(withPoint(text, separator), QStringLiteral("0")), separator);
+    // An amount copied from the screen carries its thousands grouped: "227 397.35".
+    const QString ungrouped = store::ungroupedNumber(text);
+    if (convertsToNumber(ungrouped, separator))
+        return ungrouped;
+    return withSeparator(store::Safe_Number(withPoint(ungrouped, separator), QStringLiteral("0")), separator);
 }
 
 double numberValue(const QString& text, QChar separator)

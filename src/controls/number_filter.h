@@ -20,7 +20,8 @@ int Only_Number(int keyAscii, const QString& text, int selStart, const NumberRul
 
 // Whether the text is a number written with this separator.
 bool convertsToNumber(const QString& text, QChar separator);
-// The text itself when it is a number; else the text with "." and "," exchanged once when that is
+// The text itself when it is a number; else the text without the spaces grouping its digits when
+// that is a number ("227 397.35"); else the text with "." and "," exchanged once when that is
 // a number; else "0".
 QString repairedNumber(const QString& text, QChar separator);
 // The value of a repaired text; 0 for anything else.

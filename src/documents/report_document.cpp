@@ -1,12 +1,27 @@
 #include "documents/report_document.h"
 
 #include "documents/html.h"
+#include "store/amounts.h"
+
+#include <QRegularExpression>
 
 namespace vx::documents {
 
 using detail::boldCell;
 using detail::captionCell;
 using detail::valueCell;
+
+QString shownDocument(const QString& html)
+{
+    // Each cell's text is the line after its opener (see row and totalRow).
+    static const QRegularExpression rightOpener(QStringLiteral("<TD[^>]*align=right[^>]*>$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = html.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (rightOpener.match(lines[i - 1]).hasMatch() && lines[i].startsWith(QLatin1Char('<')))
+            lines[i] = store::shownAmounts(lines[i]);
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 DocumentWriter::DocumentWriter(const QString& titleOpener, const QString& titleText, const QString& heading)
     : m_lines(htmlEscape(titleOpener + titleText), htmlEscape(heading))

@@ -25,6 +25,11 @@ struct TotalCell {
     QString text;
 };
 
+// The document as the report view shows it on screen: the amounts of right-aligned cells (the
+// figures) grouped by thousands (store::shownAmounts). Files, print and CSV keep the document as
+// written.
+QString shownDocument(const QString& html);
+
 class DocumentWriter {
 public:
     // Line 1 to 4: titleOpener is the literal start of the title ("Отчет от "), titleText the rest.

@@ -1,6 +1,7 @@
 #include "documents/reports.h"
 
 #include "documents/html.h"
+#include "store/amounts.h"
 
 namespace vx::documents {
 
@@ -43,6 +44,9 @@ const std::vector<ReportInfo>& reportInfos()
         {ReportId::Budget, QStringLiteral("Исполнение бюджета"),
          QStringLiteral("Отчет и график показывающий лимиты бюджета и сколько из них израсходовано"),
          QStringLiteral("budget"), ReportPanel::Period, true},
+        {ReportId::NetWorth, QStringLiteral("Чистые активы"),
+         QStringLiteral("Отчет и график показывающий, сколько у Вас денег с учетом долгов на конец каждого месяца года"),
+         QStringLiteral("net-worth"), ReportPanel::Year, true},
     };
     return infos;
 }
@@ -59,6 +63,23 @@ std::optional<ReportId> reportByName(const QString& name)
         if (r.name == name || r.caption == name)
             return r.id;
     return std::nullopt;
+}
+
+QString reportPeriodText(const ReportParams& params)
+{
+    const ReportInfo& info = reportInfo(params.id);
+    if (info.panel == ReportPanel::None)
+        return {};
+    if (params.byMonths || info.panel == ReportPanel::Year)
+        return QStringLiteral("за %1 год").arg(params.year);
+    return QStringLiteral("за %1 %2").arg(store::monthName(params.month).toLower()).arg(params.year);
+}
+
+QString reportTitle(const ReportParams& params)
+{
+    const QString period = reportPeriodText(params);
+    const QString caption = reportInfo(params.id).caption;
+    return period.isEmpty() ? caption : caption + QLatin1Char(' ') + period;
 }
 
 int reportYear(const QString& text, const QDate& today)
@@ -88,6 +109,7 @@ std::optional<Report> buildReport(const store::Database& db, const ReportParams&
     case ReportId::ExpenseKinds:
     case ReportId::IncomeKinds: return kindReport(db, params);
     case ReportId::Budget: return budgetReport(db, params);
+    case ReportId::NetWorth: return netWorthReport(db, params);
     }
     return std::nullopt;
 }

@@ -18,14 +18,15 @@ namespace vx::documents {
 // In catalogue order (the index of the menu item, link and description).
 enum class ReportId {
     Finances, Income, Expense, Balance, OwedToMe, IOwe, PlannedIncome, PlannedExpense, Dynamics,
-    ExpenseKinds, IncomeKinds, Budget,
+    ExpenseKinds, IncomeKinds, Budget, NetWorth,
 };
-inline constexpr int kReportCount = 12;
+inline constexpr int kReportCount = 13;
 
 // Which parameters a report takes: none, the full panel (account or all accounts, currency,
 // kinds, transfers), the short one (period and one account), the one of the reports by kind
-// (period, account or all accounts, currency, debts) or the period alone (every account).
-enum class ReportPanel { None, Full, Short, Kinds, Period };
+// (period, account or all accounts, currency, debts), the period alone (every account) or a year
+// and a currency (every account, by months).
+enum class ReportPanel { None, Full, Short, Kinds, Period, Year };
 
 struct ReportInfo {
     ReportId id;
@@ -87,7 +88,16 @@ struct Report {
     // sign in a "Валюта" column after the last amount; a row of several currencies (a total)
     // becomes one record per currency.
     QByteArray csv() const;
+    // The heading and the tables as columns of UTF-8 text aligned for a terminal, amounts to the
+    // right (report_text.cpp).
+    QByteArray text() const;
 };
+
+// The period a report covers as its title says it: "за декабрь 2026", "за 2026 год"; empty for the
+// reports without parameters.
+QString reportPeriodText(const ReportParams& params);
+// The report's caption and its period: "Мои расходы за декабрь 2026".
+QString reportTitle(const ReportParams& params);
 
 // Nothing when there is nothing to show: no rows in the period, no accounts, no such account or
 // currency, no open debt or plan.
@@ -102,5 +112,6 @@ std::optional<Report> debtReport(const store::Database& db, const ReportParams& 
 std::optional<Report> planReport(const store::Database& db, const ReportParams& params);
 std::optional<Report> kindReport(const store::Database& db, const ReportParams& params); // report_kinds.cpp
 std::optional<Report> budgetReport(const store::Database& db, const ReportParams& params); // report_budget.cpp
+std::optional<Report> netWorthReport(const store::Database& db, const ReportParams& params); // report_net_worth.cpp
 
 } // namespace vx::documents

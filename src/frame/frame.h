@@ -24,6 +24,7 @@ enum class Command {
     Help, Online, About,
     BarMoney, BarLoans, BarPlan, BarReports,
     GoBudget, BarBudget,
+    Preview, // follows Print: the document of a page that prints, in the preview window
 };
 
 // Which copy of a page's document is wanted: its own left menu's "Сохранить как HTML" or
@@ -91,6 +92,8 @@ public:
     // The File menu's "Печать...", "Сохранить как HTML/PDF/CSV..." on this page; by default
     // on document(DocumentUse::FileMenu) and csv(). A page with other views overrides it.
     virtual void fileCommand(Command command);
+    // The help page's section about this page (its anchor), for F1; empty: the one its key names.
+    virtual QString helpSection() const { return {}; }
     // The left menu's "Сохранить как HTML" (print false) and "Печать" (print true).
     void exportFromMenu(bool print);
 

@@ -1,5 +1,7 @@
 #include "frame/main_window.h"
 
+#include "frame/menu_keys.h"
+
 #include "controls/date_picker.h"
 #include "file/database.h"
 #include "file/error.h"
@@ -13,9 +15,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The window built, the load sequence at start-up, and what is kept on closing. The menus, the
 // file commands and the page slot are in main_window_menus.cpp, _files.cpp and _pages.cpp.
@@ -41,9 +46,19 @@ MainWindow::MainWindow(Options options)
     column->setSpacing(0);
     m_bar = new NavigationBar(central);
     column->addWidget(m_bar);
-    m_host = new QVBoxLayout;
+    // The page stands in a scroll area: on a small screen or a large scale a page taller or wider
+    // than the window scrolls, instead of pushing its buttons out of sight or the window past the
+    // screen's edge.
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_pageHolder = new QWidget(scroll);
+    m_pageHolder->setObjectName(QStringLiteral("pageHolder"));
+    m_host = new QVBoxLayout(m_pageHolder);
     m_host->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_host, 1);
+    scroll->setWidget(m_pageHolder);
+    column->addWidget(scroll, 1);
     setCentralWidget(central);
     connect(&m_backup, &QFutureWatcherBase::finished, this, &MainWindow::backupFinished);
     connect(m_bar, &NavigationBar::backClicked, this, &MainWindow::goBack);
@@ -51,6 +66,7 @@ MainWindow::MainWindow(Options options)
     connect(m_bar, &NavigationBar::homeClicked, this, &MainWindow::goHome);
     connect(m_bar, &NavigationBar::sectionClicked, this, &MainWindow::sectionLink);
     buildMenu();
+    new MenuKeys(menuBar());
     m_runner.setHistoryListener([this] { updateEditMenu(); });
     m_help.setOwner(this, m_prompter);
     m_export.setEncryptedHousehold([this] { return m_db && m_db->key().encrypts(); });
@@ -79,6 +95,8 @@ void MainWindow::showAsLastTime()
     const QByteArray saved =
         QByteArray::fromBase64(readSetting(QStringLiteral("Window"), QStringLiteral("Geometry")).toLatin1());
     if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // A geometry saved on a larger screen, or at a smaller scale, is cut down to this screen.
+        fitToScreen();
         show();
         return;
     }
@@ -135,9 +153,36 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
     m_export.closePreview();
+    fitToScreen(); // what is saved fits the screen it was on
     writeSetting(QStringLiteral("Window"), QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     unloadAllPages();
     event->accept();
+}
+
+QRect fittedInto(const QRect& frame, const QRect& available)
+{
+    QRect r(frame.topLeft(), frame.size().boundedTo(available.size()));
+    r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+    return r;
+}
+
+void MainWindow::fitToScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect available = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect fitted = fittedInto(frame, available);
+    if (fitted == frame)
+        return;
+    // The frame's edges stay as they were around the client area.
+    const QMargins edges(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                         frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    setGeometry(fitted.marginsRemoved(edges));
 }
 
 QString MainWindow::currentPath() const

@@ -27,6 +27,9 @@ class NavigationBar;
 class WidgetPrompter;
 
 // MDIForm1: the menu, the navigation bar and the one current page; owns the open file.
+// A window's frame moved and cut down to lie within the available area of a screen.
+QRect fittedInto(const QRect& frame, const QRect& available);
+
 class MainWindow : public QMainWindow, public Frame {
     Q_OBJECT
 public:
@@ -130,6 +133,10 @@ private:
         PageFactory factory;
     };
     void buildMenu();
+    // The help page's section about what is shown (F1).
+    QString helpSection() const;
+    // Cuts the window down to the available area of its screen, unless it is maximized.
+    void fitToScreen();
     void buildEditMenu();
     void updateEditMenu();
     QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});
@@ -164,6 +171,7 @@ private:
     History m_history;
     NavigationBar* m_bar = nullptr;
     QVBoxLayout* m_host = nullptr;
+    QWidget* m_pageHolder = nullptr; // inside the page's scroll area
     QPointer<Page> m_page;
     QString m_pageKey;
     HistoryEntry m_pageEntry; // the entry the current page was built for

@@ -30,7 +30,7 @@ namespace vx::frame {
 namespace {
 const QString kDbFilterOpen = QStringLiteral("Базы данных Vexalor (*.vxl)");
 const QString kDbFilterSave = QStringLiteral("База данных Vexalor (*.vxl)");
-const QString kWrongPassword = QStringLiteral("Вы ввели не верный пароль, попробуйте ввести его заново");
+const QString kWrongPassword = QStringLiteral("Вы ввели неверный пароль, попробуйте ввести его заново");
 const QString kWithoutBackup = QStringLiteral("\nРабота с базой данных продолжится без новой копии.");
 } // namespace
 
@@ -114,7 +114,9 @@ void MainWindow::newFile()
     // Next to the open household, else in the user's documents, never in the program's folder.
     const QString folder = m_db ? QFileInfo(m_db->path()).absolutePath()
                                 : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, folder);
+    // A name to accept or change, not the folder's own name taken for one.
+    const QString preset = QDir(folder).filePath(QStringLiteral("Семейный бюджет.vxl"));
+    const QString path = m_prompter->saveFileName(QStringLiteral("Создать новую базу данных"), kDbFilterSave, preset);
     if (path.isEmpty())
         return;
     std::unique_ptr<store::Database> db;

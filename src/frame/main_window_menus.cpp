@@ -7,6 +7,7 @@
 #include "store/accounts.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenuBar>
 
 // The menus and whether each of their commands is enabled.
@@ -66,6 +67,9 @@ void MainWindow::buildMenu()
     connect(addCommand(file, Command::SaveBmp, QStringLiteral("Сохранить как &BMP...")), &QAction::triggered, this,
             onPage(Command::SaveBmp));
     file->addSeparator();
+    connect(addCommand(file, Command::Preview, QStringLiteral("Предварительный прос&мотр..."),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
+            &QAction::triggered, this, onPage(Command::Preview));
     connect(addCommand(file, Command::Print, QStringLiteral("П&ечать..."), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, onPage(Command::Print));
     file->addSeparator();
@@ -138,7 +142,7 @@ void MainWindow::buildMenu()
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Спр&авка"));
     connect(addCommand(help, Command::Help, QStringLiteral("&Справка по Vexalor 5.0..."), QKeySequence(Qt::Key_F1)),
-            &QAction::triggered, this, [this] { m_help.openHelp(); });
+            &QAction::triggered, this, [this] { m_help.openHelp(helpSection()); });
     help->addSeparator();
     connect(addCommand(help, Command::Online, QStringLiteral("Vexalor &Online...")), &QAction::triggered, this,
             [this] { m_help.openOnline(); });
@@ -242,12 +246,33 @@ void MainWindow::setCommandEnabled(Command command, bool enabled)
 {
     m_wanted[command] = enabled;
     refreshCommand(command);
-    // PDF and CSV go with HTML: pages set the items they have always set.
+    // PDF and CSV go with HTML, the preview with printing: pages set the items they have always set.
     if (command == Command::SaveHtml)
         for (Command c : {Command::SavePdf, Command::SaveCsv}) {
             m_wanted[c] = enabled;
             refreshCommand(c);
         }
+    if (command == Command::Print) {
+        m_wanted[Command::Preview] = enabled;
+        refreshCommand(Command::Preview);
+    }
+}
+
+QString MainWindow::helpSection() const
+{
+    // Without a household the welcome panel is shown: how to begin.
+    if (!m_db)
+        return QStringLiteral("start");
+    if (m_page && !m_page->helpSection().isEmpty())
+        return m_page->helpSection();
+    static const QHash<QString, QString> sections = {
+        {QStringLiteral("main"), QStringLiteral("main")},       {QStringLiteral("money"), QStringLiteral("money")},
+        {QStringLiteral("moneyshow"), QStringLiteral("money")}, {QStringLiteral("loans"), QStringLiteral("loans")},
+        {QStringLiteral("loansshow"), QStringLiteral("loans")}, {QStringLiteral("plan"), QStringLiteral("plan")},
+        {QStringLiteral("reports"), QStringLiteral("reports")}, {QStringLiteral("reportsshow"), QStringLiteral("reports")},
+        {QStringLiteral("search"), QStringLiteral("search")},   {QStringLiteral("budget"), QStringLiteral("budget")},
+    };
+    return sections.value(m_history.currentKey());
 }
 
 void MainWindow::showAbout()

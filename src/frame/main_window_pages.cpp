@@ -61,7 +61,7 @@ Page* MainWindow::buildPage(const PageDef& def, const HistoryEntry& entry)
 {
     Page* page = def.factory(*this, entry);
     page->hide();
-    page->setParent(centralWidget());
+    page->setParent(m_pageHolder);
     return page;
 }
 

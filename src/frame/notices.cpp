@@ -2,6 +2,7 @@
 
 #include "frame/prompter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -12,7 +13,13 @@ namespace vx::frame {
 namespace {
 QMainWindow* mainWindowOf(QWidget* widget)
 {
-    return widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
+    if (auto* own = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr)
+        return own;
+    // A dialog or a window of its own: the program's main window, the one with the menu bar.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<QMainWindow*>(top); w && w->isVisible() && w->menuWidget())
+            return w;
+    return nullptr;
 }
 } // namespace
 
@@ -28,10 +35,9 @@ QString statusText(QWidget* widget)
     return w ? w->statusBar()->currentMessage() : QString();
 }
 
-void sayWhereSaved(Prompter& prompter, const QString& path)
+void sayWhereSaved(QWidget* widget, const QString& path)
 {
-    prompter.message(QStringLiteral("Сохранено"),
-                     QStringLiteral("Файл сохранен:\n") + QDir::toNativeSeparators(QDir::cleanPath(path)));
+    showStatus(widget, QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(QDir::cleanPath(path)));
 }
 
 } // namespace vx::frame

@@ -31,6 +31,7 @@ void Page::fileCommand(Command command)
 {
     switch (command) {
     case Command::Print:
+    case Command::Preview:
         if (const auto html = document(DocumentUse::FileMenu))
             m_frame.previewDocument(*html);
         break;
@@ -99,20 +100,20 @@ void PageExport::save(const QString& content, ExportFormat format, const QString
                                        QStringLiteral("Документ HTML (*.htm *.html)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".htm"));
         if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, bytes); }))
-            sayWhereSaved(m_prompter, path);
+            sayWhereSaved(m_frameWindow, path);
         return;
     }
     case ExportFormat::Pdf:
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как PDF"), QStringLiteral("Документ PDF (*.pdf)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".pdf"));
         if (!path.isEmpty() && m_actions.run(nullptr, [&] { writePdf(content, path, printPageLayout()); }))
-            sayWhereSaved(m_prompter, path);
+            sayWhereSaved(m_frameWindow, path);
         return;
     case ExportFormat::Csv:
         path = m_prompter.saveFileName(QStringLiteral("Сохранить как CSV"), QStringLiteral("Таблица CSV (*.csv)"),
                                        base.isEmpty() ? QString() : base + QStringLiteral(".csv"));
         if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, content.toUtf8()); }))
-            sayWhereSaved(m_prompter, path);
+            sayWhereSaved(m_frameWindow, path);
         return;
     }
 }

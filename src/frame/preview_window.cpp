@@ -97,7 +97,7 @@ void PreviewWindow::saveHtml()
         return;
     const QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как HTML"), kHtmlFilter, QString());
     if (!path.isEmpty() && m_actions.run(nullptr, [&] { writeFileBytes(path, documents::toWindows1251(m_html)); }))
-        sayWhereSaved(m_prompter, path);
+        sayWhereSaved(this, path);
 }
 
 void PreviewWindow::savePdf()
@@ -106,7 +106,7 @@ void PreviewWindow::savePdf()
         return;
     const QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как PDF"), kPdfFilter, QString());
     if (!path.isEmpty() && m_actions.run(nullptr, [&] { writePdf(m_html, path, printPageLayout()); }))
-        sayWhereSaved(m_prompter, path);
+        sayWhereSaved(this, path);
 }
 
 } // namespace vx::frame

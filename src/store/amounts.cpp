@@ -65,6 +65,52 @@ Money convertChecked(Money amount, double rateFrom, double rateTo)
     return Money::fromRoundedKopecks(k);
 }
 
+namespace {
+bool isDigit(const QString& t, qsizetype i) { return i >= 0 && i < t.size() && t[i].isDigit(); }
+
+bool isGroupSpace(QChar c)
+{
+    return c == QChar(kGroupSpace) || c == QChar(0x00A0) || c == QChar(0x2009) || c == u' ';
+}
+} // namespace
+
+QString shownAmounts(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 3);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!text[i].isDigit()) {
+            out += text[i++];
+            continue;
+        }
+        const qsizetype start = i;
+        while (isDigit(text, i))
+            ++i;
+        // An amount: digits, ".", exactly two digits; not a piece of a date, a version or a word.
+        const QChar before = start > 0 ? text[start - 1] : QChar();
+        const bool amount = i - start > 3 && i < text.size() && text[i] == u'.' && isDigit(text, i + 1) &&
+                            isDigit(text, i + 2) && !isDigit(text, i + 3) &&
+                            !(i + 3 < text.size() && text[i + 3] == u'.' && isDigit(text, i + 4)) &&
+                            before != u'.' && before != u',' && !before.isLetter();
+        for (qsizetype d = start; d < i; ++d) {
+            if (amount && d > start && (i - d) % 3 == 0)
+                out += QChar(kGroupSpace);
+            out += text[d];
+        }
+    }
+    return out;
+}
+
+QString ungroupedNumber(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = out.size() - 2; i > 0; --i)
+        if (isGroupSpace(out[i]) && out[i - 1].isDigit() && out[i + 1].isDigit())
+            out.remove(i, 1);
+    return out;
+}
+
 QString rateText(double rate)
 {
     QString s = QString::number(rate, 'f', 6);

@@ -28,6 +28,18 @@ Money convert(Money amount, double rateFrom, double rateTo);
 // StoreError(sumOverflowMessage()) where convert stops at the largest amount of its sign.
 Money convertChecked(Money amount, double rateFrom, double rateTo);
 
+// The narrow no-break space that groups thousands of an amount on screen.
+inline constexpr char16_t kGroupSpace = u'\u202F';
+
+// Amounts as the screen shows them: in every amount of the text ("#0.00", alone or with its sign,
+// in a line of several) the integer digits are grouped by thousands with kGroupSpace,
+// "227397.35 руб." becomes "227 397.35 руб.". Dates, rates with more decimals and other numbers
+// are left as they are. Documents and CSV keep the plain amount text.
+QString shownAmounts(const QString& text);
+// The reverse for typed or pasted input: the group spaces (narrow, no-break or plain) between
+// digits taken out, "227 397.35" becomes "227397.35". Other text is returned unchanged.
+QString ungroupedNumber(const QString& text);
+
 // A rate as shown: up to 6 decimals, trailing zeros dropped but at least 2 kept.
 QString rateText(double rate);
 

@@ -203,6 +203,11 @@ qint64 createEntry(Database& db, const QString& account, const Entry& entry,
 // written, when given, receives the IDs of every row changed, removed or written.
 qint64 changeEntry(Database& db, qint64 id, const Entry& entry, std::vector<qint64>* written = nullptr);
 
+// The type of the entry last written on the account (highest ID): what a new entry there starts
+// as. A transfer half counts as a transfer. Nothing while the account has no entry. Reads the
+// account's index entries, not its rows.
+std::optional<EntryType> lastEntryType(const Database& db, const QString& account);
+
 // The entry as the editor panel opens it. Nothing when the row is gone or carries no amount.
 // Debt rows are refused with StoreError (title "Долги").
 std::optional<Entry> loadEntryForEdit(const Database& db, qint64 id);

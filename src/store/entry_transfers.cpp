@@ -193,4 +193,19 @@ Money transferSourceAmount(Money target, const TransferCurrencies& c)
     return convert(target, c.targetRate, c.sourceRate);
 }
 
+std::optional<EntryType> lastEntryType(const Database& db, const QString& account)
+{
+    // The last written: IDs only grow, and an undone entry takes its ID away with it.
+    SQLite::Statement q(db.sql(), R"(SELECT "Описание", IFNULL("Приход", 0) FROM money
+                                     WHERE ID = (SELECT MAX(ID) FROM money WHERE "Счет" = ?))");
+    q.bind(1, utf8(account));
+    if (!q.executeStep())
+        return std::nullopt;
+    const QString description = columnText(q.getColumn(0));
+    if (description.startsWith(kTransferToPrefix.left(kTransferToMark))
+        || description.startsWith(kTransferFromPrefix.left(kTransferFromMark)))
+        return EntryType::Transfer;
+    return q.getColumn(1).getInt64() > 0 ? EntryType::Income : EntryType::Expense;
+}
+
 } // namespace vx::store

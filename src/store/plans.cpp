@@ -103,6 +103,17 @@ Periodicity periodicityOf(QStringView param)
     }
 }
 
+QString periodicityText(Periodicity periodicity)
+{
+    switch (periodicity) {
+    case Periodicity::Daily: return QStringLiteral("Каждый день");
+    case Periodicity::Weekly: return QStringLiteral("Каждую неделю");
+    case Periodicity::Monthly: return QStringLiteral("Каждый месяц");
+    case Periodicity::Once: break;
+    }
+    return QStringLiteral("Один раз");
+}
+
 QDate nextPlanDate(const QDate& date, Periodicity periodicity)
 {
     switch (periodicity) {

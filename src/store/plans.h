@@ -22,6 +22,8 @@ enum class Periodicity { Once = 1, Daily = 2, Weekly = 3, Monthly = 4 };
 QString planParam(bool automatic, Periodicity periodicity);
 // The last character of Param; anything unknown counts as once.
 Periodicity periodicityOf(QStringView param);
+// As the plan editor words it: "Один раз", "Каждый день", "Каждую неделю", "Каждый месяц".
+QString periodicityText(Periodicity periodicity);
 
 // The date after a posting on time: a day, seven days or the same day of the next month, which
 // is the month's last day when the next month is shorter (31 January → 28 or 29 February).

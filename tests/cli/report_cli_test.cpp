@@ -1,6 +1,7 @@
 #include "cli/cli_process.h"
 #include "documents/reports.h"
 #include "file/database.h"
+#include "store/amounts.h"
 #include "store/budget.h"
 #include "support/store_fixture.h"
 
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QStandardPaths>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -148,4 +151,100 @@ TEST_F(ReportCli, BudgetByMonthsAndForAMonth)
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(r.out).contains(c.line)) << r.out.toStdString();
     }
+}
+
+TEST_F(ReportCli, NetWorthAtEachMonthEnd)
+{
+    // A loan given in May of 10 from the wallet: money moves from the account to what is owed.
+    addMoney(QStringLiteral("Кошелек"), QDate(2025, 5, 2), QStringLiteral("Отдано в долг"), rub(0), rub(10));
+    SQLite::Statement q(m_db->sql(), R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Счет_ID",
+        "Описание", "Сумма", "Возвращено", "Долг", "Осталось") VALUES ('Вам должны', '2025-05-02', '2025-06-01',
+        'Кошелек', 0, 'соседу', 1000, 0, 1000, ''))");
+    q.exec();
+    const Outcome r = vexalor({"net-worth", "--year", "2025", "--format", "csv", pathOf("h.vxl")},
+                              QStringLiteral("секрет\n").toUtf8());
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 13) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Конец месяца;На счетах;Вам должны;Вы должны;Чистые активы;Валюта"));
+    // Start 10, +100 on 3 March, +20 on 9 March, −10 on 2 May; 10 owed from May.
+    const char* accounts[] = {"10.00", "10.00", "130.00", "130.00", "120.00"};
+    for (int m = 1; m <= 12; ++m) {
+        const QString onAccounts = QString::fromLatin1(accounts[std::min(m, 5) - 1]);
+        const QString owed = m >= 5 ? QStringLiteral("10.00") : QStringLiteral("0.00");
+        EXPECT_EQ(lines[m], QStringLiteral("%1;%2;%3;0.00;%4;руб.").arg(store::monthName(m), onAccounts, owed,
+                                                                       m >= 3 ? QStringLiteral("130.00") : QStringLiteral("10.00")))
+            << m;
+    }
+}
+
+TEST_F(ReportCli, TextTableIsAlignedAndTheDefaultOnATerminal)
+{
+    const QByteArray password = QStringLiteral("секрет\n").toUtf8();
+    addAccount(QStringLiteral("Сейф с длинным названием"), rub(1234567.5));
+    const Outcome r = vexalor({"finances", "--format", "text", pathOf("h.vxl")}, password);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Мои финансы от ")));
+    // The amounts end in one column, the names start in one.
+    const int right = int(lines[1].size());
+    for (int i : {3, 4, 6})
+        EXPECT_EQ(lines[i].size(), right) << lines[i].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Кошелек  ")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" 130.00 руб.")));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("1234567.50 руб.")));
+    EXPECT_TRUE(lines[2].startsWith(QString(24, QChar(0x2500)) + QStringLiteral("  ")));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Итог:")));
+
+    // A pipe gets the document; a terminal the table. A household without a password, since the
+    // terminal would be asked for it.
+    const QString plain = pathOf(QStringLiteral("plain.vxl"));
+    m_db->setPassword(QString());
+    QFile::copy(pathOf("h.vxl"), plain);
+    EXPECT_TRUE(vexalor({"finances", plain}).out.startsWith("<HTML>"));
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) for a terminal";
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                              QStringLiteral("'%1' report finances '%2'").arg(QStringLiteral(VEXALOR_BINARY), plain),
+                                              QStringLiteral("/dev/null")});
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput()).remove(QLatin1Char('\r'));
+    EXPECT_EQ(shown, QString::fromUtf8(vexalor({"finances", "--format", "text", plain}).out));
+}
+
+TEST(ProgramHelp, ListsTheCommandsInRussianAndMakesTheManualFromTheSameTables)
+{
+    const Outcome help = test::runVexalor({QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    const QString text = QString::fromUtf8(help.out);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Использование: vexalor [файл.vxl]")));
+    for (const char* command : {"report", "export", "find", "check"})
+        EXPECT_TRUE(text.contains(QStringLiteral("\n  %1 ").arg(QString::fromLatin1(command)))) << command;
+
+    // A subcommand's help is in Russian to the last word of Qt's own.
+    const Outcome report = vexalor({QStringLiteral("--help")});
+    ASSERT_EQ(report.status, 0);
+    const QString reportHelp = QString::fromUtf8(report.out);
+    EXPECT_TRUE(reportHelp.contains(QStringLiteral("Параметры:")));
+    EXPECT_TRUE(reportHelp.contains(QStringLiteral("Показать эту справку.")));
+    for (const char* english : {"Usage:", "Options:", "Arguments:", "Displays"})
+        EXPECT_FALSE(reportHelp.contains(QString::fromLatin1(english))) << english;
+    EXPECT_TRUE(QString::fromUtf8(vexalor({QStringLiteral("--bogus")}).err).contains(QStringLiteral("неизвестный параметр")));
+
+    // The manual lists every option the help lists, and the completion every command and report.
+    const Outcome man = test::runVexalor({QStringLiteral("--man")});
+    ASSERT_EQ(man.status, 0);
+    const QString page = QString::fromUtf8(man.out);
+    EXPECT_TRUE(page.startsWith(QStringLiteral(".TH VEXALOR 1 ")));
+    EXPECT_TRUE(page.contains(QStringLiteral(".SH КОМАНДА REPORT")));
+    for (const char* option : {"year", "month", "currency", "format", "chart", "kinds"})
+        EXPECT_TRUE(page.contains(QStringLiteral("\\fB\\-\\-%1").arg(QString::fromLatin1(option)))) << option;
+    EXPECT_TRUE(page.contains(QStringLiteral("net\\-worth \\- Чистые активы")));
+    const QString completion = QString::fromUtf8(test::runVexalor({QStringLiteral("--bash-completion")}).out);
+    EXPECT_TRUE(completion.contains(QStringLiteral("complete -o filenames -F _vexalor vexalor")));
+    EXPECT_TRUE(completion.contains(QStringLiteral("net-worth")));
+    EXPECT_TRUE(completion.contains(QStringLiteral("--year")));
 }

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void buttonLooksTheSameWithFocus();
     void wheelMovesARowPerNotchAndAPageOtherwise();
     void aCutCellsTooltipShowsItsTextLiterally();
+    void figuresShowTheirThousandsGrouped();
+    void aGroupedAmountIsAcceptedAsTyped();
     void fieldDestroyedWhileFocused();
     void clickingIntoAFieldSelectsEverything();
     void typedDates_data();
@@ -386,6 +388,65 @@ void ControlsTest::aCutCellsTooltipShowsItsTextLiterally()
     tipOf(0);
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Еда&lt;/b&gt; и всё, что к ней "
                                                   "прилагается</p>"));
+}
+
+namespace {
+struct ShownDelegate : GridDelegate {
+    using GridDelegate::GridDelegate;
+    QString shown(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+} // namespace
+
+void ControlsTest::figuresShowTheirThousandsGrouped()
+{
+    // A right-aligned cell is a figure; a left-aligned one is the user's text and stays literal.
+    QStandardItemModel model(1, 2);
+    auto* name = new QStandardItem(QStringLiteral("Вклад 12345.67"));
+    auto* balance = new QStandardItem(QStringLiteral("227397.35 руб."));
+    balance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    model.setItem(0, 0, name);
+    model.setItem(0, 1, balance);
+    Grid grid;
+    grid.setModel(&model);
+    QVERIFY(qobject_cast<GridDelegate*>(grid.itemDelegate()));
+    ShownDelegate delegate;
+    const QString grouped = QStringLiteral("227\u202F397.35 руб.");
+    QCOMPARE(delegate.shown(model.index(0, 1)), grouped);
+    QCOMPARE(delegate.shown(model.index(0, 0)), QStringLiteral("Вклад 12345.67"));
+    QCOMPARE(GridDelegate::shownText(model.index(0, 1)), grouped);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("227397.35 руб.")); // the model stays plain
+    // A cut figure's tooltip is the text as shown.
+    grid.setColumnWidth(1, 20);
+    grid.resize(300, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.cutText(model.index(0, 1)), grouped);
+}
+
+void ControlsTest::aGroupedAmountIsAcceptedAsTyped()
+{
+    // Copied from a grid (narrow no-break space) or typed with plain spaces.
+    const struct { QString pasted; qint64 kopecks; } cases[] = {
+        {QStringLiteral("227\u202F397.35"), 22739735},
+        {QStringLiteral("1 500"), 150000},
+        {QStringLiteral("1\u00A0000\u00A0000,5"), 100000050},
+        {QStringLiteral("12.5"), 1250},
+    };
+    for (const auto& c : cases) {
+        auto* field = new TextLineDecimal;
+        Form form(field);
+        field->setFocus();
+        field->textBox()->selectAll();
+        field->textBox()->insert(c.pasted);
+        QCOMPARE(field->money().kopecks(), c.kopecks);
+        form.other->setFocus();
+        QCOMPARE(field->money().kopecks(), c.kopecks);
+    }
 }
 
 void ControlsTest::wheelMovesARowPerNotchAndAPageOtherwise()

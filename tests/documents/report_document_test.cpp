@@ -105,3 +105,21 @@ TEST(DocumentWriter, RowsWithoutEmptyLineAndExtraMarkup)
                                              QStringLiteral("</TR>"), QStringLiteral("</table>")}));
     EXPECT_TRUE(w.text().endsWith(QStringLiteral("</body></html>\r\n")));
 }
+
+TEST(DocumentWriter, TheScreenCopyGroupsTheFiguresOnly)
+{
+    DocumentWriter w(QStringLiteral("Отчет от "), QStringLiteral("13 декабря 2026"), QStringLiteral("Вклады 2026"));
+    w.header(400, {{QStringLiteral("<TD WIDTH=200 VALIGN=TOP>"), QStringLiteral("Счет")},
+                   {QStringLiteral("<TD WIDTH=200 VALIGN=TOP align=right>"), QStringLiteral("Остаток")}});
+    w.row({QStringLiteral("Вклад 12345.67"), QStringLiteral("227397.35 руб.")});
+    w.totalRow({{QStringLiteral("<TD WIDTH=200 VALIGN=TOP>"), QStringLiteral("Итог:")},
+                {QStringLiteral("<TD WIDTH=200 VALIGN=TOP align=right>"), QStringLiteral("1000000.00 руб.")}});
+    w.close();
+    const QString shown = shownDocument(w.text());
+    const QString g = QString(QChar(0x202F));
+    EXPECT_TRUE(shown.contains(QStringLiteral("227") + g + QStringLiteral("397.35 руб.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("1") + g + QStringLiteral("000") + g + QStringLiteral("000.00 руб.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Вклад 12345.67"))); // the user's text stays as typed
+    EXPECT_EQ(QString(shown).remove(g), w.text());                // nothing else changes
+    EXPECT_FALSE(w.text().contains(g));                           // and the document itself has none
+}

@@ -33,7 +33,7 @@ using namespace vx;
 using test::WidgetFixture;
 
 namespace {
-const QString kWrong = QStringLiteral("Vexalor|Вы ввели не верный пароль, попробуйте ввести его заново");
+const QString kWrong = QStringLiteral("Vexalor|Вы ввели неверный пароль, попробуйте ввести его заново");
 
 void setPassword(const QString& path, const QString& password)
 {
@@ -517,14 +517,16 @@ void FrameTest::newAndSaveAsStartBesideTheOpenFile()
     auto& w = f.start();
     f.prompter.saveFiles = {QString()};
     w.newFile();
-    QCOMPARE(f.prompter.savePresets.last(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // A household's name in the user's documents, not the folder's name taken for a file name.
+    QCOMPARE(f.prompter.savePresets.last(), QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                                .filePath(QStringLiteral("Семейный бюджет.vxl")));
 
     const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
     w.openPath(path);
     f.settle();
     f.prompter.saveFiles = {QString(), QString()};
     w.newFile();
-    QCOMPARE(f.prompter.savePresets.last(), QFileInfo(path).absolutePath());
+    QCOMPARE(f.prompter.savePresets.last(), QDir(QFileInfo(path).absolutePath()).filePath(QStringLiteral("Семейный бюджет.vxl")));
     w.saveAs();
     QCOMPARE(f.prompter.savePresets.last(), path);
     QVERIFY(f.prompter.allUsed());

@@ -22,6 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace vx;
@@ -90,6 +93,8 @@ private Q_SLOTS:
     void helpWindowFollowsLinksAndFinds();
     void aboutWindowLinksAndLicence();
     void helpPageAndLicenceLieBesideTheProgram();
+    void helpPageMatchesTheProgram();
+    void f1OpensTheSectionOfThePageShown();
 };
 
 void HelpTest::secondHintReplacesTheFirst()
@@ -173,7 +178,9 @@ void HelpTest::helpMenuOpensTheLocalHelpPage()
     touch(page.toLocalFile());
     QTest::keyClick(&w, Qt::Key_F1);
     QVERIFY(helpWindow(w) && helpWindow(w)->isVisible());
-    QCOMPARE(helpWindow(w)->browser()->source(), page);
+    QUrl start = page; // no household open: how to begin
+    start.setFragment(QStringLiteral("start"));
+    QCOMPARE(helpWindow(w)->browser()->source(), start);
     w.action(frame::Command::Online)->trigger(); // no site: the help page again, in the same window
     QCOMPARE(w.findChildren<frame::HelpWindow*>().size(), 1);
     frame::writeSetting(QStringLiteral("Help"), QStringLiteral("Online"), QStringLiteral("https://example.org/vx"));
@@ -211,7 +218,8 @@ void HelpTest::helpWindowFollowsLinksAndFinds()
             missing << m.captured(1);
     QCOMPARE(missing, QStringList());
 
-    // A link between sections scrolls there; Back returns to the top, Forward goes again.
+    // A link between sections scrolls there; Back returns to where F1 opened it (the section on
+    // how to begin, without a household), Forward goes again.
     Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("#backups")));
     QCOMPARE(browser->source().fragment(), QStringLiteral("backups"));
     const int down = browser->verticalScrollBar()->value();
@@ -220,7 +228,7 @@ void HelpTest::helpWindowFollowsLinksAndFinds()
     help->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), help);
     QTest::keyClick(help, Qt::Key_Left, Qt::AltModifier);
-    QCOMPARE(browser->source().fragment(), QString());
+    QCOMPARE(browser->source().fragment(), QStringLiteral("start"));
     QTest::mouseClick(help->findChild<QToolButton*>(QStringLiteral("helpForward")), Qt::LeftButton);
     QCOMPARE(browser->source().fragment(), QStringLiteral("backups"));
 
@@ -293,6 +301,65 @@ void HelpTest::helpPageAndLicenceLieBesideTheProgram()
     // Shown as laid out: its lines stay lines.
     QVERIFY(browser->toPlainText().count(QLatin1Char('\n')) > 100);
     QVERIFY(launcher.opened.isEmpty());
+}
+
+void HelpTest::helpPageMatchesTheProgram()
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vexalor.html")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    // The contents and the headings: the same sections, in the same order, numbered as the list counts.
+    const qsizetype tocEnd = html.indexOf(QStringLiteral("</div>"), html.indexOf(QStringLiteral("<div id=\"toc\">")));
+    QStringList toc, headings;
+    static const QRegularExpression item(QStringLiteral("<li><a href=\"#([^\"]+)\">([^<]+)</a></li>"));
+    for (auto it = item.globalMatch(html.left(tocEnd)); it.hasNext();) {
+        const auto m = it.next();
+        toc << QStringLiteral("%1|%2. %3").arg(m.captured(1)).arg(toc.size() + 1).arg(m.captured(2));
+    }
+    static const QRegularExpression heading(QStringLiteral("<h2 id=\"([^\"]+)\">([^<]+)</h2>"));
+    for (auto it = heading.globalMatch(html.mid(tocEnd)); it.hasNext();) {
+        const auto m = it.next();
+        headings << m.captured(1) + QLatin1Char('|') + m.captured(2);
+    }
+    QVERIFY(toc.size() > 20);
+    QCOMPARE(headings, toc);
+    // Every link inside the page leads somewhere.
+    static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+        const QString target = it.next().captured(1);
+        QVERIFY2(html.contains(QStringLiteral("id=\"%1\"").arg(target)), qPrintable(target));
+    }
+    // Every command of the File menu is described under its own name.
+    WidgetFixture f;
+    auto& w = f.start();
+    QTextDocument text;
+    text.setHtml(html);
+    const QString plain = text.toPlainText();
+    for (QAction* a : w.menuBar()->actions().first()->menu()->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QString caption = a->text().remove(u'&').remove(QStringLiteral("..."));
+        QVERIFY2(plain.contains(caption), qPrintable(caption));
+    }
+}
+
+void HelpTest::f1OpensTheSectionOfThePageShown()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    touch(f.pathOf(QStringLiteral("vexalor.html")));
+    const struct { const char* page; const char* section; } pages[] = {
+        {"main", "main"}, {"money", "money"}, {"loans", "loans"}, {"plan", "plan"}, {"reports", "reports"},
+        {"budget", "budget"}, {"search", "search"}};
+    for (const auto& p : pages) {
+        w.navigate(QString::fromLatin1(p.page));
+        settle();
+        QTest::keyClick(&w, Qt::Key_F1);
+        QVERIFY(helpWindow(w));
+        QCOMPARE(helpWindow(w)->browser()->source().fragment(), QString::fromLatin1(p.section));
+        helpWindow(w)->close();
+        w.activateWindow();
+    }
 }
 
 QTEST_MAIN(HelpTest)

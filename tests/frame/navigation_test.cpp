@@ -1,6 +1,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "frame/menu_keys.h"
 #include "frame/navigation_bar.h"
 #include "support/widget_fixture.h"
 
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void menuKeysFollowTheSectionRules();
     void reportCatalogueStaysBehindTheReportPage();
     void keyboardAloneDrivesMenusHistoryAndHomeLinks();
+    void menusOpenFromAnyKeyboard();
     void leftMenuHighlightsTheItemUnderTheMouse();
     void decorationStaysAtTheRightEdge();
 };
@@ -268,6 +270,58 @@ void NavigationTest::reportCatalogueStaysBehindTheReportPage()
     QVERIFY(w.pageBehind() != nullptr);
     QCOMPARE(w.pageBehind()->objectName(), QStringLiteral("reports"));
     QVERIFY(!w.pageBehind()->isVisible());
+}
+
+void NavigationTest::menusOpenFromAnyKeyboard()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    registerTestPages(w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    };
+
+    // F10 and a tap of Alt open "Файл", wherever the focus is.
+    w.currentPage()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F10);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(openMenu()->title(), QStringLiteral("&Файл"));
+    closeMenus();
+    QTest::keyPress(&w, Qt::Key_Alt);
+    QTest::keyRelease(&w, Qt::Key_Alt);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(openMenu()->title(), QStringLiteral("&Файл"));
+    closeMenus();
+    // Alt held for another key or a click is no tap.
+    QTest::keyPress(&w, Qt::Key_Alt);
+    QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyRelease(&w, Qt::Key_Alt);
+    QTest::qWait(50);
+    QVERIFY(!openMenu());
+
+    // With a Latin layout the key of Ф is A, that of Р is H, that of Д is L.
+    QCOMPARE(frame::MenuKeys::cyrillicOnKey(u'a'), QChar(u'ф'));
+    QCOMPARE(frame::MenuKeys::cyrillicOnKey(u'F'), QChar(u'а'));
+    QCOMPARE(frame::MenuKeys::cyrillicOnKey(u'1'), QChar());
+    pressKey(&w, u'a', Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(openMenu()->title(), QStringLiteral("&Файл"));
+    closeMenus();
+    pressKey(&w, u'h', Qt::AltModifier);
+    QTRY_VERIFY(openMenu());
+    QCOMPARE(openMenu()->title(), QStringLiteral("Пе&реход"));
+    pressKey(openMenu(), u'l');
+    QTRY_COMPARE(w.currentPage()->objectName(), QStringLiteral("money"));
+    QVERIFY(!openMenu());
+    // A letter without Alt is typing, not a menu.
+    pressKey(&w, u'a');
+    QTest::qWait(50);
+    QVERIFY(!openMenu());
 }
 
 void NavigationTest::leftMenuHighlightsTheItemUnderTheMouse()

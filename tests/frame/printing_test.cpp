@@ -7,6 +7,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "frame/notices.h"
 #include "frame/preview_window.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/planning/plan_model.h"
@@ -219,7 +220,12 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     // The left menu's "Сохранить как HTML": the document's bytes, as in output.htm.
     const QString html = f.pathOf(QStringLiteral("register.htm"));
     f.prompter.saveFiles = {html};
+    // Where each file went is said on the status line, without a box to close.
+    const auto said = [&](const QString& path) {
+        return QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(path);
+    };
     clickMenuItem(page, 3);
+    QCOMPARE(frame::statusText(&w), said(html));
     const QByteArray bytes = readAll(html);
     QVERIFY(bytes.startsWith("<HTML><HEAD><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"));
     QVERIFY(bytes.contains(documents::toWindows1251(QStringLiteral("Обед; &quot;кафе&quot;</b></FONT></TD>"))));
@@ -230,8 +236,11 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     const QString pdf = f.pathOf(QStringLiteral("register.pdf"));
     f.prompter.saveFiles = {csv, pdf, QString()};
     w.action(Command::SaveCsv)->trigger();
+    QCOMPARE(frame::statusText(&w), said(csv));
     w.action(Command::SavePdf)->trigger();
+    QCOMPARE(frame::statusText(&w), said(pdf));
     w.action(Command::SaveHtml)->trigger(); // cancelled: nothing written, nothing said
+    QCOMPARE(frame::statusText(&w), said(pdf));
     QCOMPARE(QString::fromUtf8(readAll(csv)),
              QStringLiteral("Дата;Описание;Приход;Расход;Баланс;Валюта\r\n"
                             "01.12.2026;Зарплата;300.00;;400.00;руб.\r\n"
@@ -244,12 +253,9 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     f.prompter.saveFiles = {fromPreview};
     QTest::mouseClick(w.previewWindow()->findChild<QWidget*>(QStringLiteral("Button3")), Qt::LeftButton);
     QCOMPARE(readAll(fromPreview), bytes);
+    QCOMPARE(frame::statusText(&w), said(fromPreview)); // the preview has no status line of its own
     QVERIFY(f.prompter.allUsed());
-    // Each file written is named where it went; the cancelled save says nothing.
-    QStringList said;
-    for (const QString& path : {html, csv, pdf, fromPreview})
-        said << QStringLiteral("Сохранено|Файл сохранен:\n") + QDir::toNativeSeparators(path);
-    QCOMPARE(f.prompter.messages, said);
+    QCOMPARE(f.prompter.messages, QStringList());
 }
 
 void PrintingTest::noDocumentOverTheOpenHousehold()

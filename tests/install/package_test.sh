@@ -17,14 +17,16 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 for f in usr/bin/vexalor usr/bin/vexalor-gen usr/share/vexalor/vexalor.html usr/share/vexalor/license.txt \
          usr/share/vexalor/demo.vxl usr/share/applications/vexalor.desktop usr/share/mime/packages/vexalor.xml \
-         usr/share/doc/vexalor/copyright usr/share/doc/vexalor/changelog.gz; do
+         usr/share/doc/vexalor/copyright usr/share/doc/vexalor/changelog.gz \
+         usr/share/man/man1/vexalor.1.gz usr/share/man/man1/vexalor-gen.1.gz \
+         usr/share/bash-completion/completions/vexalor; do
   [ -s "$root/$f" ] || fail "$f not in the package"
 done
 for size in 16 24 32 48 64 128 256; do
   [ -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/vexalor.png" ] || fail "icon ${size}x${size} missing"
 done
 # Nothing from the build or the tests travels along.
-extra="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./usr/(bin/vexalor(-gen)?|share/(vexalor|applications|mime|icons|doc)(/.*)?|bin/|share/)?$' || true)"
+extra="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -Ev '^\./usr/(bin/vexalor(-gen)?|share/(vexalor|applications|mime|icons|doc|man|bash-completion)(/.*)?|bin/|share/)?$' || true)"
 [ -z "$extra" ] || fail "unexpected files: $extra"
 
 # Depends come from the libraries the program is linked with.
@@ -42,4 +44,13 @@ QT_QPA_PLATFORM=offscreen "$root/usr/bin/vexalor" --version | grep -q '^vexalor 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/vexalor.desktop" || fail "desktop file rejected"
 fi
+# The manual pages read as man reads them, without a warning; the completion is bash that loads.
+if command -v groff >/dev/null; then
+  for page in vexalor vexalor-gen; do
+    warnings="$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+  done
+fi
+bash -c "source '$root/usr/share/bash-completion/completions/vexalor' && complete -p vexalor" >/dev/null \
+  || fail "bash completion does not load"
 echo "package: ok"

@@ -1,6 +1,7 @@
 #include "file/database.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "pages/budget/budget_model.h"
 #include "pages/budget/budget_page.h"
 #include "store/budget.h"
 #include "support/widget_fixture.h"
@@ -57,6 +58,7 @@ class BudgetTest : public QObject {
 private Q_SLOTS:
     void homeLineAndTheKindsOverTheirLimit();
     void thePageEditsLimitsAndUndoTakesThemBack();
+    void theShareIsLegibleOnItsBar();
 };
 
 void BudgetTest::homeLineAndTheKindsOverTheirLimit()
@@ -127,6 +129,27 @@ void BudgetTest::thePageEditsLimitsAndUndoTakesThemBack()
     trigger(w, "mnuUndo");
     f.settle();
     QVERIFY(limits(w, december).contains(QStringLiteral("Продукты 300.00")));
+}
+
+void BudgetTest::theShareIsLegibleOnItsBar()
+{
+    QCOMPARE(pages::contrastRatio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(pages::contrastRatio(Qt::red, Qt::red), 1.0);
+    // Over, near, within the limit, and a kind of income: the percentage reads on its bar and on
+    // the empty part of the track (WCAG AA for text: 4.5:1).
+    const struct { store::MoneySide side; qint64 spent; } rows[] = {
+        {store::MoneySide::Expense, 150000}, {store::MoneySide::Expense, 95000}, {store::MoneySide::Expense, 10000},
+        {store::MoneySide::Income, 150000}};
+    for (const auto& c : rows) {
+        store::BudgetRow r;
+        r.side = c.side;
+        r.kind = QStringLiteral("Продукты");
+        r.limit = store::Money::fromKopecks(100000);
+        r.spent = store::Money::fromKopecks(c.spent);
+        const QColor text = pages::shareTextColor(r);
+        QVERIFY2(pages::contrastRatio(text, pages::shareBarColor(r)) >= 4.5, qPrintable(QString::number(c.spent)));
+        QVERIFY2(pages::contrastRatio(text, pages::kShareTrack) >= 4.5, qPrintable(QString::number(c.spent)));
+    }
 }
 
 QTEST_MAIN(BudgetTest)

@@ -377,8 +377,9 @@ void ChartTest::savesBitmapAndPng()
     prompter.saveFiles = {dir.filePath(QStringLiteral("chart.bmp")), dir.filePath(QStringLiteral("chart.png")),
                           QString()};
     QVERIFY(panel.saveAsBmp());
-    QCOMPARE(prompter.saveDialogs.value(0), QStringLiteral("Сохранить график как рисунок BMP|Windows Bitmap (*.bmp);;"
-                                                           "Рисунок PNG (*.png)"));
+    // PNG is offered first: the kind a name without a suffix gets.
+    QCOMPARE(prompter.saveDialogs.value(0), QStringLiteral("Сохранить график как рисунок|Рисунок PNG (*.png);;"
+                                                           "Windows Bitmap (*.bmp)"));
     QFile bmp(dir.filePath(QStringLiteral("chart.bmp")));
     QVERIFY(bmp.open(QIODevice::ReadOnly));
     QCOMPARE(bmp.read(2), QByteArray("BM"));
@@ -405,10 +406,8 @@ void ChartTest::savesBitmapAndPng()
     QCOMPARE(QApplication::clipboard()->image().size(), onScreen);
     QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
     QVERIFY(prompter.allUsed());
-    // The two pictures written are named; the cancelled save says nothing.
-    QCOMPARE(prompter.messages.size(), 2);
-    QVERIFY(prompter.messages.last().startsWith(QStringLiteral("Сохранено|")));
-    QVERIFY(prompter.messages.last().endsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("chart.png")))));
+    // No box says where the pictures went (the status line of the program's window does).
+    QCOMPARE(prompter.messages, QStringList());
     QDir::setCurrent(before);
 }
 

@@ -5,6 +5,7 @@
 #include "frame/navigation_bar.h"
 #include "pages/debts/debt_model.h"
 #include "pages/debts/loans_show_page.h"
+#include "pages/home/home_charts.h"
 #include "store/amounts.h"
 #include "store/home.h"
 #include "support/widget_fixture.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void namesLookingLikeHtmlAreShownLiterally();
     void aFailingSectionLeavesTheOthers_data();
     void aFailingSectionLeavesTheOthers();
+    void totalsNetWorthAndSpendingOpenTheirReports();
 };
 
 void HomeTest::welcomePanelWithoutAFile()
@@ -268,8 +270,8 @@ void HomeTest::aFailingSectionLeavesTheOthers_data()
     QTest::addColumn<bool>("accountsShown");
     QTest::addColumn<bool>("debtsShown");
     QTest::newRow("plan") << "plan" << "«Сообщения»" << true << true;
-    QTest::newRow("loans") << "loans" << "«Долги», «Сообщения»" << true << false;
-    QTest::newRow("valutes") << "valutes" << "«Долги», «Счета»" << false << false;
+    QTest::newRow("loans") << "loans" << "«Долги», «Сообщения», «Итого»" << true << false;
+    QTest::newRow("valutes") << "valutes" << "«Долги», «Счета», «Итого», «Расходы месяца»" << false << false;
 }
 
 // A table gone while the file is open: the page shows what it can read, says in Russian which
@@ -304,6 +306,61 @@ void HomeTest::aFailingSectionLeavesTheOthers()
     QVERIFY(!w.findChild<QWidget*>(QStringLiteral("noAccounts"))->isVisible()); // the accounts are there
     QCOMPARE(label(w, QStringLiteral("lbalance(1)"))->text(), debtsShown ? QStringLiteral("7.00 руб.") : QString());
     QVERIFY(!label(w, QStringLiteral("remind(2)"))->isVisible());
+}
+
+void HomeTest::totalsNetWorthAndSpendingOpenTheirReports()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"));
+    exec(path, R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES ('Доллар', '$', 28.6543))");
+    addAccount(path, QStringLiteral("Кошелек"), 22700000);
+    addAccount(path, QStringLiteral("Долларовый"), 500, 2);
+    exec(path, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2026-12-01', 'Продукты', 0, 150000))");
+    exec(path, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2026-12-05', 'Транспорт', 0, 30000))");
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вам должны', '2026-01-01', '2027-12-13', 'Кошелек', 'x', 10000, 10000, ''))");
+    exec(path, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                  VALUES ('Вы должны', '2026-01-01', '2027-12-13', 'Долларовый', 'y', 700, 700, ''))");
+    auto& w = f.start(path);
+
+    // Summed by hand: 227000 − 1500 − 300 roubles, and 5 dollars at 28.6543 (143.27 roubles); owed to
+    // us 100 roubles, we owe 7 dollars (200.58 roubles).
+    const QString g = QString(QChar(store::kGroupSpace));
+    QCOMPARE(label(w, QStringLiteral("total"))->text(), QStringLiteral("Итого: 225") + g + QStringLiteral("343.27 руб."));
+    QCOMPARE(label(w, QStringLiteral("currencyTotals"))->text(),
+             QStringLiteral("По валютам: 5.00 $, 225") + g + QStringLiteral("200.00 руб."));
+    QVERIFY(label(w, QStringLiteral("currencyTotals"))->isVisible());
+    QCOMPARE(label(w, QStringLiteral("netWorth"))->text(), QStringLiteral("Чистые активы: 225") + g + QStringLiteral("242.69 руб."));
+    QCOMPARE(label(w, QStringLiteral("balance(1)"))->text(), QStringLiteral("225") + g + QStringLiteral("200.00 руб."));
+
+    auto* chart = w.currentPage()->findChild<pages::SpendingChart*>(QStringLiteral("spendingChart"));
+    QVERIFY(chart && chart->isVisible());
+    QCOMPARE(chart->bars().size(), size_t(2));
+    QCOMPARE(chart->bars()[0].kind, QStringLiteral("Продукты"));
+    QCOMPARE(chart->bars()[0].value, 1500.0);
+    auto* trend = w.currentPage()->findChild<pages::Sparkline*>(QStringLiteral("netWorthSparkline"));
+    QVERIFY(trend && trend->isVisible());
+    QCOMPARE(trend->values().size(), size_t(12));
+    QCOMPARE(trend->values().back(), 225242.69);
+
+    // The chart opens this month's report by kind; the line the net worth of the year.
+    QTest::mouseClick(chart, Qt::LeftButton);
+    f.settle();
+    QCOMPARE(w.currentPage()->objectName(), QStringLiteral("report_show"));
+    QCOMPARE(w.bar()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Расходы по видам за декабрь 2026"));
+    w.goHome();
+    f.settle();
+    QTest::mouseClick(w.currentPage()->findChild<QWidget*>(QStringLiteral("netWorthTrend")), Qt::LeftButton);
+    f.settle();
+    QCOMPARE(w.bar()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Чистые активы за 2026 год"));
+
+    // One currency: no line per currency.
+    w.goHome();
+    f.settle();
+    exec(path, R"(DELETE FROM accounts WHERE "Название" = 'Долларовый')");
+    w.reloadPage();
+    f.settle();
+    QVERIFY(!label(w, QStringLiteral("currencyTotals"))->isVisible());
 }
 
 QTEST_MAIN(HomeTest)

@@ -262,7 +262,7 @@ void LoansTest::registerShowsDaysTermsAndTotals()
     QCOMPARE(column(m, DebtModel::Status), QStringList({"0 д.", "-"}));
     QCOMPARE(m->index(0, DebtModel::Status).data(Qt::ForegroundRole).value<QColor>(), DebtModel::kDue);
     QVERIFY(!m->index(1, DebtModel::Status).data(Qt::ForegroundRole).isValid());
-    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма долгов: 10.00 $, 1000.00 руб."));
+    QCOMPARE(labelText(page, "Label1"), QStringLiteral("Сумма долгов: 10.00 $, 1") + QChar(store::kGroupSpace) + QStringLiteral("000.00 руб."));
     QCOMPARE(selectedId(page), m->row(1).id); // the newest debt
 
     // One account in another currency: full-precision rate, one total.
@@ -351,7 +351,7 @@ void LoansTest::repayThroughThePanel()
     auto* panel = page->repayments();
     QVERIFY(panel->isVisible());
     QVERIFY(child<QWidget>(page, QStringLiteral("norec2"))->isVisible());
-    QCOMPARE(labelText(page, "Label15"), QStringLiteral("Сумма возвратов: 0.00 ,Долг: 1000.00 "));
+    QCOMPARE(labelText(page, "Label15"), QStringLiteral("Сумма возвратов: 0.00 ,Долг: 1") + QChar(store::kGroupSpace) + QStringLiteral("000.00 "));
 
     press(page, Qt::Key_Insert);
     QVERIFY(panel->isEditing());
@@ -486,7 +486,8 @@ void LoansTest::documentsFollowTheShownRegister()
             shown << QStringLiteral("<FONT FACE=Arial SIZE=2>") + m->index(r, c).data().toString() +
                          QStringLiteral("</b></FONT></TD>");
     const QString total =
-        QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + labelText(page, "Label1") + QStringLiteral("</b></FONT></TD></TR>");
+        QStringLiteral("<FONT FACE=Arial SIZE=2><b>") + labelText(page, "Label1").remove(QChar(store::kGroupSpace)) +
+        QStringLiteral("</b></FONT></TD></TR>"); // the documents keep their amounts ungrouped
 
     // menu(3) saves the saved variant, menu(4) previews the printed one.
     const QString saved = f.pathOf(QStringLiteral("debts.htm"));

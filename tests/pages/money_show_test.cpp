@@ -5,11 +5,13 @@
 #include "frame/hint.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
+#include "frame/notices.h"
 #include "pages/accounts/money_editor.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/accounts/register_model.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
+#include "store/budget.h"
 #include "store/currencies.h"
 #include "store/entries.h"
 #include "store/kinds.h"
@@ -231,6 +233,7 @@ private Q_SLOTS:
     void futureEntriesAreLighter();
     void anotherAccountIsChosenInThePanel();
     void createIncomeAndExpense();
+    void anExpenseOverItsLimitSaysSoOnTheStatusLine();
     void newKindIsOfferedToItsBook();
     void transferConvertsBothWays();
     void transferChecksInTheirOrder();
@@ -460,7 +463,7 @@ void MoneyShowTest::columnWidthsAreTheUsersAndRemembered()
 
     // The user narrows the amount: the cut cell shows its whole text as a tooltip.
     header->resizeSection(RegisterModel::Income, 30);
-    QCOMPARE(page->grid()->cutText(income), QStringLiteral("123456.78 руб."));
+    QCOMPARE(page->grid()->cutText(income), QStringLiteral("123") + QChar(store::kGroupSpace) + QStringLiteral("456.78 руб."));
     const QRect cell = page->grid()->visualRect(income);
     QHelpEvent help(QEvent::ToolTip, cell.center(), page->grid()->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(page->grid()->viewport(), &help);
@@ -536,6 +539,9 @@ void MoneyShowTest::createIncomeAndExpense()
     const QString path = threeAccounts(f);
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
+    // An account without entries starts with an expense, the commonest entry.
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Расход"));
+    QTest::mouseClick(child<QPushButton>(page, "Option1"), Qt::LeftButton);
     QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Приход"));
     QCOMPARE(child<QDateEdit>(page, "DTPicker1")->date(), test::kTestToday);
     QCOMPARE(amount(page, "TextLineDecimal1")->text(), QStringLiteral("0.00"));
@@ -563,8 +569,9 @@ void MoneyShowTest::createIncomeAndExpense()
     QCOMPARE(selectedId(page), rows[0].section(u'|', 0, 0).toLongLong());
     QVERIFY(page->grid()->hasFocus());
 
-    // The expense type is kept for the next entry, with its own book.
+    // The next entry starts as the last one written here; the expense has its own book.
     QTest::mouseClick(child<QPushButton>(page, "Command1"), Qt::LeftButton);
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Приход"));
     QTest::mouseClick(child<QPushButton>(page, "Option2"), Qt::LeftButton);
     QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Расход"));
     QVERIFY(child<QComboBox>(page, "Combo2")->findText(QStringLiteral("Продукты")) >= 0);
@@ -588,6 +595,31 @@ void MoneyShowTest::createIncomeAndExpense()
     QVERIFY(!page->editor()->isVisible());
     QCOMPARE(b.rows().size(), 2);
     QVERIFY(f.prompter.allUsed());
+}
+
+void MoneyShowTest::anExpenseOverItsLimitSaysSoOnTheStatusLine()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    {
+        Book b(path);
+        store::setLimit(b.db(), QDate(2026, 12, 1), store::MoneySide::Expense, QStringLiteral("Продукты"), rub(1000), 1);
+    }
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    const auto spend = [&](const QString& amountText) {
+        QTest::keyClick(page->grid(), Qt::Key_Insert);
+        QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Расход"));
+        typeKind(page, QStringLiteral("Продукты"));
+        typeAmount(page, "TextLineDecimal1", amountText);
+        press(page, Qt::Key_Return);
+        QVERIFY(!page->editor()->isVisible());
+    };
+    spend(QStringLiteral("800"));
+    QCOMPARE(frame::statusText(page), QString()); // within the limit: nothing said
+    spend(QStringLiteral("1700"));
+    QCOMPARE(frame::statusText(page),
+             QStringLiteral("Продукты: превышен бюджет декабря на 1") + QChar(store::kGroupSpace) + QStringLiteral("500.00 руб."));
+    QVERIFY(f.prompter.messages.isEmpty()); // no box to close
 }
 
 void MoneyShowTest::newKindIsOfferedToItsBook()
@@ -676,9 +708,9 @@ void MoneyShowTest::transferConvertsBothWays()
     QCOMPARE(selectedId(page), rows[0].section(u'|', 0, 0).toLongLong());
     QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: -186.50 руб. "));
 
-    // The next entry starts as income again.
+    // The next entry starts as a transfer, the type last written here, with nothing chosen.
     QTest::keyClick(page->grid(), Qt::Key_Insert);
-    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Приход"));
+    QCOMPARE(labelText(page, "Label3"), QStringLiteral("Создать запись - Перевод"));
     QCOMPARE(child<QComboBox>(page, "Combo3")->currentIndex(), -1);
     QVERIFY(f.prompter.allUsed());
 }
@@ -1015,7 +1047,8 @@ void MoneyShowTest::keyboardWalksTheEditor()
     Book b(path);
     const QStringList rows = b.rows();
     QCOMPARE(rows.size(), 1);
-    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|75.00/0.00|")), qPrintable(rows[0]));
+    // An account without entries starts with an expense.
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|0.00/75.00|")), qPrintable(rows[0]));
 
     // The same in the transfer fields: date, source, target, amount.
     QTest::keyClick(page->grid(), Qt::Key_Insert);
@@ -1096,6 +1129,7 @@ void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
     WidgetFixture f;
     f.realDialogs = true;
     const QString path = threeAccounts(f);
+    Book(path).entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(1)); // an income next
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     QString shown;
@@ -1221,7 +1255,7 @@ void MoneyShowTest::largeRegisterBuildsNothingPerRow()
     QTRY_VERIFY(!page->isLoading()); // this many are read on another thread
     const auto widgetsOnPage = page->findChildren<QWidget*>().size();
     QCOMPARE(page->model()->rowCount(), 100000);
-    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: -99900.00 руб. "));
+    QCOMPARE(labelText(page, "Label2"), QStringLiteral("Конечный остаток: -99") + QChar(store::kGroupSpace) + QStringLiteral("900.00 руб. "));
     QCOMPARE(selectedRow(page), 99999);
     choose(child<QComboBox>(page, "Combo1"), QStringLiteral("Доллар"));
     QTest::mouseClick(child<QRadioButton>(page, "Option5"), Qt::LeftButton);

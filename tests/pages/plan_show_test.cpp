@@ -217,11 +217,14 @@ void PlanShowTest::reminderOpensTheRegisterInEachView()
     QVERIFY(!red(m, 2));
     QCOMPARE(column(m, PlanModel::Income), QStringList({QString(), QStringLiteral("100.00 руб."), QStringLiteral("10.00 $")}));
     QCOMPARE(column(m, PlanModel::Expense), QStringList({QStringLiteral("50.00 руб."), QString(), QString()}));
-    QCOMPARE(column(m, PlanModel::Param), QStringList({QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("01")}));
+    // Each plan's periodicity in words, in a column of its own.
+    QCOMPARE(column(m, PlanModel::Param),
+             QStringList({QStringLiteral("Каждую неделю"), QStringLiteral("Каждый месяц"), QStringLiteral("Один раз")}));
+    QCOMPARE(m->headerData(PlanModel::Param, Qt::Horizontal).toString(), QStringLiteral("Периодичность"));
     QCOMPARE(page->totalsBar()->text(),
              QStringLiteral("Сумма прихода: 10.00 $, 100.00 руб.      Сумма расхода: 50.00 руб."));
     QCOMPARE(selectedId(page), bonus); // the latest planned date
-    QVERIFY(page->grid()->isColumnHidden(PlanModel::Param));
+    QVERIFY(!page->grid()->isColumnHidden(PlanModel::Param));
     QVERIFY(page->grid()->isColumnHidden(PlanModel::Id));
     QVERIFY(child<QWidget>(page, "Command6")->isVisible());
 

@@ -240,14 +240,18 @@ void ReportsPagesTest::reportThenPanelOnHistoryRevisit()
     auto* page = openCatalogue(f);
     auto& w = f.window();
     page->selectReport(1); // this month's income over all accounts
+    // Enter opens the parameters with "Показать" focused, as a click does; Enter again shows.
     QTest::keyClick(child(page, "Picture3"), Qt::Key_Return);
+    QCOMPARE(w.currentPage(), page);
+    QCOMPARE(QApplication::focusWidget(), child(page, "Command5"));
+    QTest::keyClick(child(page, "Command5"), Qt::Key_Return);
     f.settle();
     auto* report = qobject_cast<pages::ReportShowPage*>(w.currentPage());
     QVERIFY(report);
     QVERIFY(!report->showsPanel());
     QVERIFY(report->report().has_value());
     QVERIFY(child<QTextBrowser>(report, "WebBrowser1")->toPlainText().contains(QStringLiteral("100.00 руб.")));
-    QCOMPARE(child<QLabel>(&w, "Label2")->text(), QStringLiteral("Мои доходы"));
+    QCOMPARE(child<QLabel>(&w, "Label2")->text(), QStringLiteral("Мои доходы за декабрь 2026"));
     QVERIFY(child<QRadioButton>(report, "Option3")->isEnabled());
     report->showChartView();
     QVERIFY(report->showsChart());

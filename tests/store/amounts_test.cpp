@@ -62,3 +62,32 @@ TEST(Amounts, DatesInTheProgramsOwnFormats)
     EXPECT_EQ(fromIsoDate(QStringLiteral("2001-01-01")), noReturnDate());
     EXPECT_EQ(monthName(5), QStringLiteral("Май"));
 }
+
+TEST(Amounts, ShownAmountsGroupThousandsOfAmountsOnly)
+{
+    const QString g = QString(QChar(kGroupSpace));
+    const struct { QString text; QString shown; } cases[] = {
+        {QStringLiteral("227397.35 руб."), QStringLiteral("227") + g + QStringLiteral("397.35 руб.")},
+        {QStringLiteral("-1234567.00"), QStringLiteral("-1") + g + QStringLiteral("234") + g + QStringLiteral("567.00")},
+        {QStringLiteral("999.99"), QStringLiteral("999.99")},
+        {QStringLiteral("0.00"), QStringLiteral("0.00")},
+        {QStringLiteral("Сумма: 1500.00 руб., 25000.50 $"),
+         QStringLiteral("Сумма: 1") + g + QStringLiteral("500.00 руб., 25") + g + QStringLiteral("000.50 $")},
+        {QStringLiteral("превышен на 1500.00."), QStringLiteral("превышен на 1") + g + QStringLiteral("500.00.")},
+        // Not amounts: a date, a year, a rate, a number inside a word or a longer dotted figure.
+        {QStringLiteral("14.12.2026"), QStringLiteral("14.12.2026")},
+        {QStringLiteral("Отчет за 2026 год"), QStringLiteral("Отчет за 2026 год")},
+        {QStringLiteral("1234.567"), QStringLiteral("1234.567")},
+        {QStringLiteral("A1234.00"), QStringLiteral("A1234.00")},
+        {QStringLiteral("1.1234.00"), QStringLiteral("1.1234.00")},
+        {QStringLiteral("1234.00.12"), QStringLiteral("1234.00.12")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownAmounts(c.text), c.shown) << c.text.toStdString();
+        EXPECT_EQ(ungroupedNumber(c.shown), c.shown.contains(g) ? c.text : c.shown) << c.text.toStdString();
+    }
+    // Typed or pasted with a plain or a no-break space.
+    EXPECT_EQ(ungroupedNumber(QStringLiteral("227 397.35")), QStringLiteral("227397.35"));
+    EXPECT_EQ(ungroupedNumber(QString::fromUtf8("1\u00a0000")), QStringLiteral("1000"));
+    EXPECT_EQ(ungroupedNumber(QStringLiteral(" 12 ")), QStringLiteral(" 12 "));
+}

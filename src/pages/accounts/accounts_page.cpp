@@ -14,6 +14,7 @@
 #include "pages/accounts/accounts_model.h"
 #include "pages/page_layout.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -222,7 +223,7 @@ bool AccountsPage::build()
         m_frame.resetHistoryToCurrent();
         return false;
     }
-    m_total->setText(store::totalLine(overview.totals));
+    m_total->setText(store::shownAmounts(store::totalLine(overview.totals)));
     int height = rows * kRowHeight;
     const bool scrolls = height >= kGrowLimit;
     if (scrolls)
@@ -357,7 +358,7 @@ documents::AccountsListView AccountsPage::shownList() const
     for (int r = 0; r < m_model->rowCount(); ++r)
         view.rows.push_back({m_model->index(r, AccountsModel::Name).data().toString(),
                              m_model->index(r, AccountsModel::Balance).data().toString()});
-    view.totalLine = m_total->text();
+    view.totalLine = QString(m_total->text()).remove(QChar(store::kGroupSpace)); // the document keeps plain amounts
     return view;
 }
 

@@ -166,8 +166,17 @@ void MoneyEditor::startCreate()
     m_sourceAmount->setText(QStringLiteral("0.00"));
     m_comment->clear();
     transferAccountsChosen();
-    // The type chosen last time, unless it was a transfer.
-    chooseType(m_type == EntryType::Transfer ? EntryType::Income : m_type);
+    // The type last used in this account, read from the file (so an undone entry no longer
+    // counts); an expense in an account without entries, the commonest kind of entry.
+    EntryType type = EntryType::Expense;
+    if (store::Database* db = frame().database())
+        (void)frame::ActionRunner::tryRead([&] {
+            if (const auto last = store::lastEntryType(*db, m_account))
+                type = *last;
+        });
+    if (type == EntryType::Transfer && m_source->count() <= 1)
+        type = EntryType::Expense;
+    chooseType(type);
     typeButton(2)->setEnabled(m_source->count() > 1);
     m_date->setFocus();
 }

@@ -33,6 +33,8 @@ public:
     // The IDs of every row the last save wrote, changed or removed (for the register to apply).
     const std::vector<qint64>& written() const { return m_written; }
     store::EntryType type() const { return m_type; }
+    // The entry as the fields hold it.
+    store::Entry entry() const;
 
     // OK (also Enter anywhere in the panel). saved(id) gives the ID of the written row that
     // stands on the register's account, 0 when none does.
@@ -45,7 +47,6 @@ private:
     void transferAccountsChosen();
     void sourceAmountTyped();
     void targetAmountTyped();
-    store::Entry entry() const;
 
     QString m_account;
     std::vector<qint64> m_written;

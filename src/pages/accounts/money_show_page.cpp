@@ -1,20 +1,24 @@
 #include "pages/accounts/money_show_page.h"
+
 #include "pages/search/search_link.h"
 
 #include <utility>
 
 #include "controls/grid.h"
+#include "documents/budget_notice.h"
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
 #include "file/database.h"
 #include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
+#include "frame/notices.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "pages/accounts/money_editor.h"
 #include "pages/accounts/register_model.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/currencies.h"
 
 #include <QCheckBox>
@@ -208,8 +212,8 @@ void MoneyShowPage::showRegisterState()
 {
     const store::Register& reg = m_model->reg();
     const bool found = reg.accountFound();
-    m_startLine->setText(found ? reg.startLine() : QString());
-    m_endLine->setText(found ? reg.endLine() : QString());
+    m_startLine->setText(found ? store::shownAmounts(reg.startLine()) : QString());
+    m_endLine->setText(found ? store::shownAmounts(reg.endLine()) : QString());
     applyColumnWidths();
     showNoRecords(found && reg.empty());
 }
@@ -301,8 +305,9 @@ documents::AccountRegisterView MoneyShowPage::shownRegister() const
 {
     documents::AccountRegisterView view;
     view.account = m_account;
-    view.startLine = m_startLine->text();
-    view.endLine = m_endLine->text();
+    // The document keeps plain amounts.
+    view.startLine = QString(m_startLine->text()).remove(QChar(store::kGroupSpace));
+    view.endLine = QString(m_endLine->text()).remove(QChar(store::kGroupSpace));
     const int rows = m_model->rowCount();
     view.rows.reserve(size_t(rows));
     auto cell = [this](int row, int column) { return m_model->index(row, column).data().toString(); };
@@ -398,6 +403,13 @@ void MoneyShowPage::editorSaved(qint64 id)
     applyWritten(m_editor->written());
     // A transfer between two other accounts leaves no row here: the selection stays where it was.
     selectSaved(id ? std::optional(id) : std::nullopt, row);
+    // An expense that takes its kind over the month's limit says so, without a box to close.
+    const store::Entry e = m_editor->entry();
+    if (store::Database* db = m_frame.database(); db && e.type == store::EntryType::Expense)
+        (void)frame::ActionRunner::tryRead([&] {
+            if (const auto notice = documents::overBudgetNotice(*db, e.kind, e.date))
+                frame::showStatus(this, store::shownAmounts(*notice));
+        });
 }
 
 } // namespace vx::pages

@@ -4,6 +4,7 @@
 #include "documents/budget_document.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace vx::pages {
@@ -93,7 +94,7 @@ bool BudgetModel::setData(const QModelIndex& index, const QVariant& value, int r
 void BudgetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.column() != BudgetModel::Share) {
-        QStyledItemDelegate::paint(painter, option, index);
+        GridDelegate::paint(painter, option, index);
         return;
     }
     const auto* model = qobject_cast<const BudgetModel*>(index.model());
@@ -102,21 +103,60 @@ void BudgetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         if (const auto share = r.share()) {
             const QRect box = option.rect.adjusted(3, 4, -3, -4);
             const double part = std::isinf(*share) ? 1.0 : std::clamp(*share, 0.0, 1.0);
-            const bool expense = r.side == store::MoneySide::Expense;
-            const QColor colour = expense && r.state() == LimitState::Over   ? overLimitColor().lighter(150)
-                                  : expense && r.state() == LimitState::Near ? nearLimitColor().lighter(160)
-                                                                             : QColor(150, 200, 150);
+            const QColor colour = shareBarColor(r);
             painter->save();
             if (option.state & QStyle::State_Selected)
                 painter->fillRect(option.rect, option.palette.highlight());
-            painter->fillRect(box, QColor(235, 235, 230));
+            painter->fillRect(box, kShareTrack);
             painter->fillRect(QRect(box.topLeft(), QSize(int(box.width() * part), box.height())), colour);
             painter->restore();
         }
     }
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(painter, plain, index);
+    GridDelegate::paint(painter, plain, index);
+}
+
+void BudgetDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    GridDelegate::initStyleOption(option, index);
+    // The percentage stands on its bar: a dark text of the bar's hue, not the row's red.
+    const auto* model = qobject_cast<const BudgetModel*>(index.model());
+    if (index.column() == BudgetModel::Share && model && index.row() < model->rowCount()) {
+        option->palette.setColor(QPalette::Text, shareTextColor(model->rowAt(index.row())));
+        option->palette.setColor(QPalette::HighlightedText, shareTextColor(model->rowAt(index.row())));
+    }
+}
+
+QColor shareBarColor(const store::BudgetRow& r)
+{
+    const bool expense = r.side == store::MoneySide::Expense;
+    if (expense && r.state() == LimitState::Over)
+        return QColor(255, 196, 196);
+    if (expense && r.state() == LimitState::Near)
+        return QColor(255, 222, 160);
+    return QColor(196, 228, 196);
+}
+
+QColor shareTextColor(const store::BudgetRow& r)
+{
+    const bool expense = r.side == store::MoneySide::Expense;
+    if (expense && r.state() == LimitState::Over)
+        return QColor(128, 0, 0);
+    if (expense && r.state() == LimitState::Near)
+        return QColor(100, 50, 0);
+    return QColor(0, 70, 0);
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    // WCAG 2: relative luminance of the sRGB colours.
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QWidget* BudgetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/grid.h"
 #include "store/budget.h"
 
 #include <QAbstractTableModel>
@@ -35,15 +36,26 @@ private:
 
 // Paints the share column as a bar (red over the limit, amber from 90 %), and edits the limit
 // column with the program's decimal field.
-class BudgetDelegate final : public QStyledItemDelegate {
+class BudgetDelegate final : public controls::GridDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using controls::GridDelegate::GridDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+// The share column's bar and its text, readable on each other (contrastRatio at least 4.5) and on
+// the bar's empty track.
+QColor shareBarColor(const store::BudgetRow& row);
+QColor shareTextColor(const store::BudgetRow& row);
+inline const QColor kShareTrack(235, 235, 230);
+// The WCAG contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // Colours of a row's state, shared by the grid and the home page.
 QColor overLimitColor();

@@ -15,6 +15,7 @@
 #include "pages/budget/budget_model.h"
 #include "pages/page_layout.h"
 #include "store/kinds.h"
+#include "store/amounts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -213,7 +214,7 @@ void BudgetPage::refr()
     m_model->reset(std::move(loaded));
     m_empty->setVisible(m_model->rowCount() == 0);
     m_empty->resize(m_grid->size());
-    m_totals->setText(documents::budgetTotalLines(view()).join(QLatin1Char('\n')));
+    m_totals->setText(store::shownAmounts(documents::budgetTotalLines(view()).join(QLatin1Char('\n'))));
     if (m_model->rowCount() > 0)
         m_grid->selectRow(std::min(keep, m_model->rowCount() - 1));
 }

@@ -14,6 +14,7 @@
 #include "pages/debts/repayments_panel.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
+#include "store/amounts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -118,7 +119,7 @@ void LoansShowPage::refr()
         view.currencyId = c->id;
     store::DebtRegister reg =
         m_frame.actions().read([&] { return store::loadDebtRegister(*db, view, m_frame.today()); }).value_or(store::DebtRegister());
-    m_total->setText(reg.totalLine);
+    m_total->setText(store::shownAmounts(reg.totalLine));
     const bool empty = reg.rows.empty();
     m_model->setRegister(m_kind, std::move(reg));
     applyColumnWidths();
@@ -171,7 +172,7 @@ documents::DebtRegisterView LoansShowPage::shownRegister() const
 {
     // The grid's cells come from the same rows, so filter, order and currency view carry over.
     documents::DebtRegisterView view = documents::debtRegisterView(m_model->reg(), m_kind);
-    view.totalLine = m_total->text();
+    view.totalLine = QString(m_total->text()).remove(QChar(store::kGroupSpace)); // the document keeps plain amounts
     return view;
 }
 

@@ -10,6 +10,7 @@
 #include "frame/prompter.h"
 #include "pages/debts/debt_model.h"
 #include "pages/register/editor_panel.h"
+#include "store/amounts.h"
 #include "pages/register/editor_parts.h"
 
 #include <QDateEdit>
@@ -151,7 +152,7 @@ void RepaymentsPanel::refresh()
     store::RepaymentList list;
     if (store::Database* db = m_frame.database())
         list = m_frame.actions().read([&] { return store::loadRepayments(*db, m_debtId); }).value_or(store::RepaymentList());
-    m_total->setText(list.totalLine());
+    m_total->setText(store::shownAmounts(list.totalLine()));
     m_sign->setText(list.sign);
     m_model->setList(m_debtId, std::move(list));
     m_norec->setVisible(m_model->rowCount() == 0);

@@ -1,5 +1,7 @@
 #include "pages/home/budget_line.h"
 
+#include "store/amounts.h"
+
 #include "documents/budget_document.h"
 #include "frame/frame.h"
 #include "frame/link_label.h"
@@ -43,7 +45,7 @@ void BudgetLine::showMonthOf(store::Database& db)
     if (!store::monthHasLimits(db, month))
         return;
     const documents::BudgetHomeLine line = documents::budgetHomeLine(store::loadBudget(db, month));
-    m_text->setText(line.text);
+    m_text->setText(store::shownAmounts(line.text));
     for (const QString& kind : line.overKinds) {
         auto* link = new frame::LinkLabel(kind, overLimitColor(), overLimitColor(), true, this);
         link->setObjectName(QStringLiteral("budgetOver"));

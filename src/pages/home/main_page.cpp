@@ -8,9 +8,12 @@
 #include "frame/prompter.h"
 #include "pages/debts/loans_show_page.h"
 #include "pages/home/budget_line.h"
+#include "pages/home/home_charts.h"
+#include "pages/reports/reports_page.h"
 #include "pages/page_layout.h"
 #include "store/amounts.h"
 #include "store/home.h"
+#include "store/net_worth.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -205,6 +208,21 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
                 [this, i] { m_frame.navigate(QStringLiteral("moneyshow"), m_account[i]->text()); });
     }
     mainCol->addLayout(grid);
+    // What the accounts come to together, each converted as the reports convert.
+    m_total = new QLabel(m_content);
+    m_total->setObjectName(QStringLiteral("total"));
+    m_total->setTextFormat(Qt::PlainText);
+    QFont totalFont = m_total->font();
+    totalFont.setBold(true);
+    m_total->setFont(totalFont);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_perCurrency = new QLabel(m_content);
+    m_perCurrency->setObjectName(QStringLiteral("currencyTotals"));
+    m_perCurrency->setTextFormat(Qt::PlainText);
+    m_perCurrency->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_perCurrency->setWordWrap(true);
+    mainCol->addWidget(m_total);
+    mainCol->addWidget(m_perCurrency);
 
     m_noAccounts = new QWidget(m_content);
     m_noAccounts->setObjectName(QStringLiteral("noAccounts"));
@@ -248,6 +266,23 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         connect(m_loanDesc[i], &LinkLabel::clicked, this, [this, kind] { m_frame.navigate(QStringLiteral("loansshow"), kind); });
     }
     mainCol->addLayout(debts);
+    m_netWorth = new QLabel(m_content);
+    m_netWorth->setObjectName(QStringLiteral("netWorth"));
+    m_netWorth->setTextFormat(Qt::PlainText);
+    m_netWorth->setFont(totalFont);
+    m_netWorth->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_netWorth->setToolTip(QStringLiteral("Деньги на счетах, плюс то, что Вам должны, минус то, что Вы должны"));
+    mainCol->addWidget(m_netWorth);
+    auto* trendRow = new QHBoxLayout;
+    m_trendLink = link(QStringLiteral("Чистые активы за 12 месяцев"), QStringLiteral("netWorthTrend"), m_content);
+    m_trend = new Sparkline(m_content);
+    trendRow->addWidget(m_trendLink);
+    trendRow->addStretch();
+    trendRow->addWidget(m_trend);
+    mainCol->addLayout(trendRow);
+    const int netWorthId = int(documents::ReportId::NetWorth);
+    connect(m_trendLink, &LinkLabel::clicked, this, [this, netWorthId] { openReport(netWorthId, true); });
+    connect(m_trend, &Sparkline::clicked, this, [this, netWorthId] { openReport(netWorthId, true); });
 
     m_budget = new BudgetLine(m_frame, m_content);
     mainCol->addSpacing(8);
@@ -282,6 +317,23 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     mainCol->addLayout(messages);
     mainCol->addStretch();
     cols->addLayout(mainCol, 1);
+
+    // This month's spending by kind, the ten largest; opens the report by kind.
+    m_spendingBox = new QWidget(m_content);
+    m_spendingBox->setObjectName(QStringLiteral("spending"));
+    auto* spendingCol = new QVBoxLayout(m_spendingBox);
+    spendingCol->setContentsMargins(0, 0, 0, 0);
+    spendingCol->setSpacing(4);
+    spendingCol->addWidget(heading(QStringLiteral("Расходы месяца"), m_spendingBox));
+    m_spendingTitle = link(QString(), QStringLiteral("spendingTitle"), m_spendingBox);
+    spendingCol->addWidget(m_spendingTitle);
+    m_spending = new SpendingChart(m_spendingBox);
+    spendingCol->addWidget(m_spending);
+    spendingCol->addStretch();
+    cols->addWidget(m_spendingBox, 1);
+    const int kindsId = int(documents::ReportId::ExpenseKinds);
+    connect(m_spendingTitle, &LinkLabel::clicked, this, [this, kindsId] { openReport(kindsId, false); });
+    connect(m_spending, &SpendingChart::clicked, this, [this, kindsId] { openReport(kindsId, false); });
 
     for (int i = 0; i < 2; ++i) {
         const QString kind = i == 0 ? store::kOwedToYou : store::kYouOwe;
@@ -377,6 +429,8 @@ void MainPage::refr()
     m_budget->clear();
     section(QStringLiteral("«Бюджет»"), [&] { m_budget->showMonthOf(*db); });
     section(QStringLiteral("«Счета»"), [&] { showAccounts(*db); });
+    section(QStringLiteral("«Итого»"), [&] { showTotals(*db); });
+    section(QStringLiteral("«Расходы месяца»"), [&] { showSpending(*db); });
     if (!failed.isEmpty())
         m_frame.prompter().message(
             QStringLiteral("Vexalor"),
@@ -395,7 +449,7 @@ void MainPage::showDebts(store::Database& db)
     const auto totals = store::homeDebtTotals(db);
     const auto due = store::homeDebtsDue(db, m_frame.today());
     for (int i = 0; i < 2; ++i) {
-        m_lbalance[i]->setText(totals[i]);
+        m_lbalance[i]->setText(store::shownAmounts(totals[i]));
         if (i == 0)
             setColour(m_lbalance[i], due[i] ? kDueToYou : QColor(Qt::black));
         else
@@ -437,11 +491,66 @@ void MainPage::showAccounts(store::Database& db)
         const store::AccountBalance& a = accounts[size_t(i)];
         m_account[i]->setText(a.name);
         m_account[i]->setEnabled(m_frame.hasPage(QStringLiteral("moneyshow")));
-        m_balance[i]->setText(a.balance.withSign(a.sign));
+        m_balance[i]->setText(store::shownAmounts(a.balance.withSign(a.sign)));
         setRed(m_balance[i], a.balance.isNegative());
     }
     if (!accounts.empty())
         setAccountsFound(true);
+}
+
+void MainPage::showTotals(store::Database& db)
+{
+    for (QLabel* l : {m_total, m_perCurrency, m_netWorth})
+        l->hide();
+    m_trendLink->hide();
+    m_trend->hide();
+    const store::HomeTotals t = store::homeTotals(db);
+    const auto shown = [&](store::Money m) { return store::shownAmounts(m.withSign(t.sign)); };
+    m_total->setText(QStringLiteral("Итого: ") + shown(t.worth.accounts));
+    setRed(m_total, t.worth.accounts.isNegative());
+    m_perCurrency->setText(QStringLiteral("По валютам: ") + store::shownAmounts(store::totalsText(t.perCurrency)));
+    m_netWorth->setText(QStringLiteral("Чистые активы: ") + shown(t.worth.net()));
+    setRed(m_netWorth, t.worth.net().isNegative());
+    const bool anyAccount = !t.perCurrency.empty();
+    m_total->setVisible(anyAccount);
+    m_perCurrency->setVisible(t.severalCurrencies());
+    m_netWorth->setVisible(anyAccount);
+
+    if (!anyAccount || !m_frame.hasPage(QStringLiteral("reports")))
+        return;
+    const documents::NetWorthTrend trend = documents::netWorthTrend(db, m_frame.today());
+    QStringList tip;
+    for (size_t i = 0; i < trend.net.size(); ++i)
+        tip << trend.months.value(int(i)) + QStringLiteral(": ")
+                   + store::shownAmounts(store::Money::fromDouble(trend.net[i]).withSign(trend.sign));
+    m_trend->setValues(trend.net, tip.join(QLatin1Char('\n')));
+    m_trendLink->show();
+    m_trend->show();
+}
+
+void MainPage::showSpending(store::Database& db)
+{
+    m_spendingBox->hide();
+    if (!m_frame.hasPage(QStringLiteral("reports")))
+        return;
+    documents::MonthSpending s = documents::monthSpending(db, m_frame.today());
+    if (s.bars.empty())
+        return;
+    m_spendingTitle->setText(QStringLiteral("Расходы по видам ") + documents::reportPeriodText(s.params));
+    m_spending->setBars(std::move(s.bars));
+    m_spendingBox->show();
+}
+
+void MainPage::openReport(int id, bool byMonths)
+{
+    frame::Frame& frame = m_frame; // this page goes once the next is shown
+    const QDate today = frame.today();
+    frame.navigate(QStringLiteral("reports"));
+    auto* catalogue = qobject_cast<ReportsPage*>(frame.currentPage());
+    if (!catalogue)
+        return;
+    catalogue->choose(documents::ReportId(id), today, byMonths);
+    catalogue->showReport();
 }
 
 } // namespace vx::pages

@@ -14,6 +14,8 @@ namespace vx::store { class Database; }
 namespace vx::pages {
 
 class BudgetLine;
+class SpendingChart;
+class Sparkline;
 
 // main: balances of all accounts, debt totals, reminders and links; the welcome panel without
 // a file. Also decides which menu items and bar links are enabled.
@@ -31,6 +33,10 @@ private:
     void showDebts(store::Database& db);
     void showReminders(store::Database& db);
     void showAccounts(store::Database& db);
+    void showTotals(store::Database& db);
+    void showSpending(store::Database& db);
+    // Opens a report of the catalogue for today's month.
+    void openReport(int id, bool byMonths);
 
     QLabel* m_date = nullptr;
     QWidget* m_welcome = nullptr;
@@ -47,6 +53,14 @@ private:
     QLabel* m_noMessages = nullptr;
     std::array<frame::LinkLabel*, 3> m_remind{};
     BudgetLine* m_budget = nullptr;
+    QLabel* m_total = nullptr;        // "Итого: …" in the base currency
+    QLabel* m_perCurrency = nullptr;  // the accounts' totals per currency, with several
+    QLabel* m_netWorth = nullptr;     // "Чистые активы: …"
+    frame::LinkLabel* m_trendLink = nullptr; // "Чистые активы за 12 месяцев"
+    Sparkline* m_trend = nullptr;
+    QWidget* m_spendingBox = nullptr;
+    frame::LinkLabel* m_spendingTitle = nullptr;
+    SpendingChart* m_spending = nullptr;
 };
 
 } // namespace vx::pages

@@ -3,7 +3,7 @@
 namespace vx::pages {
 
 PlanModel::PlanModel(QObject* parent)
-    : RegisterTableModel({"ID", "Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param", "Осталось",
+    : RegisterTableModel({"ID", "Дата по плану", "Счет", "Описание", "Приход", "Расход", "Периодичность", "Осталось",
                           "Обозначение"},
                          parent)
 {
@@ -31,7 +31,7 @@ QVariant PlanModel::cell(int r, int column) const
     case Expense:
         return row.expenseText();
     case Param:
-        return row.param;
+        return store::periodicityText(store::periodicityOf(row.param));
     case DaysLeft:
         return row.daysText();
     case Sign:

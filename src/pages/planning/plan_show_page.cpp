@@ -89,7 +89,7 @@ void PlanShowPage::refr()
     if (!loaded)
         return;
     store::PlanRegister& reg = *loaded;
-    m_totals->setText(reg.totalsLine);
+    m_totals->setText(store::shownAmounts(reg.totalsLine));
     const bool empty = reg.rows.empty();
     m_model->setRegister(std::move(reg));
     applyColumnWidths();
@@ -121,7 +121,7 @@ QString PlanShowPage::csv() const
 
 void PlanShowPage::applyColumnWidths()
 {
-    setColumnWidths({0, 1300, 1300, -1, 1500, 1500, 0, 1000, 0});
+    setColumnWidths({0, 1300, 1300, -1, 1500, 1500, 1500, 1000, 0});
     for (const auto column : {PlanModel::Income, PlanModel::Expense})
         widenColumnToFit(column, m_model->widestAmountText(column));
 }

@@ -1,5 +1,7 @@
 #include "pages/register/register_page.h"
 
+#include "store/amounts.h"
+
 #include "pages/page_layout.h"
 
 #include "controls/button.h"
@@ -258,7 +260,7 @@ void RegisterPage::widenColumnToFit(int column, const QString& text)
     QHeaderView* header = m_grid->horizontalHeader();
     if (header->sectionResizeMode(column) != QHeaderView::Interactive || savedColumnWidths().count(column))
         return; // a width the user chose stays; the cut text shows as a tooltip
-    const int needed = m_grid->fontMetrics().horizontalAdvance(text) + 12; // the cell's padding
+    const int needed = m_grid->fontMetrics().horizontalAdvance(store::shownAmounts(text)) + 12; // the cell's padding
     if (header->sectionSize(column) < needed) {
         m_sizingColumns = true;
         header->resizeSection(column, needed);

@@ -26,8 +26,9 @@ using documents::ChartKind;
 
 namespace {
 
-const QString kSaveTitle = QStringLiteral("Сохранить график как рисунок BMP");
-const QString kSaveFilter = QStringLiteral("Windows Bitmap (*.bmp);;Рисунок PNG (*.png)");
+// PNG first: the picture a name without a suffix becomes, smaller and read everywhere.
+const QString kSaveTitle = QStringLiteral("Сохранить график как рисунок");
+const QString kSaveFilter = QStringLiteral("Рисунок PNG (*.png);;Windows Bitmap (*.bmp)");
 
 // The option names of the box, top to bottom.
 const std::pair<ChartKind, const char*> kOptionNames[] = {
@@ -142,7 +143,7 @@ void ChartPanel::showChart(const documents::ChartSeries& series)
 
 bool ChartPanel::saveAsBmp()
 {
-    return saveChartPicture(*m_chart, m_prompter);
+    return saveChartPicture(*m_chart, m_prompter, this);
 }
 
 bool ChartPanel::print()
@@ -155,7 +156,7 @@ void ChartPanel::copy()
     QApplication::clipboard()->setImage(m_chart->picture());
 }
 
-bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter)
+bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter, QWidget* where)
 {
     const QString folder = QDir::currentPath();
     const QImage picture = chart.picture();
@@ -170,7 +171,7 @@ bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter)
     }
     QDir::setCurrent(folder);
     if (saved)
-        frame::sayWhereSaved(prompter, path);
+        frame::sayWhereSaved(where, path);
     return saved;
 }
 

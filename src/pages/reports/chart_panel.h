@@ -76,7 +76,7 @@ private:
 };
 
 // The same commands for a chart anywhere (the frame's File menu reaches them through the page).
-bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter);
+bool saveChartPicture(const ChartView& chart, frame::Prompter& prompter, QWidget* where);
 bool printChartWithDialog(const ChartView& chart, QWidget* parent);
 
 } // namespace vx::pages

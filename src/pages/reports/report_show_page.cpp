@@ -114,7 +114,7 @@ ReportShowPage::ReportShowPage(frame::Frame& frame, QWidget* parent) : Page(fram
     reasons->setFont(bf);
     panelLayout->addWidget(reasons);
     const std::pair<const char*, QString> lines[] = {
-        {"Label6", QStringLiteral("1. Не верно выбран период (Год, Месяц)")},
+        {"Label6", QStringLiteral("1. Неверно выбран период (Год, Месяц)")},
         {"Label7", QStringLiteral("2. Нет записей для выполнения запроса")},
         {"Label2", QStringLiteral("3. Вы перешли на эту страницу при помощи кнопок \"Назад\" или \"Вперед. Для "
                                   "формирования отчета, Вам необходимо зайти на страницу \"Отчеты и графики\"")},
@@ -162,7 +162,7 @@ void ReportShowPage::build()
     m_frame.actions().run(nullptr, [&] {
         frame::writeOutputCopy(kReportFile, m_report->bytes(), db->key().encrypts());
     });
-    m_browser->setHtml(m_report->html);
+    m_browser->setHtml(documents::shownDocument(m_report->html));
     m_chartOption->setEnabled(m_report->hasChart);
     m_documentOption->setEnabled(true);
     if (m_report->hasChart)
@@ -232,7 +232,7 @@ void ReportShowPage::saveAsHtml()
     if (path.isEmpty())
         return;
     if (m_frame.actions().run(nullptr, [&] { frame::writeFileBytes(path, m_report->bytes()); }))
-        frame::sayWhereSaved(m_frame.prompter(), path);
+        frame::sayWhereSaved(this, path);
 }
 
 void ReportShowPage::saveAsBmp()
@@ -293,6 +293,7 @@ void ReportShowPage::fileCommand(Command command)
         return;
     switch (command) {
     case Command::Print: print(); break;
+    case Command::Preview: m_frame.previewDocument(m_report->html); break; // the document, in either view
     case Command::SaveBmp: saveAsBmp(); break;
     case Command::SaveHtml:
         if (!showsChart())

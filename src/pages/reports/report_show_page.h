@@ -58,6 +58,7 @@ public:
     QString csv() const override;
     QString documentName() const override;
     void fileCommand(frame::Command command) override;
+    QString helpSection() const override { return showsChart() ? QStringLiteral("charts") : QStringLiteral("reports"); }
 
     // A report by kind: the kind of the row under the cursor (empty for "Без вида"), and the
     // search for its entries (double click or Enter on the row).

@@ -134,6 +134,7 @@ ReportsPage::ReportsPage(frame::Frame& frame, QWidget* parent) : Page(frame, par
     m_show = new controls::Button(QStringLiteral("Показать"), right);
     m_show->setObjectName(QStringLiteral("Command5"));
     connect(m_show, &controls::Button::Click, this, &ReportsPage::showReport);
+    m_show->setAutoDefault(true); // Enter on it shows the report, as on a dialog's button
     column->addWidget(m_show, 0, Qt::AlignRight);
     // Filled at once: the page may first be made to stand hidden behind the report page.
     refr();
@@ -304,15 +305,21 @@ void ReportsPage::selectReport(int index)
         setRowShown(m_currency, true);
         kindsOptionChanged();
     } else {
-        // The budget counts every account: the chooser shows so, unchangeable.
-        fillAccounts(info.panel == ReportPanel::Period);
+        // The budget and the net worth count every account: the chooser shows so, unchangeable.
+        const bool everyAccount = info.panel == ReportPanel::Period || info.panel == ReportPanel::Year;
+        fillAccounts(everyAccount);
         m_allKinds->hide();
         m_someKinds->hide();
         m_kindsBox->hide();
         m_transfers->hide();
-        setRowShown(m_currency, false);
+        setRowShown(m_currency, info.panel == ReportPanel::Year);
+        m_currency->setEnabled(info.panel == ReportPanel::Year);
     }
-    m_account->setEnabled(info.panel != ReportPanel::Period);
+    m_account->setEnabled(info.panel != ReportPanel::Period && info.panel != ReportPanel::Year);
+    // The net worth is a year by months, always.
+    if (info.panel == ReportPanel::Year)
+        m_periodKind->setCurrentIndex(1);
+    m_periodKind->setEnabled(withPeriod && info.panel != ReportPanel::Year);
     m_caption->setText(info.caption);
     if (withPeriod)
         periodKindChanged();
@@ -410,6 +417,11 @@ documents::ReportParams ReportsPage::params() const
     if (panel() == ReportPanel::None)
         return p;
     p.account = m_accountsWithAll && m_account->currentIndex() == 0 ? QString() : m_account->currentText();
+    if (panel() == ReportPanel::Year) {
+        p.byMonths = true;
+        p.account.clear();
+        p.currency = m_currency->currentText();
+    }
     if (panel() == ReportPanel::Kinds) {
         p.currency = m_currency->currentText();
         p.debts = m_debts->isChecked();
@@ -436,7 +448,28 @@ void ReportsPage::showReport()
         return;
     }
     checkYear();
-    m_frame.navigate(QStringLiteral("reportsshow"), m_caption->text());
+    // The report page's title says the period as well as the report.
+    m_frame.navigate(QStringLiteral("reportsshow"), documents::reportTitle(params()));
+}
+
+void ReportsPage::openParameters(int index)
+{
+    selectReport(index);
+    // A report without parameters has nothing to look at first.
+    if (panel() == ReportPanel::None) {
+        showReport();
+        return;
+    }
+    m_show->setFocus();
+}
+
+void ReportsPage::choose(documents::ReportId id, const QDate& month, bool byMonths)
+{
+    selectReport(int(id));
+    m_year->setText(QString::number(month.year()));
+    m_month->setCurrentIndex(month.month() - 1);
+    if (m_periodKind->isEnabled())
+        m_periodKind->setCurrentIndex(byMonths ? 1 : 0);
 }
 
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
@@ -456,7 +489,7 @@ bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
             else if (key == Qt::Key_Down && m_selected < documents::kReportCount - 1)
                 selectReport(m_selected + 1);
             else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                showReport();
+                openParameters(m_selected);
             else
                 break;
             return true;
@@ -476,8 +509,7 @@ bool ReportsPage::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress && watched != m_links[size_t(i)])
             selectReport(i);
         else if (event->type() == QEvent::MouseButtonDblClick) {
-            selectReport(i);
-            showReport();
+            openParameters(i);
             return true;
         }
     }

@@ -38,6 +38,11 @@ public:
     documents::ReportParams params() const;
     // "Показать": checks the kinds and hands the report over to the report page.
     void showReport();
+    // Double click or Enter on a report: its parameters with "Показать" focused; a report without
+    // parameters is shown at once.
+    void openParameters(int index);
+    // Another page's way in: the report with the period of that month (or its year).
+    void choose(documents::ReportId id, const QDate& month, bool byMonths);
     // The year box gets the typed year when it is one, else the current year.
     void checkYear();
 

@@ -10,6 +10,7 @@
 #include "pages/page_layout.h"
 #include "pages/search/search_model.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -353,7 +354,7 @@ void SearchPage::showSummary()
     }
     const QStringList lines = documents::searchSummary(m_model->result(), m_model->currencies());
     m_count->setText(m_partial ? QStringLiteral("Найдено пока: %1").arg(m_model->result().found) : lines.value(0));
-    m_totals->setText(lines.mid(1).join(QLatin1Char('\n')));
+    m_totals->setText(store::shownAmounts(lines.mid(1).join(QLatin1Char('\n'))));
 }
 
 void SearchPage::setFileCommands()

@@ -1,0 +1,208 @@
+// Every page and the common dialogs on a 1366x768 screen at the scale CTest gives in
+// QT_SCALE_FACTOR: the window stays within the screen, nothing needs a sideways scroll, no caption
+// or button is cut. Screenshots go to VEXALOR_SCREENSHOTS when it is set, for a person to look at.
+#include "frame/main_window.h"
+#include "pages/reports/reports_page.h"
+#include "support/widget_fixture.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vx;
+using test::WidgetFixture;
+
+namespace {
+QString screenshotDir()
+{
+    return qEnvironmentVariable("VEXALOR_SCREENSHOTS");
+}
+
+// What of the widget's text its size cannot show.
+QString cutText(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull())
+            return {};
+        const QSize hint = label->sizeHint();
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height() + 1)
+                return label->text() + QStringLiteral(" (высота)");
+            return {};
+        }
+        return hint.width() > label->width() + 1 ? label->text() : QString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (button->text().isEmpty())
+            return {};
+        return button->sizeHint().width() > button->width() + 1 ? button->text() : QString();
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(w))
+        return box->minimumSizeHint().width() > box->width() + 1 ? box->title() : QString();
+    return {};
+}
+
+// Every visible caption of the widget that is cut, and every column title its column cuts.
+QStringList cutCaptions(QWidget* top)
+{
+    QStringList cut;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->width() <= 0)
+            continue;
+        if (const QString text = cutText(w); !text.isEmpty())
+            cut << QStringLiteral("%1 «%2»").arg(QString::fromLatin1(w->metaObject()->className()), text);
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal) {
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i) || header->sectionSize(i) == 0 || !header->model())
+                    continue;
+                const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+                const int needed = header->fontMetrics().horizontalAdvance(title) + 8;
+                if (!title.isEmpty() && header->sectionSize(i) < needed)
+                    cut << QStringLiteral("столбец «%1»").arg(title);
+            }
+        }
+    }
+    return cut;
+}
+
+void save(QWidget* w, const QString& name)
+{
+    const QString dir = screenshotDir();
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+} // namespace
+
+class ScaleTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyPageFitsTheScreen();
+    void dialogsShowTheirCaptions();
+    void savedGeometryNeverPassesTheScreen();
+};
+
+void ScaleTest::everyPageFitsTheScreen()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    w.showMaximized();
+    f.settle();
+    const QRect screen = w.screen()->availableGeometry();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    const struct { const char* key; const char* title; } pages[] = {
+        {"main", ""}, {"money", ""}, {"moneyshow", "Кошелек"}, {"loans", ""}, {"loansshow", "Вам должны"},
+        {"plan", ""}, {"reports", ""}, {"budget", ""}, {"search", ""}};
+    QStringList problems;
+    for (const auto& p : pages) {
+        w.navigate(QString::fromLatin1(p.key), QString::fromUtf8(p.title));
+        f.settle();
+        QTest::qWait(20);
+        const QString name = QString::fromLatin1(p.key);
+        save(&w, name);
+        if (!screen.contains(w.frameGeometry()))
+            problems << name + QStringLiteral(": окно ") + QString::number(w.width()) + QLatin1Char('x')
+                            + QString::number(w.height()) + QStringLiteral(" больше экрана");
+        if (scroll->horizontalScrollBar()->maximum() > 0)
+            problems << name + QStringLiteral(": страница шире окна");
+        for (const QString& c : cutCaptions(w.currentPage()))
+            problems << name + QStringLiteral(": ") + c;
+    }
+    // The report catalogue with the widest parameter panel, and the report it shows.
+    w.navigate(QStringLiteral("reports"));
+    f.settle();
+    auto* catalogue = qobject_cast<pages::ReportsPage*>(w.currentPage());
+    QVERIFY(catalogue);
+    catalogue->selectReport(int(documents::ReportId::Expense));
+    f.settle();
+    save(&w, QStringLiteral("reports-expense"));
+    for (const QString& c : cutCaptions(catalogue))
+        problems << QStringLiteral("reports-expense: ") + c;
+    catalogue->showReport();
+    f.settle();
+    save(&w, QStringLiteral("reportsshow"));
+    for (const QString& c : cutCaptions(w.currentPage()))
+        problems << QStringLiteral("reportsshow: ") + c;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void ScaleTest::dialogsShowTheirCaptions()
+{
+    WidgetFixture f;
+    f.realDialogs = true;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    w.showMaximized();
+    f.settle();
+    QStringList problems;
+    for (const char* key : {"valut", "sprdoh", "sprrash", "add_acc"}) {
+        const QString name = QString::fromLatin1(key);
+        // The dialog is looked at once it is up, and closed.
+        QTimer::singleShot(200, [&, name] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                problems << name + QStringLiteral(": окно не открылось");
+                return;
+            }
+            save(dialog, name);
+            if (!w.screen()->availableGeometry().contains(dialog->frameGeometry()))
+                problems << name + QStringLiteral(": окно больше экрана");
+            for (const QString& c : cutCaptions(dialog))
+                problems << name + QStringLiteral(": ") + c;
+            dialog->reject();
+        });
+        w.openDialog(name);
+        f.settle();
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void ScaleTest::savedGeometryNeverPassesTheScreen()
+{
+    WidgetFixture f;
+    auto& w = f.start();
+    const QRect screen = w.screen()->availableGeometry();
+    w.showNormal();
+    w.setGeometry(screen.x() + 200, screen.y() + 100, screen.width() + 400, screen.height() + 300);
+    f.restart();
+    auto& again = f.window();
+    again.showAsLastTime();
+    f.settle();
+    QVERIFY2(screen.contains(again.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(again.frameGeometry().width()).arg(again.frameGeometry().height())));
+    // The rule itself.
+    QCOMPARE(frame::fittedInto(QRect(100, 50, 3000, 2000), QRect(0, 0, 1366, 768)), QRect(0, 0, 1366, 768));
+    QCOMPARE(frame::fittedInto(QRect(1000, 600, 800, 400), QRect(0, 0, 1366, 768)), QRect(566, 368, 800, 400));
+    QCOMPARE(frame::fittedInto(QRect(10, 20, 300, 200), QRect(0, 0, 1366, 768)), QRect(10, 20, 300, 200));
+}
+
+int main(int argc, char** argv)
+{
+    // A laptop's screen, whatever the machine running the tests has.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    ScaleTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "scale_test.moc"
