@@ -233,20 +233,21 @@ TEST_F(HouseholdExport, QifReadBackGivesTheSameBalances)
     m_db.reset();
     makeHousehold(QStringLiteral("empty.vxl"));
     const qint64 dollar = addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 90.0);
-    // One section per account, each read as the import dialog reads a statement.
-    const QStringList sections = qif.split(QStringLiteral("!Account\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(sections.size(), 3);
-    for (const QString& section : sections) {
-        const QString name = section.section(QStringLiteral("\r\n"), 0, 0).mid(1);
-        addAccount(name, rub(0), name == kDollars ? dollar : 1);
-        std::vector<store::ImportRow> rows = store::previewImport(*m_db, name, store::readQif((QStringLiteral("!Account\r\n") + section).toUtf8()), {});
-        for (auto& r : rows)
-            r.ticked = true;
-        store::importRows(*m_db, name, rows);
+    // The accounts as they were, opening amounts and all: the file's opening balances are theirs,
+    // not operations.
+    for (const store::BooksAccount& a : books.accounts)
+        addAccount(a.name, a.start, a.name == kDollars ? dollar : 1);
+    // The whole file at once, as the import dialog reads it: each section onto its account.
+    const std::vector<store::StatementRow> read = store::readQif(qif.toUtf8());
+    ASSERT_EQ(store::statementAccounts(read).size(), 3);
+    std::vector<store::ImportRow> rows = store::previewImport(*m_db, QString(), read, {});
+    for (auto& r : rows) {
+        EXPECT_FALSE(r.account.isEmpty()) << r.row.text.toStdString();
+        r.ticked = true;
     }
+    store::importRows(*m_db, QString(), rows);
     EXPECT_EQ(balances(*m_db), before);
-    EXPECT_EQ(store::loadHouseholdBooks(*m_db).entries.size(),
-              books.entries.size() + 2); // and the two opening balances as entries
+    EXPECT_EQ(store::loadHouseholdBooks(*m_db).entries.size(), books.entries.size());
 }
 
 TEST_F(HouseholdExport, CsvHoldsEveryEntryWithItsAccountAndCurrency)
