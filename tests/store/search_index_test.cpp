@@ -5,6 +5,7 @@
 #include "file/transaction.h"
 #include "file/undo.h"
 #include "store/search.h"
+#include "store/undo_check.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -171,11 +172,11 @@ TEST_F(SearchIndex, EveryWriteKeepsTheIndex)
     EXPECT_TRUE(found(QStringLiteral("хвоя")).empty());
     EXPECT_TRUE(found(QStringLiteral("продукт")).empty());
     expectEveryNeedleAsTheReader();
-    m_db->undoHistory().undo(*m_db);
+    m_db->undoHistory().undo(*m_db, store::undoRules());
     EXPECT_EQ(found(QStringLiteral("хвоя")), std::vector<qint64>{1000});
     EXPECT_EQ(found(QStringLiteral("продукт")).size(), 2u);
     expectEveryNeedleAsTheReader();
-    m_db->undoHistory().redo(*m_db);
+    m_db->undoHistory().redo(*m_db, store::undoRules());
     EXPECT_TRUE(found(QStringLiteral("продукт")).empty());
     expectEveryNeedleAsTheReader();
     EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
