@@ -9,6 +9,7 @@
 #include "frame/settings.h"
 #include "store/amounts.h"
 #include "store/database.h"
+#include "store/engine_error.h"
 #include "store/error.h"
 #include "store/household.h"
 #include "store/household_books.h"
@@ -71,6 +72,10 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
         }
     }
     const QDateTime now(today(), QTime::currentTime());
+    if (db->readOnly() && db->needsUpgrade())
+        throw store::StoreError(QStringLiteral("Файл создан более ранней версией Vexalor, и его нужно обновить, но "
+                                               "записывать в него вам нельзя. Скопируйте файл в папку, где у вас есть "
+                                               "право записи, и откройте копию; этот файл оставлен без изменений."));
     if (db->needsUpgrade()) {
         // Before the upgrade, so the copy holds the file as it was.
         QString failure;
@@ -89,8 +94,9 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
     } else {
         startBackup(db->path(), db->key(), now);
     }
-    // An older file guarded only the window with its password; it becomes the file's key.
-    if (stored != store::kNoPassword)
+    // An older file guarded only the window with its password; it becomes the file's key (when
+    // the file may be written).
+    if (stored != store::kNoPassword && !db->readOnly())
         applyPassword(*db, typed);
     return db;
 }
@@ -236,6 +242,10 @@ void MainWindow::changePassword()
 {
     if (!m_db)
         return;
+    if (m_db->readOnly()) {
+        m_prompter->message(kProduct, store::readOnlyMessage());
+        return;
+    }
     const auto reply = m_prompter->askNewPassword();
     if (!reply)
         return;

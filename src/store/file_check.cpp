@@ -2,6 +2,7 @@
 
 #include "store/accounts.h"
 #include "store/database.h"
+#include "store/engine_error.h"
 #include "store/error.h"
 #include "store/money.h"
 #include "store/schema.h"
@@ -96,7 +97,7 @@ FileCheck checkFile(const Database& db)
     } catch (const SQLite::Exception& e) {
         if (check.integrity.isEmpty())
             throw;
-        check.totalsUnreadable = QString::fromUtf8(e.what());
+        check.totalsUnreadable = engineErrorText(e);
     }
     return check;
 }
