@@ -1,6 +1,7 @@
 #include "frame/main_window.h"
 
 #include "controls/date_picker.h"
+#include "frame/document_printing.h"
 #include "frame/main_window_texts.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -130,6 +131,8 @@ void MainWindow::loadSequence(bool readRemembered)
     }
     if (m_db && !QFileInfo::exists(m_db->path()))
         m_db.reset();
+    if (m_db && m_db->key().encrypts())
+        removeOutputCopies(); // left by another household, or by this one before its password
     m_history.push({QStringLiteral("main"), QString()});
     updateTitle();
     updateEditMenu(); // a file opened anew starts with an empty history

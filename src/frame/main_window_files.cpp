@@ -324,6 +324,9 @@ void MainWindow::applyPassword(store::Database& db, const QString& password)
         progress.setMinimumDuration(700);
         db.setPassword(password, [&](int percent) { progress.setValue(percent); });
     }
+    // The documents shown so far were written in the clear; the household no longer is.
+    if (db.key().encrypts())
+        removeOutputCopies();
     // The household's copies follow it: encrypted with the new key, or plain again.
     const QStringList failed =
         store::rekeyBackups(m_backupFolder, db.path(), oldKey, db.key());
