@@ -1,8 +1,8 @@
 #include "cli/check_command.h"
 
+#include "file/database.h"
 #include "store/amount_check.h"
 #include "store/budget.h"
-#include "store/database.h"
 #include "store/file_check.h"
 #include "store/limits.h"
 

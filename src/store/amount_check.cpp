@@ -1,8 +1,8 @@
 #include "store/amount_check.h"
 
-#include "store/database.h"
+#include "file/database.h"
+#include "file/sqlite_text.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,3 +1,8 @@
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/password.h"
+#include "file/transaction.h"
 #include "frame/action_runner.h"
 #include "frame/backups_dialog.h"
 #include "frame/history.h"
@@ -7,11 +12,6 @@
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/password.h"
-#include "store/transaction.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>

@@ -3,6 +3,7 @@
 #include "documents/output_folder.h"
 #include "documents/page_documents.h"
 #include "documents/reports.h"
+#include "file/database.h"
 #include "frame/document_printing.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -14,12 +15,11 @@
 #include "pages/reports/reports_page.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/entries.h"
 #include "store/plans.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 //        vexalor_crash_writer FILE SEED passwords   sets the passwords "a", "b" and none in turn,
 //                                                   each writing the file anew
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
-#include "store/database.h"
+#include "file/database.h"
+#include "file/transaction.h"
 #include "store/entries.h"
-#include "store/transaction.h"
 
 #include <QDate>
 #include <SQLiteCpp/Database.h>
