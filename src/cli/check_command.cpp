@@ -1,9 +1,11 @@
 #include "cli/check_command.h"
 
 #include "file/database.h"
+#include "store/amount_check.h"
 #include "store/budget.h"
 #include "store/file_check.h"
 #include "store/name_check.h"
+#include "store/limits.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -49,6 +51,10 @@ int run(const Subcommand& command, const QStringList& arguments)
     for (const QString& line : check.pastCounter)
         say(line);
 
+    const QStringList amounts = store::impossibleAmounts(*db);
+    for (const QString& line : amounts)
+        say(QStringLiteral("Суммы: ") + line);
+
     const store::BudgetCheck budget = store::checkBudget(*db);
     if (!budget.present)
         say(QStringLiteral("Бюджета в файле нет: файл более ранней версии. Таблица будет добавлена, когда файл "
@@ -93,6 +99,10 @@ int run(const Subcommand& command, const QStringList& arguments)
         }
         say(QStringLiteral("Итоги счетов построены заново по записям."));
     }
+    if (!amounts.isEmpty())
+        return fail(QStringLiteral("в файле суммы, которых программа не записывает (отрицательные, дробные или больше "
+                                   "%1); восстановите файл из резервной копии.")
+                        .arg(store::kMaxAmount.text()));
     if (!check.pastCounter.isEmpty())
         return fail(QStringLiteral("суммы записей выходят за пределы, которые может сосчитать программа; перестроение "
                                    "итогов этого не исправит. Восстановите файл из резервной копии."));

@@ -5,6 +5,7 @@
 #include "file/cipher.h"
 #include "file/database.h"
 #include "file/document_file.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
@@ -209,7 +210,7 @@ bool looksLikeSubcommand(const QString& word)
 
 int runCaught(const Subcommand& command, const QStringList& arguments)
 {
-    const auto detail = [](const char* what) -> QString { return QStringLiteral("\nПодробности: ") + QString::fromUtf8(what); };
+    const auto detail = [](const std::exception& e) { return QStringLiteral("\nПодробности: ") + store::engineErrorText(e); };
     try {
         return command.run(arguments);
     } catch (const store::StoreError& e) {
@@ -217,14 +218,16 @@ int runCaught(const Subcommand& command, const QStringList& arguments)
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-            return fail(kDamaged + detail(e.what()));
+            return fail(kDamaged + detail(e));
         if (store::isBusyError(code))
             return fail(store::busyMessage());
-        return fail(QStringLiteral("ошибка базы данных, команда не выполнена.") + detail(e.what()));
+        if (code == SQLITE_READONLY)
+            return fail(store::readOnlyMessage());
+        return fail(QStringLiteral("ошибка базы данных, команда не выполнена.") + detail(e));
     } catch (const std::bad_alloc&) {
         return fail(QStringLiteral("не хватило памяти, команда не выполнена."));
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("команда не выполнена из-за внутренней ошибки.") + detail(e.what()));
+        return fail(QStringLiteral("команда не выполнена из-за внутренней ошибки.") + detail(e));
     } catch (...) {
         return fail(QStringLiteral("команда не выполнена из-за внутренней ошибки."));
     }

@@ -70,6 +70,14 @@ QStringList budgetTotalLines(const store::BudgetView& view)
         lines << totalLine(QStringLiteral("Расходы"), QStringLiteral("израсходовано"), view.expense, view.currency.sign);
     if (income)
         lines << totalLine(QStringLiteral("Доходы"), QStringLiteral("получено"), view.income, view.currency.sign);
+    return lines << unreadableLimitLines(view.unreadable);
+}
+
+QStringList unreadableLimitLines(const QStringList& problems)
+{
+    QStringList lines;
+    for (const QString& problem : problems)
+        lines << QStringLiteral("Не читается и не учтен в суммах: ") + problem;
     return lines;
 }
 

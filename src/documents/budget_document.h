@@ -21,8 +21,10 @@ QString shareText(const store::BudgetRow& row);
 QStringList budgetColumns();
 QStringList budgetCells(const store::BudgetRow& row);
 // The totals under the grid, one line per side that has rows: "Расходы: лимит …, израсходовано …,
-// осталось …" and what kinds without a limit came to.
+// осталось …" and what kinds without a limit came to; then a line per row that cannot be read.
 QStringList budgetTotalLines(const store::BudgetView& view);
+// "Не читается и не учтен в суммах: Лимит 7 («Еда»): сумма «-500»." for each of the problems.
+QStringList unreadableLimitLines(const QStringList& problems);
 
 QString budgetDocument(const store::BudgetView& view, const QDate& today);
 // ";"-separated, UTF-8 when written; amounts left numbers, texts made safe for a spreadsheet.

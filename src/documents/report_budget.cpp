@@ -27,19 +27,22 @@ std::optional<Report> budgetReport(const store::Database& db, const ReportParams
         Money spent;
     };
     std::vector<Line> lines;
+    QStringList unreadable; // rows said under the table, counted nowhere
     if (p.byMonths) {
         for (int m = 1; m <= 12; ++m) {
             const store::BudgetView v = store::loadBudget(db, QDate(p.year, m, 1), target->id);
             if (v.hasLimits())
                 lines.push_back({store::monthName(m), v.expense.limit, v.expense.spent});
+            unreadable << v.unreadable;
         }
     } else {
         const store::BudgetView v = store::loadBudget(db, QDate(p.year, p.month, 1), target->id);
         for (const store::BudgetRow& r : v.rows)
             if (r.side == store::MoneySide::Expense && r.limit)
                 lines.push_back({r.kind, *r.limit, r.spent});
+        unreadable = v.unreadable;
     }
-    if (lines.empty())
+    if (lines.empty() && unreadable.isEmpty())
         return std::nullopt;
 
     const QString period = p.byMonths ? QString::number(p.year) + QStringLiteral(" год")
@@ -76,6 +79,8 @@ std::optional<Report> budgetReport(const store::Database& db, const ReportParams
     }
     report.total = {parts::kTotalLabel, limits.text(), spent.text(), (limits - spent).text()};
     w.totalRow({{first, report.total[0]}, {amount, report.total[1]}, {amount, report.total[2]}, {amount, report.total[3]}});
+    for (const QString& line : unreadableLimitLines(unreadable))
+        w.totalRow({{QStringLiteral("<TD COLSPAN=4 VALIGN=TOP>"), line}});
     parts::finish(report, w);
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "file/collation.h"
 #include "file/document_file.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
@@ -17,6 +18,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace vx::store {
 
@@ -71,6 +73,12 @@ void prepareWriter(SQLite::Database& db)
     registerRussianCollation(db.getHandle());
 }
 
+std::function<bool(const QString&)>& writableCheck()
+{
+    static std::function<bool(const QString&)> check;
+    return check;
+}
+
 // What the header check does for a plain file, asked of an encrypted one once it is decrypted.
 void checkEncryptedHeader(SQLite::Database& db)
 {
@@ -109,6 +117,22 @@ QString foreignSchemaMessage()
                           "Такой файл мог быть изменен другой программой; он не открыт и оставлен без изменений.");
 }
 
+bool householdWritable(const QString& path)
+{
+    if (writableCheck())
+        return writableCheck()(path);
+    // SQLite writes the journal beside the file a link points to.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QFileInfo file(real.isEmpty() ? path : real);
+    return ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) == 0
+        && ::access(QFile::encodeName(file.absolutePath()).constData(), W_OK) == 0;
+}
+
+void setWritableCheck(std::function<bool(const QString& path)> check)
+{
+    writableCheck() = std::move(check);
+}
+
 Database::Database(const QString& path, std::unique_ptr<SQLite::Database> db, const FileKey& key)
     : m_path(path), m_key(key), m_db(std::move(db)), m_undo(std::make_unique<UndoHistory>())
 {
@@ -126,11 +150,14 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
         throw StoreError(!key.encrypts() && isOlderHousehold(path) ? olderVersionMessage() : notOursMessage());
     if (!key.encrypts() && isWalFile(path))
         throw StoreError(walFileMessage());
+    // A file the user may not write is opened read-only: every write is then refused before it
+    // starts (WriteTransaction), instead of failing half-way in the engine's words.
+    const bool readOnly = !householdWritable(path);
     std::unique_ptr<SQLite::Database> db;
     try {
         // Opening the connection reads nothing yet; the first statement does, and plays back a
         // hot journal. So the busy timeout comes first, and the journal is judged before that.
-        db = connect(path, key, SQLite::OPEN_READWRITE);
+        db = connect(path, key, readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
         // SQLite keeps the journal beside the file a link points to.
         const QString real = QFileInfo(path).canonicalFilePath();
@@ -156,10 +183,16 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
+        // A journal a read-only opening cannot play back: the file is not foreign for that.
+        if (readOnly && (e.getErrorCode() & 0xff) == SQLITE_READONLY)
+            throw StoreError(engineErrorText(e));
         throw StoreError(notOursMessage());
     }
-    removeStaleTemporary(path);
-    return std::unique_ptr<Database>(new Database(path, std::move(db), key));
+    if (!readOnly)
+        removeStaleTemporary(path);
+    auto opened = std::unique_ptr<Database>(new Database(path, std::move(db), key));
+    opened->m_readOnly = readOnly;
+    return opened;
 }
 
 std::unique_ptr<Database> Database::openReader(const QString& path, const FileKey& key)
@@ -209,6 +242,8 @@ QString Database::storedPassword()
 
 void Database::setPassword(const QString& password, const std::function<void(int percent)>& progress)
 {
+    if (m_readOnly)
+        throw StoreError(readOnlyMessage());
     const FileKey newKey = password.isEmpty() ? FileKey() : FileKey::fresh(password);
     rewriteHousehold(*m_db, m_key, m_path, newKey, progress);
     // The old connection reads the replaced file; the new file is ours, so no checks again.

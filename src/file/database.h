@@ -22,6 +22,13 @@ QString newerVersionMessage();  // "Файл создан более новой 
 QString walFileMessage();       // a file kept in WAL mode
 QString foreignSchemaMessage(); // triggers, views, tables or columns that are not ours
 
+// Whether this user may write the household at path: the file and the folder its journal is
+// made in, on a medium that takes writes. A household that fails it opens read-only.
+bool householdWritable(const QString& path);
+// Stands in for the file system's answer (tests run as a user who may write anything); an empty
+// function gives it back.
+void setWritableCheck(std::function<bool(const QString& path)> check);
+
 // One open household file. The connection stays open while the file is the current one.
 class Database {
 public:
@@ -39,6 +46,9 @@ public:
     ~Database();
 
     const QString& path() const { return m_path; }
+    // Opened read-only, the user not being allowed to write the file (householdWritable): every
+    // write is refused with readOnlyMessage() before it starts.
+    bool readOnly() const { return m_readOnly; }
     // The file's key; empty for a plain file.
     const FileKey& key() const { return m_key; }
     SQLite::Database& sql() { return *m_db; }
@@ -67,6 +77,7 @@ private:
     FileKey m_key;
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<UndoHistory> m_undo;
+    bool m_readOnly = false;
 };
 
 } // namespace vx::store

@@ -1,5 +1,6 @@
 #include "file/document_file.h"
 
+#include "file/cipher.h"
 #include "file/error.h"
 #include "file/schema.h"
 
@@ -119,16 +120,68 @@ bool syncFile(const QString& path)
     return synced;
 }
 
+// The file a name leads to through any links, dangling ones too: a document written through a
+// link to nothing makes the file the link names instead of replacing the link.
+QString followLinks(const QString& path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[4096];
+        const ssize_t length = ::readlink(nativePath(at).constData(), target, sizeof target - 1);
+        if (length <= 0)
+            return at; // not a link
+        const QString next = QFile::decodeName(QByteArray(target, int(length)));
+        // A relative target is read from the link's own folder.
+        at = QDir::cleanPath(QFileInfo(next).isAbsolute() ? next : QFileInfo(at).absolutePath() + QLatin1Char('/') + next);
+    }
+    return at; // a loop of links: the write fails on it and says so
+}
+
+// SQLite keeps a household's journal, and would keep a WAL file and its index, under these
+// names beside it; a document there would be played back into it or lock it out.
+bool isCompanionName(const QString& path)
+{
+    for (const QLatin1String suffix : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")})
+        if (path.endsWith(suffix) && path.size() > suffix.size()) {
+            const QString base = path.chopped(suffix.size());
+            struct stat st {};
+            if (::lstat(nativePath(base).constData(), &st) == 0)
+                return true;
+        }
+    return false;
+}
+
+// The first bytes of documents this program writes: long enough that an encrypted household,
+// whose first 16 bytes are a random salt, cannot start with one by chance.
+bool startsAsOurDocument(const QByteArray& head, qint64 size)
+{
+    static const QByteArray html("<HTML><HEAD>");
+    static const QByteArray pdf("%PDF-1.");
+    static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    if (head.startsWith(html) || head.startsWith(pdf) || head.startsWith(png))
+        return true;
+    // A bitmap: "BM", its own size, then four reserved zero bytes.
+    return head.size() >= 10 && head.startsWith("BM") && qint64(quint8(head[2]) | quint32(quint8(head[3])) << 8
+                                                                    | quint32(quint8(head[4])) << 16
+                                                                    | quint32(quint8(head[5])) << 24) == size
+        && head.mid(6, 4) == QByteArray(4, '\0');
+}
+
 } // namespace
 
-std::optional<QString> documentTargetProblem(const QString& path)
+std::optional<QString> documentTargetProblem(const QString& given)
 {
-    if (path.isEmpty())
+    if (given.isEmpty())
         return QStringLiteral("Не указано имя файла.");
+    const QString path = followLinks(given);
     const QString shown = shownPath(path);
+    if (isCompanionName(path))
+        return QStringLiteral("Имя \"%1\" принадлежит служебному файлу базы данных, лежащей рядом; документ не может "
+                              "быть записан под ним. Выберите другое имя файла.")
+            .arg(shown);
     const auto st = statOf(path);
     if (!st)
-        return std::nullopt; // nothing there yet (or a link to nothing): a new file
+        return std::nullopt; // nothing there yet: a new file
     if (!S_ISREG(st->st_mode))
         return QStringLiteral("\"%1\" не является обычным файлом, документ не может быть записан в него. "
                               "Выберите другое имя файла.")
@@ -150,6 +203,11 @@ std::optional<QString> documentTargetProblem(const QString& path)
             return QStringLiteral("Файл \"%1\" - журнал базы данных, документ не может быть записан на его место. "
                                   "Выберите другое имя файла.")
                 .arg(shown);
+        // Only a password tells an encrypted household or its copy from other bytes.
+        if (mayBeEncrypted(path) && !startsAsOurDocument(head, st->st_size))
+            return QStringLiteral("Файл \"%1\" может быть зашифрованной базой данных Vexalor или ее копией, документ "
+                                  "не может быть записан на его место. Выберите другое имя файла.")
+                .arg(shown);
     }
     // The owner's bit, as for a household: a file marked read-only is meant to stay as it is.
     if ((st->st_mode & S_IWUSR) == 0)
@@ -162,9 +220,8 @@ void writeDocumentFile(const QString& path, const std::function<void(const QStri
 {
     if (const auto problem = documentTargetProblem(path))
         throw StoreError(*problem, kAttentionTitle);
-    // Through a link the file it leads to is replaced, as an editor saving through it would.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString target = real.isEmpty() ? QFileInfo(path).absoluteFilePath() : real;
+    // Through a link the file it leads to is replaced (or made), as an editor saving through it would.
+    const QString target = followLinks(path);
     const QString temp = createTemporaryBeside(target);
     try {
         write(temp);

@@ -13,12 +13,15 @@ namespace vx::store {
 
 // Why no document may be written at path, or nothing: the path names a household open in this
 // process (the same file by device and inode, whatever name leads to it), any household file of
-// this program or an SQLite journal (read from the file's first bytes), something that is not a
-// regular file (a directory, a device, a pipe), or a write-protected file.
+// this program or an SQLite journal (read from the file's first bytes), what may be an encrypted
+// household or its copy (whole 4096-byte pages without the SQLite header, unless it starts as a
+// document of ours), a "-journal", "-wal" or "-shm" name beside an existing file, something that
+// is not a regular file (a directory, a device, a pipe), or a write-protected file. A link, even
+// one to nothing, is judged by the name it leads to.
 [[nodiscard]] std::optional<QString> documentTargetProblem(const QString& path);
 
-// Writes bytes to path through a temporary file beside the target, renamed over it only once
-// complete. Throws StoreError with documentTargetProblem's message or a failed write's.
+// Writes bytes to path through a temporary file beside the target (the name any links lead to),
+// renamed over it only once complete. Throws StoreError with documentTargetProblem's message or a failed write's.
 void writeDocumentFile(const QString& path, const QByteArray& bytes);
 // The same for a writer that wants a file name of its own (the PDF printer): write fills the
 // temporary file it is given, throwing StoreError on failure.

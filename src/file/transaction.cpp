@@ -1,5 +1,6 @@
 #include "file/transaction.h"
 
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/journal.h"
 #include "file/schema.h"
@@ -24,6 +25,10 @@ bool isBusyError(int code)
 
 WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
 {
+    // A household opened read-only is refused here, before anything is attempted, in words the
+    // user can act on.
+    if (sqlite3_db_readonly(m_db.getHandle(), "main") == 1)
+        throw StoreError(readOnlyMessage());
     m_outermost = sqlite3_get_autocommit(m_db.getHandle()) != 0;
     try {
         if (m_outermost) {

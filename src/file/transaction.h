@@ -14,7 +14,8 @@ QString busyMessage();
 // (BEGIN IMMEDIATE), so a second copy of the program waits for it instead of failing half-way;
 // inner ones are savepoints, so a store routine that writes several rows can be called from
 // inside a user action that is itself one transaction. A lock held by another copy beyond the
-// busy timeout throws StoreError with busyMessage().
+// busy timeout throws StoreError with busyMessage(); a connection opened read-only throws
+// StoreError with readOnlyMessage() before anything is written.
 class WriteTransaction {
 public:
     explicit WriteTransaction(SQLite::Database& db);

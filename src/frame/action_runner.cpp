@@ -1,6 +1,7 @@
 #include "frame/action_runner.h"
 
 #include "file/database.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/transaction.h"
 #include "file/undo.h"
@@ -21,7 +22,7 @@ namespace {
 const QString kWriteFailure = QStringLiteral("Не удалось записать изменения в базу данных. Данные остались прежними.");
 const QString kReadFailure = QStringLiteral("Не удалось прочитать данные из базы данных.");
 
-// The engine's own words go on a line of their own, after the Russian sentence.
+// What the engine said, in the user's words, goes on a line of its own after the sentence.
 QString withDetail(const QString& sentence, const QString& detail)
 {
     return sentence + QStringLiteral("\n\nПодробности: ") + detail;
@@ -40,12 +41,11 @@ bool ActionRunner::guarded(const std::function<void()>& action, const QString& e
             m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
             return false;
         }
-        m_prompter.message(
-            QStringLiteral("Vexalor"),
-            withDetail(engineFailure, QString::fromUtf8(e.what())),
-            Prompter::Icon::Critical);
+        m_prompter.message(QStringLiteral("Vexalor"), withDetail(engineFailure, store::engineErrorText(e)),
+                           Prompter::Icon::Critical);
     } catch (const std::exception& e) {
-        m_prompter.message(QStringLiteral("Vexalor"), withDetail(QStringLiteral("Действие не выполнено."), QString::fromUtf8(e.what())),
+        m_prompter.message(QStringLiteral("Vexalor"),
+                           withDetail(QStringLiteral("Действие не выполнено."), store::engineErrorText(e)),
                            Prompter::Icon::Critical);
     }
     return false;
@@ -59,7 +59,7 @@ std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action
     } catch (const store::StoreError& e) {
         return e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return store::engineErrorText(e);
     }
 }
 
@@ -72,6 +72,10 @@ bool ActionRunner::run(store::Database* db, const QString& name, const std::func
 {
     if (!db)
         return guardedRead(action);
+    if (db->readOnly()) {
+        m_prompter.message(store::kAttentionTitle, store::readOnlyMessage(), Prompter::Icon::Information);
+        return false;
+    }
     bool kept = false;
     const bool done = guarded([&] {
         const BusyCursor busy;

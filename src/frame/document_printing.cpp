@@ -86,6 +86,20 @@ void writeFileBytes(const QString& path, const QByteArray& bytes)
     store::writeDocumentFile(path, bytes);
 }
 
+namespace {
+const QString kOutputCopies[] = {QStringLiteral("report.htm"), QStringLiteral("output.htm")};
+
+// A copy that cannot be removed is at least emptied.
+void removeCopy(const QString& path)
+{
+    if (QFile::remove(path) || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.close();
+}
+} // namespace
+
 void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encryptedHousehold)
 {
     const QString path = documents::outputPath(name);
@@ -93,7 +107,17 @@ void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encrypte
         writeFileBytes(path, bytes);
         return;
     }
-    QFile::remove(path);
+    removeCopy(path);
+}
+
+void removeOutputCopies()
+{
+    try {
+        for (const QString& name : kOutputCopies)
+            removeCopy(documents::outputPath(name));
+    } catch (const store::StoreError&) {
+        // No folder for them could be made: no copy is there either.
+    }
 }
 
 } // namespace vx::frame

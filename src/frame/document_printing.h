@@ -36,5 +36,8 @@ void writeFileBytes(const QString& path, const QByteArray& bytes);
 // An encrypted household's documents stay off the disk: no copy is written, and one an earlier
 // document left there is removed.
 void writeOutputCopy(const QString& name, const QByteArray& bytes, bool encryptedHousehold);
+// Removes every such copy (report.htm, output.htm): done the moment a household becomes
+// encrypted and whenever an encrypted one is opened, so none of its figures stays in the clear.
+void removeOutputCopies();
 
 } // namespace vx::frame

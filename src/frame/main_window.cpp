@@ -6,6 +6,7 @@
 #include "file/database.h"
 #include "file/error.h"
 #include "file/household.h"
+#include "frame/document_printing.h"
 #include "frame/main_window_texts.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QScrollArea>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -72,6 +74,11 @@ MainWindow::MainWindow(Options options)
     m_export.setEncryptedHousehold([this] { return m_db && m_db->key().encrypts(); });
     resize(1024, 720);
     statusBar()->setObjectName(QStringLiteral("StatusBar")); // made now, so the pages never shrink later
+    m_readOnlyNotice = new QLabel(kReadOnlyNotice, statusBar());
+    m_readOnlyNotice->setObjectName(QStringLiteral("ReadOnlyNotice"));
+    m_readOnlyNotice->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(m_readOnlyNotice);
+    m_readOnlyNotice->hide();
     // The date fields of every editor refuse an impossible date through this window's prompter.
     controls::DatePicker::setMessageHandler(
         [this](QWidget*, const QString& title, const QString& text) { m_prompter->message(title, text); });
@@ -142,6 +149,8 @@ void MainWindow::loadSequence(bool readRemembered)
     }
     if (m_db && !QFileInfo::exists(m_db->path()))
         m_db.reset();
+    if (m_db && m_db->key().encrypts())
+        removeOutputCopies(); // left by another household, or by this one before its password
     m_history.push({QStringLiteral("main"), QString()});
     updateTitle();
     updateEditMenu(); // a file opened anew starts with an empty history
@@ -192,7 +201,15 @@ QString MainWindow::currentPath() const
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(m_db ? kProduct + QStringLiteral(" - ") + m_db->path() : kProduct);
+    const bool readOnly = m_db && m_db->readOnly();
+    QString title = m_db ? kProduct + QStringLiteral(" - ") + m_db->path() : kProduct;
+    if (readOnly)
+        title += QStringLiteral(" [") + kReadOnlyNotice + QLatin1Char(']');
+    setWindowTitle(title);
+    // Kept in the status line beside the passing notices, for as long as the file is open.
+    m_readOnlyNotice->setVisible(readOnly);
+    for (const Command c : {Command::Password, Command::Import})
+        refreshCommand(c);
 }
 
 } // namespace vx::frame

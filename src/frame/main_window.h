@@ -17,6 +17,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QVBoxLayout;
 
 namespace vx::store { class Database; }
@@ -188,6 +189,7 @@ private:
     QAction* m_redoAction = nullptr;
     std::map<Command, bool> m_wanted;
     bool m_homeShownOnce = false;
+    QLabel* m_readOnlyNotice = nullptr; // in the status line while the file is open read-only
     PageExport m_export;
 };
 

@@ -3,6 +3,7 @@
 #include "documents/household_export.h"
 #include "file/database.h"
 #include "file/document_file.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
@@ -71,6 +72,10 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
         }
     }
     const QDateTime now(today(), QTime::currentTime());
+    if (db->readOnly() && db->needsUpgrade())
+        throw store::StoreError(QStringLiteral("Файл создан более ранней версией Vexalor, и его нужно обновить, но "
+                                               "записывать в него вам нельзя. Скопируйте файл в папку, где у вас есть "
+                                               "право записи, и откройте копию; этот файл оставлен без изменений."));
     if (db->needsUpgrade()) {
         // Before the upgrade, so the copy holds the file as it was.
         QString failure;
@@ -94,8 +99,9 @@ std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& pat
     } else {
         startBackup(db->path(), db->key(), now);
     }
-    // An older file guarded only the window with its password; it becomes the file's key.
-    if (stored != store::kNoPassword)
+    // An older file guarded only the window with its password; it becomes the file's key (when
+    // the file may be written).
+    if (stored != store::kNoPassword && !db->readOnly())
         applyPassword(*db, typed);
     return db;
 }
@@ -243,6 +249,10 @@ void MainWindow::changePassword()
 {
     if (!m_db)
         return;
+    if (m_db->readOnly()) {
+        m_prompter->message(kProduct, store::readOnlyMessage());
+        return;
+    }
     const auto reply = m_prompter->askNewPassword();
     if (!reply)
         return;
@@ -322,6 +332,9 @@ void MainWindow::applyPassword(store::Database& db, const QString& password)
         progress.setMinimumDuration(700);
         db.setPassword(password, [&](int percent) { progress.setValue(percent); });
     }
+    // The documents shown so far were written in the clear; the household no longer is.
+    if (db.key().encrypts())
+        removeOutputCopies();
     // The household's copies follow it: encrypted with the new key, or plain again.
     const QStringList failed =
         store::rekeyBackups(m_backupFolder, db.path(), oldKey, db.key());

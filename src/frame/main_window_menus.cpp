@@ -209,7 +209,8 @@ bool MainWindow::isAvailable(Command command) const
     case Command::IncomeKinds: return hasDialog(QStringLiteral("sprdoh"));
     case Command::ExpenseKinds: return hasDialog(QStringLiteral("sprrash"));
     case Command::SaveCsv: return m_page && m_page->hasCsv();
-    case Command::Import: return hasDialog(QStringLiteral("import")) && hasAccounts();
+    case Command::Import: return hasDialog(QStringLiteral("import")) && hasAccounts() && !(m_db && m_db->readOnly());
+    case Command::Password: return !(m_db && m_db->readOnly()); // the file is written anew
     default: return true;
     }
 }

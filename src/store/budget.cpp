@@ -50,6 +50,34 @@ bool rowBefore(MoneySide aSide, const QString& a, MoneySide bSide, const QString
     return russianCompare(a, b) < 0;
 }
 
+// A budget row with what is needed to judge it: ID, Месяц, Тип, Вид, typeof(Сумма), Сумма,
+// Валюта_ID, and whether that currency is in the book.
+constexpr const char* kLimitColumns = R"(b.ID, b."Месяц", b."Тип", b."Вид", typeof(b."Сумма"), b."Сумма", b."Валюта_ID",
+    EXISTS (SELECT 1 FROM valutes v WHERE v.ID = b."Валюта_ID"))";
+
+// Why the row cannot be read as a limit ("Лимит 7 («Еда»): сумма «-500».") or nothing. A row
+// the program did not write this way is never turned into a figure.
+std::optional<QString> limitRowProblem(SQLite::Statement& q)
+{
+    const QString month = sql::text(q.getColumn(1));
+    const QString side = sql::text(q.getColumn(2));
+    QStringList wrong;
+    if (month.size() != 7 || !monthOfKey(month).isValid())
+        wrong << QStringLiteral("месяц «%1»").arg(month);
+    if (side != QStringLiteral("Приход") && side != QStringLiteral("Расход"))
+        wrong << QStringLiteral("тип «%1»").arg(side);
+    if (q.getColumn(4).getString() != "integer" || q.getColumn(5).getInt64() < 0
+        || exceedsMaxAmount(Money::fromKopecks(q.getColumn(5).getInt64())))
+        wrong << QStringLiteral("сумма «%1»").arg(sql::text(q.getColumn(5)));
+    if (q.getColumn(7).getInt() == 0)
+        wrong << QStringLiteral("валюта %1 не найдена").arg(sql::text(q.getColumn(6)));
+    if (wrong.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Лимит %1 («%2»): %3.")
+        .arg(q.getColumn(0).getInt64())
+        .arg(sql::text(q.getColumn(3)), wrong.join(QStringLiteral(", ")));
+}
+
 Limit limitFrom(SQLite::Statement& q)
 {
     Limit l;
@@ -57,9 +85,27 @@ Limit limitFrom(SQLite::Statement& q)
     l.month = monthOfKey(sql::text(q.getColumn(1)));
     l.side = sql::text(q.getColumn(2)) == QStringLiteral("Приход") ? MoneySide::Income : MoneySide::Expense;
     l.kind = sql::text(q.getColumn(3));
-    l.amount = Money::fromKopecks(q.getColumn(4).getInt64());
-    l.currencyId = q.getColumn(5).getInt64();
+    l.amount = Money::fromKopecks(q.getColumn(5).getInt64());
+    l.currencyId = q.getColumn(6).getInt64();
     return l;
+}
+
+// The month's limits; a row that cannot be read is said in unreadable, never read as a limit.
+std::vector<Limit> readLimits(const Database& db, const QDate& month, QStringList* unreadable)
+{
+    SQLite::Statement q(db.sql(), std::string("SELECT ") + kLimitColumns + R"( FROM budget b
+        WHERE b."Месяц" = ? ORDER BY b."Тип" = 'Приход', b."Вид" COLLATE RU, b.ID)");
+    q.bind(1, monthKey(month));
+    std::vector<Limit> limits;
+    while (q.executeStep()) {
+        if (const auto problem = limitRowProblem(q)) {
+            if (unreadable)
+                *unreadable << *problem;
+            continue;
+        }
+        limits.push_back(limitFrom(q));
+    }
+    return limits;
 }
 
 // Writes one limit: the row of the month, side and kind is changed, or a new one made.
@@ -153,13 +199,7 @@ QDate budgetMonth(const QDate& date)
 
 std::vector<Limit> listLimits(const Database& db, const QDate& month)
 {
-    SQLite::Statement q(db.sql(), R"(SELECT ID, "Месяц", "Тип", "Вид", "Сумма", "Валюта_ID" FROM budget
-                                     WHERE "Месяц" = ? ORDER BY "Тип" = 'Приход', "Вид" COLLATE RU, ID)");
-    q.bind(1, monthKey(month));
-    std::vector<Limit> limits;
-    while (q.executeStep())
-        limits.push_back(limitFrom(q));
-    return limits;
+    return readLimits(db, month, nullptr);
 }
 
 bool monthHasLimits(const Database& db, const QDate& month)
@@ -295,11 +335,11 @@ BudgetView loadBudget(const Database& db, const QDate& month, qint64 currencyId)
         for (const Currency& c : currencies)
             if (c.id == id)
                 return c.rate;
-        return currencies.empty() ? 1.0 : currencies.front().rate; // a currency gone: read as the base
+        return view.currency.rate; // not reached: a limit's currency is in the book
     };
 
     std::map<SideKind, BudgetRow> rows;
-    for (const Limit& l : listLimits(db, view.month)) {
+    for (const Limit& l : readLimits(db, view.month, &view.unreadable)) {
         BudgetRow& r = rows[{int(l.side), l.kind}];
         r.side = l.side;
         r.kind = l.kind;
@@ -334,28 +374,11 @@ BudgetCheck checkBudget(const Database& db)
     check.present = tableExists(db.sql(), QStringLiteral("budget"));
     if (!check.present)
         return check;
-    SQLite::Statement q(db.sql(), R"(
-        SELECT b.ID, b."Месяц", b."Тип", b."Вид", typeof(b."Сумма"), b."Сумма", b."Валюта_ID",
-               EXISTS (SELECT 1 FROM valutes v WHERE v.ID = b."Валюта_ID")
-        FROM budget b ORDER BY b.ID)");
+    SQLite::Statement q(db.sql(), std::string("SELECT ") + kLimitColumns + " FROM budget b ORDER BY b.ID");
     while (q.executeStep()) {
         ++check.limits;
-        const QString month = sql::text(q.getColumn(1));
-        const QString side = sql::text(q.getColumn(2));
-        QStringList wrong;
-        if (month.size() != 7 || !monthOfKey(month).isValid())
-            wrong << QStringLiteral("месяц «%1»").arg(month);
-        if (side != QStringLiteral("Приход") && side != QStringLiteral("Расход"))
-            wrong << QStringLiteral("тип «%1»").arg(side);
-        if (q.getColumn(4).getString() != "integer" || q.getColumn(5).getInt64() < 0
-            || exceedsMaxAmount(Money::fromKopecks(q.getColumn(5).getInt64())))
-            wrong << QStringLiteral("сумма «%1»").arg(sql::text(q.getColumn(5)));
-        if (q.getColumn(7).getInt() == 0)
-            wrong << QStringLiteral("валюта %1 не найдена").arg(sql::text(q.getColumn(6)));
-        if (!wrong.isEmpty())
-            check.problems << QStringLiteral("Лимит %1 («%2»): %3.")
-                                  .arg(q.getColumn(0).getInt64())
-                                  .arg(sql::text(q.getColumn(3)), wrong.join(QStringLiteral(", ")));
+        if (const auto problem = limitRowProblem(q))
+            check.problems << *problem;
     }
     return check;
 }

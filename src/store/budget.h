@@ -29,7 +29,8 @@ struct Limit {
     qint64 currencyId = 0;
 };
 
-// The month's limits, kinds of expense first, then by kind in Russian order.
+// The month's limits, kinds of expense first, then by kind in Russian order; rows that cannot be
+// read as limits (see BudgetView::unreadable) are left out.
 std::vector<Limit> listLimits(const Database& db, const QDate& month);
 // Whether the month has any limit (one row read).
 bool monthHasLimits(const Database& db, const QDate& month);
@@ -89,6 +90,10 @@ struct BudgetView {
     std::vector<BudgetRow> rows; // expense kinds first, then income kinds, each side by kind
     BudgetTotals expense;
     BudgetTotals income;
+    // The month's budget rows the program cannot read as limits (a negative, text or fractional
+    // amount, a currency not in the book, an unknown type), said as `check` says them; they are
+    // left out of the rows and of every total.
+    QStringList unreadable;
     bool hasLimits() const;
 };
 // currencyId 0 (or one not in the book): the base currency. Three statements.

@@ -1,6 +1,7 @@
 #include "store/file_check.h"
 
 #include "file/database.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/schema.h"
 #include "file/sqlite_text.h"
@@ -96,7 +97,7 @@ FileCheck checkFile(const Database& db)
     } catch (const SQLite::Exception& e) {
         if (check.integrity.isEmpty())
             throw;
-        check.totalsUnreadable = QString::fromUtf8(e.what());
+        check.totalsUnreadable = engineErrorText(e);
     }
     return check;
 }

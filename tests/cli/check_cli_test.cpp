@@ -84,6 +84,56 @@ TEST_F(CheckCli, SaysWhatItFindsInTheBudget)
     }
 }
 
+// Amounts no version of the program writes fail the check with their row named; the largest
+// amounts the program does write pass.
+TEST_F(CheckCli, FlagsAmountsTheProgramNeverWrites)
+{
+    const char* const debt = R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма", "Долг", "Осталось")
+                                VALUES ('Вам должны', '2025-01-01', '2025-12-20', 'Кошелек', 'Соседу', %1, %2, ''))";
+    const struct {
+        std::string sql;
+        const char* line; // nothing: the check passes
+    } cases[] = {
+        {R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2025-03-04', 'x', -9223372036854775808, 0))",
+         "Суммы: Запись 2 (счет «Кошелек», 2025-03-04): приход «-9223372036854775808»"},
+        {R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2025-03-04', 'x', 0, -1))",
+         "Суммы: Запись 2 (счет «Кошелек», 2025-03-04): расход «-1»"},
+        {R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2025-03-04', 'x', 0, 10000000000000000))",
+         "расход «10000000000000000»"},
+        {R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход") VALUES ('Кошелек', '2025-03-04', 'x', 0, 99999999999999))",
+         nullptr},
+        {QString::fromUtf8(debt).arg(-500).arg(0).toStdString(), "Суммы: Долг 1 («Соседу», 2025-01-01): сумма «-500»"},
+        {QString::fromUtf8(debt).arg(500).arg(QStringLiteral("-9223372036854775808")).toStdString(),
+         "Суммы: Долг 1 («Соседу», 2025-01-01): долг «-9223372036854775808»"},
+        {QString::fromUtf8(debt).arg(500).arg(-300).toStdString(), nullptr}, // repaid beyond the debt
+        {QString::fromUtf8(debt).arg(500).arg(500).toStdString()
+             + R"(; INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (0, 1, '2025-02-02', -200))",
+         "Суммы: Возврат 1 (долга 1, 2025-02-02): сумма «-200»"},
+        {R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param") VALUES ('2025-12-20', 'Кошелек', 'Связь', 0, 'много', '01'))",
+         "Суммы: План 1 (счет «Кошелек», 2025-12-20): расход «много»"},
+        {R"(UPDATE accounts SET "Начальный баланс" = -100000000000000)", "Суммы: Счет 1 («Кошелек»): начальный баланс «-100000000000000»"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        makeHousehold(QStringLiteral("h%1.vxl").arg(++n));
+        addAccount(QStringLiteral("Кошелек"), rub(10));
+        addMoney(QStringLiteral("Кошелек"), QDate(2025, 3, 3), QStringLiteral("Зарплата"), rub(100), rub(0));
+        m_db->sql().exec(c.sql);
+        const QString file = m_db->path();
+        m_db.reset();
+        const test::Outcome r = test::runVexalor({"check", file});
+        if (!c.line) {
+            EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+            EXPECT_FALSE(QString::fromUtf8(r.out).contains(QStringLiteral("Суммы:")));
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(QString::fromUtf8(r.out).contains(QString::fromUtf8(c.line))) << r.out.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
 TEST_F(CheckCli, AnEncryptedFileWhosePageOneWasCutShortIsNotAWrongPassword)
 {
     makeHousehold();

@@ -60,8 +60,15 @@ TEST_F(FilesCli, NoDocumentOverAHouseholdOrADevice)
     ASSERT_TRUE(QFile::link(m_file, pathOf(QStringLiteral("link.htm"))));
     QDir().mkpath(pathOf(QStringLiteral("folder")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf(QStringLiteral("pipe"))).constData(), 0600), 0);
+    {
+        store::createHousehold(pathOf(QStringLiteral("locked.vxl")));
+        store::Database::open(pathOf(QStringLiteral("locked.vxl")))->setPassword(QStringLiteral("ключ"));
+    }
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("d.vxl-journal")), pathOf(QStringLiteral("tojournal.htm"))));
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("made.htm")), pathOf(QStringLiteral("dangling.htm"))));
     const QByteArray household = readBytes(m_file);
     const QByteArray other = readBytes(pathOf(QStringLiteral("other.vxl")));
+    const QByteArray locked = readBytes(pathOf(QStringLiteral("locked.vxl")));
     const struct {
         QStringList arguments;
         const char* message;
@@ -80,6 +87,11 @@ TEST_F(FilesCli, NoDocumentOverAHouseholdOrADevice)
         {{"export", "accounts", "--format", "pdf", "--output", pathOf("link.htm"), m_file}, "база данных Vexalor"},
         {{"export", "register", kWallet, "--format", "csv", "--output", pathOf("folder"), m_file},
          "не является обычным файлом"},
+        {{"report", "finances", "--output", pathOf("locked.vxl"), m_file}, "зашифрованной базой данных"},
+        {{"export", "accounts", "--format", "pdf", "--output", pathOf("locked.vxl"), m_file}, "зашифрованной базой данных"},
+        {{"report", "finances", "--output", pathOf("d.vxl-journal"), m_file}, "служебному файлу базы данных"},
+        {{"find", "--text", "а", "--output", pathOf("other.vxl-wal"), m_file}, "служебному файлу базы данных"},
+        {{"report", "finances", "--output", pathOf("tojournal.htm"), m_file}, "служебному файлу базы данных"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -88,9 +100,18 @@ TEST_F(FilesCli, NoDocumentOverAHouseholdOrADevice)
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_EQ(readBytes(m_file), household);
         EXPECT_EQ(readBytes(pathOf(QStringLiteral("other.vxl"))), other);
+        EXPECT_EQ(readBytes(pathOf(QStringLiteral("locked.vxl"))), locked);
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("d.vxl-journal"))));
+        EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("other.vxl-wal"))));
     }
     EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("r.htm"))));
     EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("link.htm"))).isSymLink());
+
+    // A link to nothing is followed: the document is made where it points, the link stays.
+    const test::Outcome made = test::runVexalor({"report", "finances", "--output", pathOf("dangling.htm"), m_file});
+    EXPECT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("dangling.htm"))).isSymLink());
+    EXPECT_TRUE(readBytes(pathOf(QStringLiteral("made.htm"))).startsWith("<HTML>"));
 }
 
 TEST_F(FilesCli, RefusesAtOnceWhatIsNoHousehold)

@@ -1,3 +1,4 @@
+#include "file/database.h"
 #include "file/document_file.h"
 #include "file/error.h"
 #include "file/household.h"
@@ -20,11 +21,27 @@ TEST_F(DocumentFile, NoDocumentOverAHouseholdItsJournalOrWhatIsNotAFile)
     ASSERT_EQ(::link(QFile::encodeName(open.path()).constData(), QFile::encodeName(pathOf("hard.htm")).constData()), 0);
     ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("closed.vxl")), pathOf(QStringLiteral("link.htm"))));
     writeBytes(pathOf(QStringLiteral("closed.vxl-journal")), QByteArray::fromHex("d9d505f920a163d7") + QByteArray(600, '\0'));
+    writeBytes(pathOf(QStringLiteral("kept.bak")), QByteArray::fromHex("d9d505f920a163d7") + QByteArray(600, '\0'));
     QDir().mkpath(pathOf(QStringLiteral("folder.htm")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pathOf("pipe.htm")).constData(), 0600), 0);
     writeBytes(pathOf(QStringLiteral("readonly.htm")), "old");
     QFile(pathOf(QStringLiteral("readonly.htm"))).setPermissions(QFileDevice::ReadOwner);
     writeBytes(pathOf(QStringLiteral("old.htm")), "old");
+    // Bytes that only a password could tell from an encrypted household, and an encrypted one.
+    QByteArray pages(8192, '\0');
+    for (int i = 0; i < pages.size(); ++i)
+        pages[i] = char((i * 7919 + 13) % 251);
+    writeBytes(pathOf(QStringLiteral("pages.htm")), pages);
+    {
+        store::createHousehold(pathOf(QStringLiteral("secret.vxl")));
+        auto secret = store::Database::open(pathOf(QStringLiteral("secret.vxl")));
+        secret->setPassword(QStringLiteral("ключ"));
+    }
+    // The program's own page-sized document is replaced as any other.
+    writeBytes(pathOf(QStringLiteral("page.htm")), "<HTML><HEAD>" + QByteArray(4096 - 12, 'x'));
+    // Links to nothing: the file they name is made, unless that name is a household's journal.
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("made.htm")), pathOf(QStringLiteral("dangling.htm"))));
+    ASSERT_TRUE(QFile::link(pathOf(QStringLiteral("closed.vxl-wal")), pathOf(QStringLiteral("towal.htm"))));
 
     const struct {
         QString path;
@@ -36,7 +53,17 @@ TEST_F(DocumentFile, NoDocumentOverAHouseholdItsJournalOrWhatIsNotAFile)
         {pathOf(QStringLiteral("hard.htm")), "открытая база данных Vexalor"}, // the same file by another name
         {pathOf(QStringLiteral("closed.vxl")), "база данных Vexalor"},
         {pathOf(QStringLiteral("link.htm")), "база данных Vexalor"},
-        {pathOf(QStringLiteral("closed.vxl-journal")), "журнал базы данных"},
+        {pathOf(QStringLiteral("kept.bak")), "журнал базы данных"},
+        {pathOf(QStringLiteral("closed.vxl-journal")), "служебному файлу базы данных"},
+        {pathOf(QStringLiteral("open.vxl-journal")), "служебному файлу базы данных"}, // none there yet
+        {pathOf(QStringLiteral("closed.vxl-wal")), "служебному файлу базы данных"},
+        {pathOf(QStringLiteral("open.vxl-shm")), "служебному файлу базы данных"},
+        {pathOf(QStringLiteral("towal.htm")), "служебному файлу базы данных"},
+        {pathOf(QStringLiteral("nothing.vxl-journal")), nullptr}, // no file beside it
+        {pathOf(QStringLiteral("pages.htm")), "зашифрованной базой данных"},
+        {pathOf(QStringLiteral("secret.vxl")), "зашифрованной базой данных"},
+        {pathOf(QStringLiteral("page.htm")), nullptr},
+        {pathOf(QStringLiteral("dangling.htm")), nullptr},
         {pathOf(QStringLiteral("folder.htm")), "не является обычным файлом"},
         {pathOf(QStringLiteral("pipe.htm")), "не является обычным файлом"},
         {QStringLiteral("/dev/null"), "не является обычным файлом"},
@@ -56,6 +83,11 @@ TEST_F(DocumentFile, NoDocumentOverAHouseholdItsJournalOrWhatIsNotAFile)
                 EXPECT_EQ(readBytes(c.path), before);
         }
     }
+    // The dangling link stays a link, now to the document.
+    EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("dangling.htm"))).isSymLink());
+    EXPECT_EQ(readBytes(pathOf(QStringLiteral("made.htm"))), "<HTML>");
+    for (const char* name : {"open.vxl-journal", "closed.vxl-wal", "open.vxl-shm"})
+        EXPECT_FALSE(QFileInfo::exists(pathOf(QString::fromLatin1(name)))) << name;
     // Nothing half-written is left beside the targets.
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -1,13 +1,16 @@
 #include "file/database.h"
+#include "file/engine_error.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
 #include "file/password.h"
 #include "file/schema.h"
+#include "file/transaction.h"
 #include "support/store_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <chrono>
 #include <random>
@@ -255,4 +258,62 @@ TEST_F(Files, AWriteWaitsForAnotherCopyOfTheProgramToCommit)
     EXPECT_NO_THROW(second->sql().exec("INSERT INTO spr_rash (\"Вид\") VALUES ('второй')"));
     other.join();
     EXPECT_EQ(second->sql().execAndGet("SELECT count(*) FROM spr_prih WHERE \"Вид\" = 'первый'").getInt(), 1);
+}
+
+// A household the user may not write opens read-only: it reads, every write is refused in
+// Russian before anything is attempted (the engine's own refusal, met by a raw write, is said in
+// Russian too), and nothing beside it is made or removed. Plain and encrypted alike.
+TEST_F(Files, AFileTheUserMayNotWriteOpensReadOnly)
+{
+    makeHousehold(QStringLiteral("plain.vxl"));
+    addAccount(QStringLiteral("Кошелек"), vx::test::rub(10));
+    makeHousehold(QStringLiteral("secret.vxl"));
+    addAccount(QStringLiteral("Кошелек"), vx::test::rub(10));
+    m_db->setPassword(QStringLiteral("ключ"));
+    const FileKey key = m_db->key();
+    m_db.reset();
+    // What access() says for the temporary folder, before anything stands in for it.
+    EXPECT_TRUE(householdWritable(pathOf(QStringLiteral("plain.vxl"))));
+    EXPECT_FALSE(householdWritable(QStringLiteral("/no/such/folder/h.vxl")));
+
+    QStringList asked;
+    setWritableCheck([&](const QString& path) {
+        asked << QFileInfo(path).fileName();
+        return false;
+    });
+    const struct {
+        const char* name;
+        FileKey key;
+    } files[] = {{"plain.vxl", FileKey()}, {"secret.vxl", key}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = pathOf(QString::fromLatin1(file.name));
+        writeBytes(path + QStringLiteral(".vxtmp"), "left by a crash"); // not removed by a read-only opening
+        const QByteArray before = readBytes(path);
+        auto db = Database::open(path, file.key);
+        EXPECT_TRUE(db->readOnly());
+        EXPECT_EQ(db->sql().execAndGet("SELECT count(*) FROM accounts").getInt(), 1);
+        try {
+            WriteTransaction tx(db->sql());
+            ADD_FAILURE() << "a write began";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), readOnlyMessage());
+        }
+        try {
+            db->sql().exec("DELETE FROM money");
+            ADD_FAILURE() << "the engine wrote";
+        } catch (const SQLite::Exception& e) {
+            const QString said = engineErrorText(e);
+            EXPECT_TRUE(said.startsWith(readOnlyMessage())) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("readonly"))) << said.toStdString();
+        }
+        EXPECT_THROW(db->setPassword(QStringLiteral("другой")), StoreError);
+        db.reset();
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".vxtmp")));
+    }
+    EXPECT_EQ(asked, QStringList({QStringLiteral("plain.vxl"), QStringLiteral("secret.vxl")}));
+    setWritableCheck({});
+    EXPECT_FALSE(Database::open(pathOf(QStringLiteral("plain.vxl")))->readOnly());
 }

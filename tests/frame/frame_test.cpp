@@ -11,6 +11,7 @@
 #include "frame/password_dialogs.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
+#include "store/accounts.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void openAsksForThePasswordUntilRight();
     void cancelledPasswordKeepsThePreviousFileOpen();
     void passwordMenuEncryptsTheFileAndEmptyMeansNone();
+    void aFileTheUserMayNotWriteOpensReadOnly();
     void newPasswordDialogWantsTwoEqualValues();
     void foreignFileIsRefusedUnchangedAndTheFileClosed();
     void saveAsCopiesAndOntoItselfKeepsTheFile();
@@ -244,6 +248,60 @@ void FrameTest::passwordMenuEncryptsTheFileAndEmptyMeansNone()
     f.prompter.openFiles = {path};
     w.openFile(); // no prompt
     QCOMPARE(w.currentPath(), path);
+    QVERIFY(f.prompter.allUsed());
+}
+
+void FrameTest::aFileTheUserMayNotWriteOpensReadOnly()
+{
+    WidgetFixture f;
+    const QString path = f.makeHousehold(QStringLiteral("demo.vxl"), true);
+    const QString copy = f.pathOf(QStringLiteral("copy.vxl"));
+    // The tests run as a user who may write anything: the file system's answer is stood in for.
+    store::setWritableCheck([&](const QString& p) { return !store::isSameFile(p, path); });
+    const auto restore = qScopeGuard([] { store::setWritableCheck({}); });
+    const QByteArray before = bytesOf(path);
+
+    auto& w = f.start(path);
+    QVERIFY(w.database() && w.database()->readOnly());
+    const QString notice = QStringLiteral("Файл открыт только для чтения");
+    QVERIFY2(w.windowTitle().contains(notice), qPrintable(w.windowTitle()));
+    auto* status = w.statusBar()->findChild<QLabel*>(QStringLiteral("ReadOnlyNotice"));
+    QVERIFY(status && status->isVisible());
+    QCOMPARE(status->text(), notice);
+    QVERIFY(!w.action(frame::Command::Password)->isEnabled());
+    QVERIFY(!w.action(frame::Command::Import)->isEnabled());
+
+    // A write through the runner is refused before anything is attempted; one that slips past it
+    // (run as a read) meets the engine's refusal, said in Russian as well; the password too.
+    w.actions().run(w.database(), QStringLiteral("создание счета"), [&] {
+        store::createAccount(*w.database(), {QStringLiteral("Новый"), QStringLiteral("0"), 1});
+    });
+    w.actions().run(nullptr, [&] { w.database()->sql().exec("DELETE FROM money"); });
+    w.actions().runFileCommand([&] {
+        store::WriteTransaction tx(w.database()->sql());
+        tx.commit();
+    });
+    w.changePassword();
+    QCOMPARE(f.prompter.messages.size(), 4);
+    for (const QString& m : f.prompter.messages) {
+        QVERIFY2(m.contains(QStringLiteral("только для чтения")), qPrintable(m));
+        QVERIFY2(!m.contains(QStringLiteral("readonly")) && !m.contains(QStringLiteral("attempt")), qPrintable(m));
+    }
+    QCOMPARE(bytesOf(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+
+    // "Сохранить как" gives a copy the user may write, and the notices go.
+    f.prompter.saveFiles = {copy};
+    w.saveAs();
+    QCOMPARE(w.currentPath(), copy);
+    QVERIFY(!w.database()->readOnly());
+    QVERIFY(!w.windowTitle().contains(notice));
+    QVERIFY(!status->isVisible());
+    QVERIFY(w.action(frame::Command::Password)->isEnabled());
+    QVERIFY(w.actions().run(w.database(), QStringLiteral("создание счета"), [&] {
+        store::createAccount(*w.database(), {QStringLiteral("Новый"), QStringLiteral("0"), 1});
+    }));
+    QCOMPARE(bytesOf(path), before);
     QVERIFY(f.prompter.allUsed());
 }
 

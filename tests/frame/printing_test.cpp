@@ -2,6 +2,7 @@
 #include "documents/html.h"
 #include "documents/output_folder.h"
 #include "documents/page_documents.h"
+#include "documents/reports.h"
 #include "file/database.h"
 #include "frame/document_printing.h"
 #include "frame/left_menu.h"
@@ -12,6 +13,7 @@
 #include "pages/accounts/money_show_page.h"
 #include "pages/planning/plan_model.h"
 #include "pages/planning/plan_show_page.h"
+#include "pages/reports/reports_page.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/entries.h"
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void planRegisterPrintsAndSavesItsRows();
     void exportCommandWritesPlans();
     void longRegisterPrintsWholeRowsUnderTheColumnTitles();
+    void noShownDocumentStaysInTheClearUnderAPassword();
 };
 
 void PrintingTest::previewShowsThePageAndFollowsTheFile()
@@ -462,6 +465,55 @@ void PrintingTest::longRegisterPrintsWholeRowsUnderTheColumnTitles()
     QCOMPARE(rows, transfers);
     // A row taller than a page goes on over the next, each of its lines printed once.
     QCOMPARE(longText.simplified(), longWords.join(QLatin1Char(' ')));
+}
+
+void PrintingTest::noShownDocumentStaysInTheClearUnderAPassword()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    auto& w = f.start(path);
+    const QString report = documents::outputPath(QStringLiteral("report.htm"));
+    const QString output = documents::outputPath(QStringLiteral("output.htm"));
+    const auto showFinancesAndPrint = [&] {
+        w.navigate(QStringLiteral("reports"));
+        f.settle();
+        auto* page = qobject_cast<pages::ReportsPage*>(w.currentPage());
+        QVERIFY(page);
+        page->selectReport(int(documents::ReportId::Finances));
+        page->showReport();
+        f.settle();
+        QCOMPARE(w.currentPage()->objectName(), QStringLiteral("report_show"));
+        w.sectionLink(QStringLiteral("money"));
+        f.settle();
+        w.action(Command::Print)->trigger();
+        QVERIFY(w.previewWindow() && w.previewWindow()->browser()->toPlainText().contains(kWallet));
+    };
+    showFinancesAndPrint();
+    QVERIFY(readAll(report).contains(documents::toWindows1251(kWallet)));
+    QVERIFY(readAll(output).contains(documents::toWindows1251(kWallet)));
+
+    f.prompter.newPasswords = {QStringLiteral("Ключ")};
+    w.action(Command::Password)->trigger();
+    QVERIFY(w.database()->key().encrypts());
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(!QFile::exists(output));
+
+    showFinancesAndPrint(); // shown and printed while encrypted: nothing written
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(!QFile::exists(output));
+
+    // Copies another run left in the clear go when the encrypted household is opened.
+    w.closeFile();
+    QFile stale(report);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("<HTML><HEAD>");
+    stale.close();
+    f.prompter.openFiles = {path};
+    f.prompter.passwords = {QStringLiteral("Ключ")};
+    w.openFile();
+    QCOMPARE(w.currentPath(), path);
+    QVERIFY(!QFile::exists(report));
+    QVERIFY(f.prompter.allUsed());
 }
 
 QTEST_MAIN(PrintingTest)

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void homeLineAndTheKindsOverTheirLimit();
     void thePageEditsLimitsAndUndoTakesThemBack();
     void theShareIsLegibleOnItsBar();
+    void rowsThatCannotBeReadAreSaidNotShown();
 };
 
 void BudgetTest::homeLineAndTheKindsOverTheirLimit()
@@ -150,6 +151,39 @@ void BudgetTest::theShareIsLegibleOnItsBar()
         QVERIFY2(pages::contrastRatio(text, pages::shareBarColor(r)) >= 4.5, qPrintable(QString::number(c.spent)));
         QVERIFY2(pages::contrastRatio(text, pages::kShareTrack) >= 4.5, qPrintable(QString::number(c.spent)));
     }
+}
+
+void BudgetTest::rowsThatCannotBeReadAreSaidNotShown()
+{
+    WidgetFixture f;
+    const QString path = household(f);
+    exec(path, R"(INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID") VALUES
+                  ('2026-12', 'Расход', 'Аптека', -500000, 1), ('2026-12', 'Расход', 'Одежда', 0.5, 1),
+                  ('2026-12', 'Расход', 'Книги', 'много', 1), ('2026-12', 'Расход', 'Такси', 90000, 77),
+                  ('2026-12', 'Foo', 'Аренда', 900000, 1))");
+    auto& w = f.start(path);
+    w.navigate(QStringLiteral("budget"));
+    f.settle();
+    pages::BudgetPage* page = budgetPage(w);
+    QVERIFY(page);
+    auto* grid = page->findChild<QTableView*>(QStringLiteral("Grid"));
+    QCOMPARE(grid->model()->rowCount(), 4); // the four limits that read
+    QStringList kinds;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        kinds << grid->model()->index(r, 1).data().toString();
+    QCOMPARE(kinds, QStringList({QStringLiteral("<b>Связь</b>"), QStringLiteral("Кино"), QStringLiteral("Продукты"),
+                                 QStringLiteral("Транспорт")}));
+    const QString totals = page->findChild<QLabel*>(QStringLiteral("Label12"))->text();
+    // The totals are those of the readable limits alone.
+    QVERIFY2(totals.startsWith(QStringLiteral("Расходы: лимит 910.00 руб., израсходовано 606.54 руб.")), qPrintable(totals));
+    for (const char* kind : {"Аптека", "Одежда", "Книги", "Такси", "Аренда"})
+        QVERIFY2(totals.contains(QStringLiteral("Не читается и не учтен в суммах: Лимит ")) && totals.contains(QString::fromUtf8(kind)),
+                 kind);
+    for (const char* figure : {"-5000.00", "9000.00", "900.00 ", "%"})
+        QVERIFY2(!totals.contains(QString::fromUtf8(figure)), figure);
+    // The table for other programs holds only the readable rows.
+    QVERIFY(!page->csv().contains(QStringLiteral("Аптека")));
+    QVERIFY(!page->csv().contains(QStringLiteral("Аренда")));
 }
 
 QTEST_MAIN(BudgetTest)

@@ -8,6 +8,7 @@
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -236,6 +237,56 @@ TEST_F(Budget, UndoTakesBackALimitChangeAndAWholeCopy)
 
 // A file of version 3 gains the budget table on upgrade, keeping its stamp; a budget table not of
 // our making is refused on opening.
+// Rows the program never writes are said, as `check` says them, and left out of every figure;
+// spending of their kinds still counts, as spending without a limit.
+TEST_F(Budget, UnreadableRowsAreSaidAndCountedNowhere)
+{
+    addMoney(kWallet, kMarch, kFood, rub(0), rub(40));
+    setLimit(*m_db, kMarch, MoneySide::Expense, QStringLiteral("Кино"), rub(100), 1);
+    const struct {
+        const char* values; // Тип, Вид, Сумма, Валюта_ID
+        const char* said;
+    } cases[] = {
+        {"'Расход', 'Продукты', -500000, 1", "сумма «-500000»"},
+        {"'Расход', 'Связь', '12abc', 1", "сумма «12abc»"},
+        {"'Приход', 'Зарплата', 100.5, 1", "сумма «100.5»"},
+        {"'Расход', 'Одежда', 5000, 999", "валюта 999 не найдена"},
+        {"'Foo', 'Аренда', 9000, 1", "тип «Foo»"},
+        {"'Расход', 'Такси', -9223372036854775808, 1", "сумма «-922"},
+    };
+    std::vector<std::pair<QString, QString>> expected; // the line's start, what it says
+    for (const auto& c : cases) {
+        m_db->sql().exec(std::string(R"(INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID") VALUES ('2024-03', )")
+                         + c.values + ")");
+        expected.push_back({QStringLiteral("Лимит %1 («").arg(m_db->sql().getLastInsertRowid()), QString::fromUtf8(c.said)});
+    }
+
+    const BudgetView view = loadBudget(*m_db, kMarch);
+    ASSERT_EQ(view.unreadable.size(), qsizetype(expected.size()));
+    for (const auto& [start, said] : expected)
+        EXPECT_TRUE(std::any_of(view.unreadable.begin(), view.unreadable.end(),
+                                [&](const QString& line) { return line.startsWith(start) && line.contains(said); }))
+            << start.toStdString() << said.toStdString();
+    // The same lines as the check's.
+    QStringList checked = checkBudget(*m_db).problems;
+    QStringList shown = view.unreadable;
+    checked.sort();
+    shown.sort();
+    EXPECT_EQ(checked, shown);
+    // Only the limit that reads is a limit; Продукты is spending without one.
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[0].kind, QStringLiteral("Кино"));
+    EXPECT_EQ(view.rows[1].kind, kFood);
+    EXPECT_FALSE(view.rows[1].limit.has_value());
+    EXPECT_EQ(view.expense.limit, rub(100));
+    EXPECT_EQ(view.expense.spent, rub(0));
+    EXPECT_EQ(view.expense.unplanned, rub(40));
+    EXPECT_EQ(view.income.limit, rub(0));
+    EXPECT_EQ(limitsOf(kMarch), QStringList{QStringLiteral("- Кино 100.00 1")});
+    // Copying the month carries only what reads.
+    EXPECT_EQ(copyPreviousMonth(*m_db, kMarch.addMonths(1)), 1);
+}
+
 TEST_F(Budget, AnOlderFileGainsTheTableAndAForeignOneIsRefused)
 {
     addMoney(kWallet, kMarch, kFood, rub(0), rub(5));
