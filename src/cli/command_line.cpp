@@ -5,6 +5,7 @@
 #include "store/currencies.h"
 #include "store/database.h"
 #include "store/journal.h"
+#include "store/journal_guard.h"
 #include "store/document_file.h"
 #include "store/error.h"
 #include "store/household.h"
@@ -211,6 +212,8 @@ int runCaught(const Subcommand& command, const QStringList& arguments)
     } catch (const store::StoreError& e) {
         return fail(e.message());
     } catch (const SQLite::Exception& e) {
+        if (const auto refused = store::refusedJournalMessage(e.getExtendedErrorCode()))
+            return fail(*refused);
         const int code = e.getErrorCode() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
             return fail(kDamaged + detail(e.what()));

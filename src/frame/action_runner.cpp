@@ -4,6 +4,7 @@
 #include "frame/prompter.h"
 #include "store/database.h"
 #include "store/error.h"
+#include "store/journal_guard.h"
 #include "store/transaction.h"
 #include "store/undo.h"
 
@@ -31,6 +32,10 @@ bool ActionRunner::guarded(const std::function<void()>& action, const QString& e
     } catch (const store::StoreError& e) {
         m_prompter.message(e.title(), e.message(), Prompter::Icon::Information);
     } catch (const SQLite::Exception& e) {
+        if (const auto refused = store::refusedJournalMessage(e.getExtendedErrorCode())) {
+            m_prompter.message(QStringLiteral("Vexalor"), *refused, Prompter::Icon::Critical);
+            return false;
+        }
         if (store::isBusyError(e.getErrorCode())) {
             m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
             return false;
@@ -53,6 +58,8 @@ std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action
         return std::nullopt;
     } catch (const store::StoreError& e) {
         return e.message();
+    } catch (const SQLite::Exception& e) {
+        return store::refusedJournalMessage(e.getExtendedErrorCode()).value_or(QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }

@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/journal.h"
+#include "store/journal_guard.h"
 #include "store/schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -41,6 +42,8 @@ WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
         // The destructor does not run for a constructor that throws.
         if (m_outermost && sqlite3_get_autocommit(m_db.getHandle()) == 0)
             sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (const auto refused = refusedJournalMessage(e.getExtendedErrorCode()))
+            throw StoreError(*refused);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         throw;

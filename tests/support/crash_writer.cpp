@@ -4,6 +4,10 @@
 //        vexalor_crash_writer FILE SEED passwords   sets the passwords "a", "b" and none in turn,
 //                                                   each writing the file anew
 //        vexalor_crash_writer FILE SEED PASSWORD    writes to the household encrypted with PASSWORD
+//        vexalor_crash_writer FILE playback [PASSWORD]  opens the household (playing back its
+//                                                   journal) and reads it; with
+//                                                   VEXALOR_TEST_KILL_AFTER_WRITES=k it is killed
+//                                                   after its k-th write to the file
 #include "store/database.h"
 #include "store/entries.h"
 #include "store/transaction.h"
@@ -22,6 +26,10 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
+    if (std::strcmp(argv[2], "playback") == 0) {
+        auto db = Database::open(path, argc == 4 ? FileKey::forFile(path, QString::fromLocal8Bit(argv[3])) : FileKey());
+        return db->sql().execAndGet("SELECT count(*) FROM money").getInt() > 0 ? 0 : 1;
+    }
     const bool passwords = argc == 4 && std::strcmp(argv[3], "passwords") == 0;
     if (passwords) {
         FileKey key;
