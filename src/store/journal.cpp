@@ -361,10 +361,10 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
     const QByteArray fileHeader = pageOneNow.left(100);
     if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId)
         return JournalVerdict::Foreign;
-    // Page 1 as the journal holds it: a playback of this journal was cut short (it writes page 1
-    // back first, so the rest may still be the commit's), or the file is a copy of the one the
-    // commit started from, as it was then, to which the playback writes back its own content.
-    // Either way the image's stamp, taken at random by a commit of this file's, is the file's.
+    // Page 1 as the journal holds it, other pages not: a playback of this journal was cut short
+    // (it cuts the file back and writes page 1 back first, the rest may still be the commit's).
+    // The image carries the stamp and counter this file had before that commit; a journal of
+    // any other file or version holds another page 1.
     if (sameContent(image, pageOneNow))
         return JournalVerdict::Belongs;
     // Page 1 written: the commit moved the change counter one on and stamped the file with the

@@ -182,10 +182,11 @@ TEST_F(Crashes, APasswordChangeKilledAtRandomMomentsLeavesTheOldFileOrTheNew)
     }
 }
 
-// Opening after a crash plays the file's own journal back; that playback killed after each of its
-// writes. It writes page 1 back first, so the file then holds the journal's page-1 image beside
-// pages still the commit's: the journal stays the file's own, and the next opening finishes the
-// playback, every row as before the commit that was cut short.
+// Opening after a crash plays the file's own journal back (here of a commit that wrote all its
+// pages but did not delete its journal); that playback killed after each of its writes. It cuts
+// the file back and writes page 1 back first, so the file then holds the journal's page-1 image
+// beside pages still the commit's: the journal stays the file's own, and the next opening
+// finishes the playback, every row as before the commit that was cut short.
 TEST_F(Crashes, APlaybackKilledAtEachOfItsWritesIsFinishedByTheNextOpening)
 {
     for (const QString& password : {QString(), QStringLiteral("пароль")}) {
@@ -202,7 +203,7 @@ TEST_F(Crashes, APlaybackKilledAtEachOfItsWritesIsFinishedByTheNextOpening)
         const QStringList rows = tableRows("money");
         m_db.reset();
         const QString image = pathOf(QStringLiteral("image.vxl"));
-        writeCrashImage(source, image, key, 12);
+        writeCrashImage(source, image, key, 12, true);
         const QByteArray imageBytes = readBytes(image);
         const QByteArray journal = readBytes(journalPathOf(image));
 
