@@ -22,6 +22,8 @@
 //   ten switches between it and the next largest (counters, in MB).
 // Named BM_User*; run with --benchmark_repetitions=5 for medians (Google Benchmark reports wall
 // and CPU time).
+#include "file/database.h"
+#include "file/transaction.h"
 #include "frame/action_runner.h"
 #include "frame/main_window.h"
 #include "frame/prompter.h"
@@ -30,9 +32,7 @@
 #include "pages/accounts/register_model.h"
 #include "pages/register_pages.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/transaction.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "households.h"
 
 #include "documents/budget_document.h"
+#include "file/database.h"
 #include "store/budget.h"
-#include "store/database.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

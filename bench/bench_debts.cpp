@@ -1,8 +1,8 @@
 // The debt register of "Вам должны" over every account, in the debts' own currencies and
 // converted into another one, next to the bare statement that reads the same rows and does
 // nothing with them.
+#include "file/database.h"
 #include "households.h"
-#include "store/database.h"
 #include "store/loans.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,8 +1,8 @@
 // Opening a file, the home page and the accounts page, each next to the bare statement.
 #include "households.h"
 
+#include "file/database.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/home.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,8 +1,8 @@
 // Reading a bank statement next to reading its file's bytes, and importing a statement whose every
 // row brings a kind of its own.
+#include "file/database.h"
+#include "file/household.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/household.h"
 #include "store/import/statement.h"
 #include "store/import/statement_import.h"
 

@@ -1,7 +1,7 @@
 // The plan register of every account, in the own currencies and converted, next to the bare
 // statement that reads the same rows and does nothing with them.
+#include "file/database.h"
 #include "households.h"
-#include "store/database.h"
 #include "store/plans.h"
 
 #include <QDate>

@@ -1,10 +1,10 @@
 // The account register of the largest account, in its own and in another currency and in both
 // orders, next to the bare statement that reads the same rows and does nothing with them; and the
 // first read after the file is opened.
+#include "file/database.h"
+#include "file/shared_pages.h"
 #include "households.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/shared_pages.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

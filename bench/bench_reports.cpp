@@ -3,7 +3,7 @@
 #include "households.h"
 
 #include "documents/reports.h"
-#include "store/database.h"
+#include "file/database.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

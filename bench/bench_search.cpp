@@ -4,7 +4,7 @@
 // it ends before a batch is due).
 #include "households.h"
 
-#include "store/database.h"
+#include "file/database.h"
 #include "store/search.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,11 +1,11 @@
 #include "households.h"
 
+#include "file/cipher.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/schema.h"
 #include "generator.h"
-#include "store/cipher.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/schema.h"
 
 #include <QDir>
 #include <QFile>

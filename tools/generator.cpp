@@ -1,11 +1,11 @@
 #include "generator.h"
 
+#include "file/database.h"
+#include "file/household.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/household.h"
 #include "store/money.h"
-#include "store/schema.h"
-#include "store/transaction.h"
 
 #include <algorithm>
 #include <SQLiteCpp/Database.h>

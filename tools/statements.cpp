@@ -1,9 +1,9 @@
 #include "statements.h"
 
+#include "file/database.h"
+#include "file/error.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/money.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "generator.h"
 #include "statements.h"
 
-#include "store/database.h"
-#include "store/error.h"
+#include "file/database.h"
+#include "file/error.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "cli/check_command.h"
 
+#include "file/database.h"
 #include "store/budget.h"
-#include "store/database.h"
 #include "store/file_check.h"
 
 #include <QCommandLineParser>

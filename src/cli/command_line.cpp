@@ -1,16 +1,16 @@
 #include "cli/command_line.h"
 
+#include "file/cipher.h"
+#include "file/database.h"
+#include "file/document_file.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/journal_guard.h"
+#include "file/password.h"
+#include "file/transaction.h"
 #include "frame/document_printing.h"
-#include "store/cipher.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/journal.h"
-#include "store/journal_guard.h"
-#include "store/document_file.h"
-#include "store/error.h"
-#include "store/household.h"
-#include "store/password.h"
-#include "store/transaction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

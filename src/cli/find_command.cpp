@@ -2,9 +2,9 @@
 
 #include "documents/html.h"
 #include "documents/search_document.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/search.h"
 
 #include <QCommandLineParser>

@@ -2,11 +2,11 @@
 
 #include "documents/report_document.h"
 #include "documents/reports.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "pages/reports/chart_render.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 
 #include <cstdio>
 #include <QCommandLineParser>

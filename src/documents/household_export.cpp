@@ -1,8 +1,8 @@
 #include "documents/household_export.h"
 
 #include "documents/page_csv.h"
+#include "file/error.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/limits.h"
 
 #include <QDate>

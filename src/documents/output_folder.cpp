@@ -1,6 +1,6 @@
 #include "documents/output_folder.h"
 
-#include "store/error.h"
+#include "file/error.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "documents/report_parts.h"
+#include "file/database.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/reports.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "documents/budget_document.h"
 #include "documents/report_parts.h"
+#include "file/database.h"
 #include "store/budget.h"
 #include "store/currencies.h"
-#include "store/database.h"
 
 // "Исполнение бюджета": the limits of the kinds of expense against what was spent, by month over
 // a year, or by kind for one month; in the chosen currency, else the base currency.

@@ -1,6 +1,6 @@
 #include "documents/report_parts.h"
-#include "store/collation.h"
-#include "store/database.h"
+#include "file/collation.h"
+#include "file/database.h"
 #include "store/loans.h"
 #include "store/reports.h"
 

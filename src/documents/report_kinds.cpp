@@ -1,9 +1,9 @@
 #include "documents/html.h"
 #include "documents/report_parts.h"
-#include "store/collation.h"
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/reports_kinds.h"
 

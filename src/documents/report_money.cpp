@@ -1,6 +1,6 @@
 #include "documents/report_parts.h"
+#include "file/database.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/reports.h"
 
 #include <map>

@@ -3,8 +3,8 @@
 #include "documents/html.h"
 #include "documents/page_csv.h"
 #include "documents/report_document.h"
+#include "file/error.h"
 #include "store/amounts.h"
-#include "store/error.h"
 #include "store/limits.h"
 
 #include <map>

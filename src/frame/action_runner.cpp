@@ -1,12 +1,13 @@
 #include "frame/action_runner.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/journal_guard.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "frame/busy_cursor.h"
 #include "frame/prompter.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/journal_guard.h"
-#include "store/transaction.h"
-#include "store/undo.h"
+#include "store/undo_check.h"
 
 #include <QString>
 #include <SQLiteCpp/Exception.h>
@@ -120,9 +121,9 @@ bool ActionRunner::step(store::Database* db, bool back)
     const bool done = guarded([&] {
         const BusyCursor busy;
         if (back)
-            db->undoHistory().undo(*db);
+            db->undoHistory().undo(*db, store::undoRules());
         else
-            db->undoHistory().redo(*db);
+            db->undoHistory().redo(*db, store::undoRules());
     }, kWriteFailure);
     historyChanged(); // a refused step may have been dropped
     return done;

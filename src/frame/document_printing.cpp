@@ -1,9 +1,9 @@
 #include "frame/document_printing.h"
 
 #include "documents/output_folder.h"
+#include "file/document_file.h"
+#include "file/error.h"
 #include "frame/document_pages.h"
-#include "store/document_file.h"
-#include "store/error.h"
 
 #include <QFile>
 #include <QFileInfo>

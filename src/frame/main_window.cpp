@@ -1,13 +1,13 @@
 #include "frame/main_window.h"
 
 #include "controls/date_picker.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
 #include "frame/main_window_texts.h"
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/backups.h"
+#include "file/backups.h"
 
 #include "frame/action_runner.h"
 #include "frame/frame.h"

@@ -1,6 +1,12 @@
 #include "frame/main_window.h"
 
 #include "documents/household_export.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/password.h"
+#include "file/rekey.h"
 #include "frame/backups_dialog.h"
 #include "frame/busy_cursor.h"
 #include "frame/document_printing.h"
@@ -8,13 +14,7 @@
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/household.h"
 #include "store/household_books.h"
-#include "store/journal.h"
-#include "store/password.h"
-#include "store/rekey.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "frame/main_window.h"
 
+#include "file/database.h"
+#include "file/undo.h"
 #include "frame/about_window.h"
 #include "frame/navigation_bar.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/undo.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -1,10 +1,10 @@
 #include "refbooks/kind_dialog.h"
 
 #include "controls/text_line.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
-#include "store/error.h"
 
 #include <QGridLayout>
 #include <QLabel>

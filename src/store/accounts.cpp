@@ -1,13 +1,13 @@
 #include "store/accounts.h"
 
-#include "store/collation.h"
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
-#include "store/undo.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
@@ -327,8 +327,11 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     q.bind(3, static_cast<int64_t>(a.currencyId));
     q.bind(4, static_cast<int64_t>(id));
     q.exec();
-    if (a.name != old->name) // noted once all of it is written, so a failed rename notes nothing
-        db.undoHistory().noteEntriesRenamed(db, old->name, a.name, moved);
+    if (a.name != old->name) { // noted once all of it is written, so a failed rename notes nothing
+        // The moved entries are all the account had, so every one of them is at or below the last ID.
+        const qint64 lastId = db.sql().execAndGet("SELECT IFNULL(max(ID), 0) FROM money").getInt64();
+        db.undoHistory().noteEntriesRenamed(old->name, a.name, moved, lastId);
+    }
     tx.commit();
 }
 

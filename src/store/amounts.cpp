@@ -1,6 +1,6 @@
 #include "store/amounts.h"
 
-#include "store/error.h"
+#include "file/error.h"
 #include "store/limits.h"
 
 #include <QRegularExpression>

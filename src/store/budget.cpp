@@ -1,15 +1,15 @@
 #include "store/budget.h"
 
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/schema.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/collation.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/kinds.h"
 #include "store/limits.h"
-#include "store/schema.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

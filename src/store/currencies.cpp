@@ -1,9 +1,9 @@
 #include "store/currencies.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/error.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

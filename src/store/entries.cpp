@@ -1,11 +1,11 @@
 #include "store/entries.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/transaction.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/entry_rows.h"
-#include "store/error.h"
 #include "store/limits.h"
-#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,10 +1,10 @@
 #include "store/entries.h"
 
+#include "file/database.h"
+#include "file/error.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/entry_rows.h"
-#include "store/error.h"
 #include "store/limits.h"
 
 #include <SQLiteCpp/Database.h>

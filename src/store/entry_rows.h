@@ -1,8 +1,8 @@
 #pragma once
 
+#include "file/sqlite_text.h"
 #include "store/entries.h"
 #include "store/money.h"
-#include "store/sqlite_text.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "store/entries.h"
 
+#include "file/database.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/entry_rows.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,12 +1,12 @@
 #include "store/file_check.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/schema.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/money.h"
-#include "store/schema.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <QHash>
 #include <SQLiteCpp/Database.h>

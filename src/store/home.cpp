@@ -1,7 +1,7 @@
 #include "store/home.h"
 
+#include "file/database.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/loans.h"
 
 #include <SQLiteCpp/Database.h>

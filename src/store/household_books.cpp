@@ -1,7 +1,7 @@
 #include "store/household_books.h"
 
-#include "store/database.h"
-#include "store/sqlite_text.h"
+#include "file/database.h"
+#include "file/sqlite_text.h"
 
 #include <SQLiteCpp/Statement.h>
 

@@ -1,10 +1,10 @@
 #include "store/kinds.h"
 
-#include "store/database.h"
-#include "store/error.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,6 +1,7 @@
 #include "store/limits.h"
 
-#include "store/error.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
 
 #include <array>
 #include <string_view>
@@ -58,14 +59,9 @@ QString sumOverflowMessage()
                           "программа. Проверьте суммы записей.");
 }
 
-bool isSumOverflow(const std::exception& sqliteError)
-{
-    return std::string_view(sqliteError.what()).find("integer overflow") != std::string_view::npos;
-}
-
 void throwIfOverflow(const std::exception& sqliteError)
 {
-    if (isSumOverflow(sqliteError))
+    if (sql::isSumOverflow(sqliteError))
         throw StoreError(sumOverflowMessage(), kAttentionTitle);
 }
 

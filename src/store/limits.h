@@ -39,8 +39,6 @@ QString accountTotalMessage(const QString& account);
 // "Суммы в файле слишком велики..." for a sum of stored amounts beyond the 64-bit counter,
 // which only a damaged or foreign file can hold.
 QString sumOverflowMessage();
-// SQLite's "integer overflow" of a SUM.
-bool isSumOverflow(const std::exception& sqliteError);
 // Turns that error into StoreError(sumOverflowMessage()); any other error is left to the caller.
 void throwIfOverflow(const std::exception& sqliteError);
 

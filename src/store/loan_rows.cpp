@@ -1,7 +1,7 @@
 #include "store/loan_rows.h"
 
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

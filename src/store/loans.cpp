@@ -1,14 +1,14 @@
 #include "store/loans.h"
 
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/collation.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/loan_rows.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <QStringList>
 #include <SQLiteCpp/Database.h>

@@ -1,6 +1,6 @@
 #include "store/money.h"
 
-#include "store/error.h"
+#include "file/error.h"
 #include "store/limits.h"
 
 #include <cmath>

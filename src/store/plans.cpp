@@ -1,13 +1,13 @@
 #include "store/plans.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <QHash>
 #include <SQLiteCpp/Database.h>

@@ -1,11 +1,11 @@
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/loan_rows.h"
 #include "store/loans.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,9 +1,9 @@
 #include "store/reports.h"
 
+#include "file/database.h"
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

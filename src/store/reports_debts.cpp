@@ -1,8 +1,8 @@
 #include "store/reports.h"
 
+#include "file/database.h"
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,9 +1,9 @@
 #include "store/reports_kinds.h"
 
+#include "file/database.h"
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>

@@ -1,11 +1,11 @@
 #include "store/search.h"
 
+#include "file/database.h"
+#include "file/error.h"
+#include "file/sqlite_text.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/reports_kinds.h"
-#include "store/sqlite_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>

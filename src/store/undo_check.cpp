@@ -9,12 +9,13 @@
 
 #include "store/undo_check.h"
 
+#include "file/collation.h"
+#include "file/database.h"
+#include "file/schema.h"
+#include "file/sqlite_text.h"
+#include "file/undo.h"
 #include "store/accounts.h"
-#include "store/collation.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/schema.h"
-#include "store/sqlite_text.h"
 
 #include <QHash>
 #include <SQLiteCpp/Database.h>
@@ -162,3 +163,37 @@ bool sameEntries(Database& db, const QString& account, qint64 entries, qint64 la
 }
 
 } // namespace vx::store::undo_check
+
+namespace vx::store {
+
+namespace {
+
+class HouseholdUndoRules final : public UndoRules {
+public:
+    QSet<QString> namesIn(Database& db, const QByteArray& changeset) const override
+    {
+        return undo_check::namesIn(db, changeset);
+    }
+    QSet<QString> faults(Database& db, const QSet<QString>& names) const override
+    {
+        return undo_check::faults(db, names);
+    }
+    bool sameEntries(Database& db, const QString& name, qint64 entries, qint64 lastId) const override
+    {
+        return undo_check::sameEntries(db, name, entries, lastId);
+    }
+    void moveEntries(Database& db, const QString& from, const QString& to) const override
+    {
+        renameEntries(db, from, to);
+    }
+};
+
+} // namespace
+
+const UndoRules& undoRules()
+{
+    static const HouseholdUndoRules rules;
+    return rules;
+}
+
+} // namespace vx::store

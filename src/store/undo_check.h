@@ -11,6 +11,11 @@
 namespace vx::store {
 
 class Database;
+class UndoRules;
+
+// The household's rules for undo and redo: the functions below, and a rename's entries moved by
+// renameEntries. Passed to UndoHistory::undo and redo.
+const UndoRules& undoRules();
 
 namespace undo_check {
 

@@ -1,5 +1,5 @@
 #include "cli/cli_process.h"
-#include "store/database.h"
+#include "file/database.h"
 #include "support/store_fixture.h"
 
 #include "support/damage.h"

@@ -1,12 +1,12 @@
 // The command line against what lies beside a household or comes in through it: targets it must
 // not write, damaged and older files, pipes, unknown words and endless input.
 #include "cli/cli_process.h"
-#include "store/database.h"
+#include "file/database.h"
+#include "file/household.h"
 #include "store/entries.h"
-#include "store/household.h"
 #include "support/damage.h"
-#include "support/store_fixture.h"
 #include "support/store_constants.h"
+#include "support/store_fixture.h"
 
 #include <QDir>
 #include <QFile>

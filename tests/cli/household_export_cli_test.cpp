@@ -2,6 +2,7 @@
 // yearly kind sums, the QIF read back into an empty household, the CSV of every entry.
 #include "cli/cli_process.h"
 #include "documents/household_export.h"
+#include "file/error.h"
 #include "store/accounts.h"
 #include "store/entries.h"
 #include "store/household_books.h"
@@ -9,9 +10,8 @@
 #include "store/import/statement_import.h"
 #include "store/loans.h"
 #include "store/reports.h"
-#include "store/error.h"
-#include "support/store_fixture.h"
 #include "support/store_constants.h"
+#include "support/store_fixture.h"
 
 #include <QProcess>
 #include <QStandardPaths>

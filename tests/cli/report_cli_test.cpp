@@ -1,7 +1,7 @@
 #include "cli/cli_process.h"
 #include "documents/reports.h"
+#include "file/database.h"
 #include "store/budget.h"
-#include "store/database.h"
 #include "support/store_fixture.h"
 
 #include <QColor>

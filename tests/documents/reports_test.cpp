@@ -1,13 +1,13 @@
 #include "documents/reports.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/schema.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/file_check.h"
 #include "store/limits.h"
-#include "store/schema.h"
-#include "support/store_fixture.h"
 #include "support/store_constants.h"
+#include "support/store_fixture.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -2,6 +2,7 @@
 #include "documents/html.h"
 #include "documents/output_folder.h"
 #include "documents/page_documents.h"
+#include "file/database.h"
 #include "frame/document_printing.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -12,12 +13,11 @@
 #include "pages/planning/plan_show_page.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/entries.h"
 #include "store/plans.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "controls/button.h"
 #include "controls/grid.h"
 #include "controls/text_line.h"
+#include "file/database.h"
 #include "frame/hint.h"
 #include "frame/left_menu.h"
 #include "frame/main_window.h"
@@ -10,7 +11,6 @@
 #include "pages/accounts/accounts_page.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
 

@@ -1,8 +1,8 @@
+#include "file/database.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "pages/budget/budget_page.h"
 #include "store/budget.h"
-#include "store/database.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "documents/chart_series.h"
 #include "documents/reports.h"
+#include "file/database.h"
 #include "frame/left_menu.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/chart_render.h"
 #include "pages/reports/chart_style.h"
 #include "pages/reports/chart_view.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "support/scripted_prompter.h"
 #include "support/widget_fixture.h"
 

@@ -1,11 +1,11 @@
 #include "controls/grid.h"
+#include "file/database.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
 #include "pages/debts/debt_model.h"
 #include "pages/debts/loans_show_page.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/home.h"
 #include "support/widget_fixture.h"
 

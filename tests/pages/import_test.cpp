@@ -1,15 +1,15 @@
 #include "documents/html.h"
+#include "file/database.h"
+#include "file/household.h"
 #include "frame/main_window.h"
 #include "pages/import/import_dialog.h"
 #include "pages/import/import_model.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/household.h"
 #include "store/kinds.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>

@@ -3,6 +3,7 @@
 #include "controls/text_line.h"
 #include "documents/html.h"
 #include "documents/output_folder.h"
+#include "file/database.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
@@ -15,11 +16,10 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/loans.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -1,5 +1,7 @@
 #include "controls/grid.h"
 #include "controls/text_line.h"
+#include "file/database.h"
+#include "file/household.h"
 #include "frame/hint.h"
 #include "frame/main_window.h"
 #include "frame/navigation_bar.h"
@@ -9,16 +11,14 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/entries.h"
-#include "store/household.h"
 #include "store/kinds.h"
 #include "store/limits.h"
-#include "support/statement_counter.h"
 #include "support/entry_builders.h"
+#include "support/statement_counter.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>

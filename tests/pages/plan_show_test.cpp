@@ -1,5 +1,6 @@
 #include "controls/grid.h"
 #include "controls/text_line.h"
+#include "file/database.h"
 #include "frame/hint.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
@@ -11,12 +12,11 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
 #include "store/kinds.h"
 #include "store/plans.h"
+#include "support/store_constants.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
-#include "support/store_constants.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+#include "file/database.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
@@ -7,7 +8,6 @@
 #include "pages/reports/report_show_page.h"
 #include "pages/reports/reports_page.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"
 

@@ -1,4 +1,5 @@
 #include "controls/grid.h"
+#include "file/database.h"
 #include "frame/main_window.h"
 #include "pages/accounts/money_show_page.h"
 #include "pages/reports/report_show_page.h"
@@ -6,7 +7,6 @@
 #include "pages/search/search_model.h"
 #include "pages/search/search_page.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/search.h"
 #include "support/widget_fixture.h"
 #include "support/widget_helpers.h"

@@ -1,6 +1,6 @@
+#include "file/error.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
-#include "store/error.h"
-#include "store/transaction.h"
 #include "support/store_constants.h"
 #include "support/store_fixture.h"
 

@@ -1,10 +1,11 @@
+#include "file/error.h"
+#include "file/schema.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "store/budget.h"
-#include "store/error.h"
-#include "store/schema.h"
-#include "store/transaction.h"
-#include "store/undo.h"
-#include "support/store_fixture.h"
+#include "store/undo_check.h"
 #include "support/store_constants.h"
+#include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <cmath>
@@ -223,12 +224,12 @@ TEST_F(Budget, UndoTakesBackALimitChangeAndAWholeCopy)
 
     UndoHistory& history = m_db->undoHistory();
     EXPECT_EQ(history.undoName(), QStringLiteral("копирование бюджета"));
-    history.undo(*m_db);
+    history.undo(*m_db, undoRules());
     EXPECT_TRUE(listLimits(*m_db, kMarch.addMonths(1)).empty());
-    history.undo(*m_db);
+    history.undo(*m_db, undoRules());
     EXPECT_EQ(limitsOf(kMarch), march);
-    history.redo(*m_db);
-    history.redo(*m_db);
+    history.redo(*m_db, undoRules());
+    history.redo(*m_db, undoRules());
     EXPECT_EQ(limitsOf(kMarch.addMonths(1)), limitsOf(kMarch));
     EXPECT_EQ(limitsOf(kMarch).first(), QStringLiteral("- Продукты 350.00 %1").arg(m_dollar));
 }

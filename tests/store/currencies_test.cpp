@@ -1,6 +1,6 @@
+#include "file/error.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/error.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,6 +1,6 @@
+#include "file/error.h"
 #include "store/amounts.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "support/entry_builders.h"
 #include "support/store_constants.h"
 #include "support/store_fixture.h"

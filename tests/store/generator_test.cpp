@@ -1,7 +1,7 @@
 #include "generator.h"
 
-#include "store/database.h"
-#include "store/household.h"
+#include "file/database.h"
+#include "file/household.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,8 +1,8 @@
 // What the store refuses to write and to add up: amounts beyond the largest one, kinds that
 // look like the program's own rows, sums past the counter.
+#include "file/error.h"
 #include "store/accounts.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/home.h"
 #include "store/kinds.h"
 #include "store/limits.h"

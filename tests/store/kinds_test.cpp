@@ -1,8 +1,9 @@
-#include "store/error.h"
+#include "file/database.h"
+#include "file/error.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "store/kinds.h"
-#include "store/transaction.h"
-#include "store/undo.h"
-#include "store/database.h"
+#include "store/undo_check.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -160,7 +161,7 @@ TEST_F(Kinds, RenameCarriesTheSidesEntriesAndPlansInOneUndoStep)
     EXPECT_EQ(uses(KindBook::Income, "Интернет"), QStringLiteral("1/0")) << "the other side keeps its text";
     EXPECT_EQ(uses(KindBook::Expense, "Интернет дома"), QStringLiteral("1/0")) << "only the whole name";
 
-    m_db->undoHistory().undo(*m_db);
+    m_db->undoHistory().undo(*m_db, undoRules());
     EXPECT_EQ(kindName(*m_db, KindBook::Expense, id), QStringLiteral("Интернет"));
     EXPECT_EQ(uses(KindBook::Expense, "Интернет"), QStringLiteral("2/1"));
     EXPECT_EQ(uses(KindBook::Expense, "Связь"), QStringLiteral("0/0"));

@@ -1,5 +1,5 @@
+#include "file/error.h"
 #include "store/amounts.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/loans.h"
 #include "support/store_constants.h"

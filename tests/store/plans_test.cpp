@@ -1,9 +1,10 @@
+#include "file/error.h"
+#include "file/undo.h"
 #include "generator.h"
 #include "store/amounts.h"
-#include "store/error.h"
 #include "store/limits.h"
 #include "store/plans.h"
-#include "store/undo.h"
+#include "store/undo_check.h"
 #include "support/store_fixture.h"
 
 #include <SQLiteCpp/Database.h>
@@ -200,7 +201,7 @@ TEST_F(Plans, PeriodicEntryPostedEarlyMovesOnWhenAsked)
     EXPECT_EQ(tableRows("money").constLast(),
               QStringLiteral("%1|Кошелек|%2|Связь|0|65000|").arg(r.moneyId).arg(isoDate(planned)));
     // The move and the row go back together.
-    m_db->undoHistory().undo(*m_db);
+    m_db->undoHistory().undo(*m_db, undoRules());
     EXPECT_EQ(planDate(monthly), isoDate(planned));
     EXPECT_TRUE(tableRows("money").isEmpty());
 }

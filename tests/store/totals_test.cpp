@@ -1,12 +1,12 @@
 // The per-account totals the file keeps beside money: equal to the full sums after any write,
 // read by the balances instead of the entries, built for an older file, checked and repaired.
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
 #include "store/entries.h"
 #include "store/file_check.h"
 #include "store/loans.h"
 #include "store/plans.h"
-#include "store/schema.h"
-#include "store/transaction.h"
 #include "support/entry_builders.h"
 #include "support/store_constants.h"
 #include "support/store_fixture.h"

@@ -1,14 +1,15 @@
+#include "file/error.h"
+#include "file/transaction.h"
+#include "file/undo.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
 #include "store/entries.h"
-#include "store/error.h"
 #include "store/file_check.h"
 #include "store/import/statement_import.h"
 #include "store/kinds.h"
 #include "store/loans.h"
 #include "store/plans.h"
-#include "store/transaction.h"
-#include "store/undo.h"
+#include "store/undo_check.h"
 #include "support/entry_builders.h"
 #include "support/store_constants.h"
 #include "support/store_fixture.h"
@@ -152,7 +153,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
     for (std::size_t i = std::size(steps); i-- > 0;) {
         SCOPED_TRACE(steps[i].name.toStdString());
         EXPECT_EQ(history().undoName(), steps[i].name);
-        history().undo(*m_db);
+        history().undo(*m_db, undoRules());
         EXPECT_EQ(snapshot(), states[i]);
         expectTotalsKept();
         EXPECT_EQ(history().redoName(), steps[i].name);
@@ -160,7 +161,7 @@ TEST_F(UndoTest, EveryKindOfActionIsUndoneAndRedoneToTheSameRows)
     EXPECT_FALSE(history().canUndo());
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(steps[i].name.toStdString());
-        history().redo(*m_db);
+        history().redo(*m_db, undoRules());
         EXPECT_EQ(snapshot(), states[i + 1]);
         expectTotalsKept();
     }
@@ -173,7 +174,7 @@ TEST_F(UndoTest, ANewActionClearsRedoAndWritesWithoutChangesKeepNothing)
     ASSERT_TRUE(act(QStringLiteral("создание записи"), [&] { createEntry(*m_db, kWallet, income(QString(), rub(1))); }));
     ASSERT_TRUE(act(QString(), [&] { createKind(*m_db, KindBook::Expense, QStringLiteral("Связь")); }));
     EXPECT_EQ(history().undoName(), genericActionName()); // a caller that gave no name
-    history().undo(*m_db);
+    history().undo(*m_db, undoRules());
     ASSERT_TRUE(history().canRedo());
 
     // Reading, the password (the file written anew) and a change undone within the action leave
@@ -202,8 +203,8 @@ TEST_F(UndoTest, ANewActionClearsRedoAndWritesWithoutChangesKeepNothing)
     }));
     EXPECT_EQ(history().undoName(), QStringLiteral("снаружи"));
     EXPECT_FALSE(history().canRedo());
-    history().undo(*m_db);
-    history().undo(*m_db);
+    history().undo(*m_db, undoRules());
+    history().undo(*m_db, undoRules());
     EXPECT_FALSE(history().canUndo());
 }
 
@@ -221,10 +222,10 @@ TEST_F(UndoTest, ARenameIsTakenBackWithEveryEntry)
     }));
     const Snapshot after = snapshot();
     EXPECT_TRUE(after.at(QStringLiteral("money")).join('\n').contains(QStringLiteral("|Наличные|2024-03-05|Перевод на счет: Наличные|")));
-    history().undo(*m_db);
+    history().undo(*m_db, undoRules());
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(checkFile(*m_db).totals.empty());
-    history().redo(*m_db);
+    history().redo(*m_db, undoRules());
     EXPECT_EQ(snapshot(), after);
     EXPECT_TRUE(checkFile(*m_db).totals.empty());
 }
@@ -245,13 +246,13 @@ TEST_F(UndoTest, AConflictingStepIsRefusedWithNothingApplied)
         ASSERT_TRUE(act(QStringLiteral("создание перевода"),
                         [&] { createEntry(*m_db, kWallet, transfer(kWallet, kCard, rub(30))); }));
         if (!c.undo) {
-            history().undo(*m_db);
-            history().undo(*m_db);
+            history().undo(*m_db, undoRules());
+            history().undo(*m_db, undoRules());
         }
         execElsewhere(c.elsewhere);
         const Snapshot before = snapshot();
         try {
-            c.undo ? history().undo(*m_db) : history().redo(*m_db);
+            c.undo ? history().undo(*m_db, undoRules()) : history().redo(*m_db, undoRules());
             ADD_FAILURE() << "not refused";
         } catch (const StoreError& e) {
             EXPECT_TRUE(e.message().contains(c.undo ? QStringLiteral("«создание перевода» отменить нельзя")
@@ -261,7 +262,7 @@ TEST_F(UndoTest, AConflictingStepIsRefusedWithNothingApplied)
         EXPECT_EQ(snapshot(), before);
         if (c.undo) {
             EXPECT_EQ(history().undoName(), QStringLiteral("счет")); // the refused step is gone
-            history().undo(*m_db);                                   // the one below it still works
+            history().undo(*m_db, undoRules());                                   // the one below it still works
             EXPECT_EQ(tableRows("accounts").at(1), QStringLiteral("2|Карта|5000|1"));
         } else {
             EXPECT_FALSE(history().canRedo());
@@ -311,14 +312,14 @@ TEST_F(UndoTest, RowsASecondCopyWroteAroundTheStepsAccountsRefuseIt)
         fill(QString::fromLatin1(c.what) + QStringLiteral(".vxl"));
         ASSERT_TRUE(act(QStringLiteral("шаг"), c.step));
         if (c.redo)
-            history().undo(*m_db);
+            history().undo(*m_db, undoRules());
         {
             const std::unique_ptr<Database> other = Database::open(m_db->path());
             c.elsewhere(*other);
         }
         const Snapshot before = snapshot();
         try {
-            c.redo ? history().redo(*m_db) : history().undo(*m_db);
+            c.redo ? history().redo(*m_db, undoRules()) : history().undo(*m_db, undoRules());
             ADD_FAILURE() << "not refused";
         } catch (const StoreError& e) {
             EXPECT_TRUE(e.message().contains(c.redo ? QStringLiteral("«шаг» повторить нельзя")

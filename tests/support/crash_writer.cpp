@@ -8,9 +8,9 @@
 //                                                   journal) and reads it; with
 //                                                   VEXALOR_TEST_KILL_AFTER_WRITES=k it is killed
 //                                                   after its k-th write to the file
-#include "store/database.h"
+#include "file/database.h"
+#include "file/transaction.h"
 #include "store/entries.h"
-#include "store/transaction.h"
 
 #include <QDate>
 #include <SQLiteCpp/Database.h>

@@ -1,10 +1,10 @@
 #include "support/store_fixture.h"
 
+#include "file/household.h"
+#include "file/journal.h"
+#include "file/schema.h"
+#include "file/transaction.h"
 #include "store/amounts.h"
-#include "store/household.h"
-#include "store/journal.h"
-#include "store/schema.h"
-#include "store/transaction.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/database.h"
+#include "file/database.h"
 #include "store/money.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "support/widget_fixture.h"
 
+#include "file/database.h"
+#include "file/household.h"
 #include "generator.h"
 #include "pages/register_pages.h"
-#include "store/database.h"
-#include "store/household.h"
 
 #include <QApplication>
 #include <QSettings>

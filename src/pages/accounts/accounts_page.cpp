@@ -5,6 +5,7 @@
 #include "controls/grid.h"
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -13,7 +14,6 @@
 #include "pages/accounts/accounts_model.h"
 #include "pages/page_layout.h"
 #include "store/accounts.h"
-#include "store/error.h"
 
 #include <QCoreApplication>
 #include <QFrame>

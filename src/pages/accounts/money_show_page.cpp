@@ -6,6 +6,8 @@
 #include "controls/grid.h"
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
@@ -14,8 +16,6 @@
 #include "pages/accounts/register_model.h"
 #include "store/accounts.h"
 #include "store/currencies.h"
-#include "store/database.h"
-#include "store/error.h"
 
 #include <QCheckBox>
 #include <QtConcurrent/QtConcurrentRun>

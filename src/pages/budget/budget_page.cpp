@@ -6,14 +6,14 @@
 #include "controls/panels.h"
 #include "controls/text_line.h"
 #include "documents/budget_document.h"
+#include "file/database.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/prompter.h"
 #include "pages/budget/budget_model.h"
 #include "pages/page_layout.h"
-#include "store/database.h"
-#include "store/error.h"
 #include "store/kinds.h"
 
 #include <QComboBox>

@@ -4,13 +4,13 @@
 #include "controls/grid.h"
 #include "controls/panels.h"
 #include "controls/text_line.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
 #include "pages/debts/debt_model.h"
-#include "pages/register/editor_parts.h"
 #include "pages/register/editor_panel.h"
-#include "store/error.h"
+#include "pages/register/editor_parts.h"
 
 #include <QDateEdit>
 #include <QFrame>

@@ -1,12 +1,12 @@
 #include "pages/import/import_dialog.h"
 
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "pages/import/import_model.h"
 #include "store/accounts.h"
-#include "store/database.h"
 #include "store/import/statement_account.h"
 #include "store/kinds.h"
 #include "store/limits.h"

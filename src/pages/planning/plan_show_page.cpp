@@ -5,6 +5,7 @@
 #include "documents/page_csv.h"
 #include "documents/page_documents.h"
 #include "documents/page_views.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/notices.h"
 #include "frame/prompter.h"
@@ -13,7 +14,6 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/currencies.h"
-#include "store/error.h"
 #include "store/plans.h"
 
 #include <QComboBox>

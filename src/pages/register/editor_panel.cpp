@@ -2,11 +2,11 @@
 
 #include "controls/button.h"
 #include "controls/text_line.h"
+#include "file/error.h"
 #include "frame/action_runner.h"
 #include "frame/frame.h"
 #include "frame/prompter.h"
 #include "pages/register/editor_parts.h"
-#include "store/error.h"
 #include "store/kinds.h"
 #include "store/plans.h"
 

@@ -1,9 +1,9 @@
 #include "pages/reports/chart_render.h"
 
+#include "file/document_file.h"
+#include "file/error.h"
 #include "pages/reports/chart_2d.h"
 #include "pages/reports/chart_3d.h"
-#include "store/document_file.h"
-#include "store/error.h"
 
 #include <QBarSeries>
 #include <QBuffer>

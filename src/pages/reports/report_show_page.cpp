@@ -2,6 +2,7 @@
 
 #include "documents/output_folder.h"
 #include "documents/report_document.h"
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/busy_cursor.h"
 #include "frame/document_printing.h"
@@ -14,7 +15,6 @@
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/reports_page.h"
 #include "pages/search/search_page.h"
-#include "store/database.h"
 #include "store/reports.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "pages/search/search_model.h"
 
 #include "documents/search_document.h"
-#include "store/collation.h"
+#include "file/collation.h"
 
 #include <algorithm>
 #include <numeric>

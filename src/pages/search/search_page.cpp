@@ -2,6 +2,7 @@
 
 #include "controls/grid.h"
 #include "documents/search_document.h"
+#include "file/database.h"
 #include "frame/action_runner.h"
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
@@ -9,7 +10,6 @@
 #include "pages/page_layout.h"
 #include "pages/search/search_model.h"
 #include "store/accounts.h"
-#include "store/database.h"
 
 #include <QCheckBox>
 #include <QComboBox>

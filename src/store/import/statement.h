@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/error.h"
+#include "file/error.h"
 #include "store/money.h"
 
 #include <QByteArray>

@@ -1,13 +1,13 @@
 #include "store/import/statement_import.h"
 
+#include "file/database.h"
+#include "file/sqlite_text.h"
+#include "file/transaction.h"
 #include "store/accounts.h"
 #include "store/amounts.h"
-#include "store/database.h"
 #include "store/entries.h"
 #include "store/kinds.h"
 #include "store/limits.h"
-#include "store/sqlite_text.h"
-#include "store/transaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
