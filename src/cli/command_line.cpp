@@ -9,6 +9,7 @@
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
+#include "file/journal_guard.h"
 #include "file/password.h"
 #include "file/transaction.h"
 #include "frame/document_printing.h"
@@ -216,6 +217,8 @@ int runCaught(const Subcommand& command, const QStringList& arguments)
     } catch (const store::StoreError& e) {
         return fail(e.message());
     } catch (const SQLite::Exception& e) {
+        if (const auto refused = store::refusedJournalMessage(e.getExtendedErrorCode()))
+            return fail(*refused);
         const int code = e.getErrorCode() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
             return fail(kDamaged + detail(e));

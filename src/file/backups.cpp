@@ -74,8 +74,9 @@ void copyDatabase(SQLite::Database& source, const FileKey& key, const QString& t
                                 ec);
         if (ec)
             throw StoreError(failure);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& e) {
         removeFile(temp);
+        throwIfJournalRefused(e);
         throw StoreError(failure);
     } catch (const StoreError&) {
         removeFile(temp);
@@ -242,10 +243,10 @@ void restoreBackup(const QString& backup, const QString& target, const FileKey& 
                              + kept);
     };
     try {
-        SQLite::Database source(backup.toStdString(), SQLite::OPEN_READONLY);
-        key.apply(source.getHandle());
-        copyDatabase(source, key, target, failure, accept);
-    } catch (const SQLite::Exception&) {
+        const auto source = connectHousehold(backup, key, SQLite::OPEN_READONLY);
+        copyDatabase(*source, key, target, failure, accept);
+    } catch (const SQLite::Exception& e) {
+        throwIfJournalRefused(e);
         throw StoreError(failure);
     }
 }

@@ -6,6 +6,7 @@
 #include "file/error.h"
 #include "file/household.h"
 #include "file/journal.h"
+#include "file/journal_guard.h"
 #include "file/password.h"
 #include "file/rekey.h"
 #include "file/schema.h"
@@ -25,18 +26,6 @@ namespace vx::store {
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
-// Another connection (another copy of the program, or this one) holds the write lock: a journal
-// beside the file is then being written, not left behind.
-bool writeLockHeld(SQLite::Database& db)
-{
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
-        return false;
-    int reserved = 0;
-    return file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK && reserved != 0;
-}
-
 // A file kept in WAL mode: SQLite would rewrite its header to switch it back, and a "-wal"
 // file beside it holds changes the main file lacks.
 bool isWalFile(const QString& path)
@@ -48,18 +37,6 @@ bool isWalFile(const QString& path)
     return header.size() == 20 && (header[18] == 2 || header[19] == 2);
 }
 
-// A connection keyed before its first read. By absolute path, so a name that starts with
-// "file:" is never read as a URI (URIs name the targets of a rewrite, see rekey.cpp). An
-// encrypted file's connections share its decrypted pages (shared_pages.h).
-std::unique_ptr<SQLite::Database> connect(const QString& path, const FileKey& key, int flags)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const char* vfs = key.encrypts() ? sharedPagesVfs() : nullptr;
-    auto db = std::make_unique<SQLite::Database>(absolute.toStdString(), flags | SQLITE_OPEN_URI, 0,
-                                                 vfs ? std::string(vfs) : std::string());
-    key.apply(db->getHandle());
-    return db;
-}
 
 // The household's own connection, on opening and again after the file is written anew.
 void prepareWriter(SQLite::Database& db)
@@ -88,6 +65,27 @@ void checkEncryptedHeader(SQLite::Database& db)
         throw StoreError(walFileMessage());
 }
 } // namespace
+
+// By absolute path, so a name that starts with "file:" is never read as a URI (URIs name the
+// targets of a rewrite, see rekey.cpp). Every connection judges the journal beside the file at
+// each lock (journal_guard.h); an encrypted file's share its decrypted pages (shared_pages.h).
+std::unique_ptr<SQLite::Database> connectHousehold(const QString& path, const FileKey& key, int flags)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const char* vfs = key.encrypts() ? sharedPagesVfs() : guardedVfs();
+    if (!vfs)
+        throw StoreError(notOursMessage());
+    auto db = std::make_unique<SQLite::Database>(absolute.toStdString(), flags | SQLITE_OPEN_URI, 0, std::string(vfs));
+    key.apply(db->getHandle());
+    noteJournalKey(db->getHandle(), key);
+    return db;
+}
+
+void throwIfJournalRefused(const SQLite::Exception& e)
+{
+    if (const auto message = refusedJournalMessage(e.getExtendedErrorCode()))
+        throw StoreError(*message);
+}
 
 QString notOursMessage()
 {
@@ -156,14 +154,9 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
     std::unique_ptr<SQLite::Database> db;
     try {
         // Opening the connection reads nothing yet; the first statement does, and plays back a
-        // hot journal. So the busy timeout comes first, and the journal is judged before that.
-        db = connect(path, key, readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
+        // hot journal once it is judged the file's own. So the busy timeout comes first.
+        db = connectHousehold(path, key, readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
-        // SQLite keeps the journal beside the file a link points to.
-        const QString real = QFileInfo(path).canonicalFilePath();
-        const QString judged = real.isEmpty() ? path : real;
-        if (!writeLockHeld(*db) && judgeJournal(judged, key) == JournalVerdict::Foreign)
-            throw StoreError(foreignJournalMessage(judged));
         prepareWriter(*db);
         if (key.encrypts())
             checkEncryptedHeader(*db);
@@ -181,6 +174,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
         if (!q.executeStep() || q.getColumn(0).getInt() < 1)
             throw StoreError(olderVersionMessage());
     } catch (const SQLite::Exception& e) {
+        throwIfJournalRefused(e);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         // A journal a read-only opening cannot play back: the file is not foreign for that.
@@ -198,7 +192,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const FileKey& key
 std::unique_ptr<Database> Database::openReader(const QString& path, const FileKey& key)
 {
     try {
-        auto db = connect(path, key, SQLite::OPEN_READONLY);
+        auto db = connectHousehold(path, key, SQLite::OPEN_READONLY);
         db->setBusyTimeout(kBusyTimeoutMs);
         registerRussianCollation(db->getHandle());
         return std::unique_ptr<Database>(new Database(path, std::move(db), key));
@@ -227,6 +221,7 @@ void Database::upgrade(const std::function<void(int percent)>& progress, SearchI
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
+        throwIfJournalRefused(e);
         throw StoreError(QStringLiteral("Не удалось обновить файл базы данных до текущей версии. "
                                         "Файл оставлен без изменений."));
     }
@@ -248,7 +243,7 @@ void Database::setPassword(const QString& password, const std::function<void(int
     rewriteHousehold(*m_db, m_key, m_path, newKey, progress);
     // The old connection reads the replaced file; the new file is ours, so no checks again.
     try {
-        auto db = connect(m_path, newKey, SQLite::OPEN_READWRITE);
+        auto db = connectHousehold(m_path, newKey, SQLite::OPEN_READWRITE);
         db->setBusyTimeout(kBusyTimeoutMs);
         prepareWriter(*db);
         db->execAndGet("PRAGMA user_version");

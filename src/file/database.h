@@ -6,7 +6,10 @@
 #include <functional>
 #include <memory>
 
-namespace SQLite { class Database; }
+namespace SQLite {
+class Database;
+class Exception;
+} // namespace SQLite
 
 namespace vx::store {
 
@@ -28,6 +31,11 @@ bool householdWritable(const QString& path);
 // Stands in for the file system's answer (tests run as a user who may write anything); an empty
 // function gives it back.
 void setWritableCheck(std::function<bool(const QString& path)> check);
+// A connection to a household file through the VFS that judges its journal (journal_guard.h)
+// and, encrypted, shares its decrypted pages (shared_pages.h), keyed before its first read.
+std::unique_ptr<SQLite::Database> connectHousehold(const QString& path, const FileKey& key, int flags);
+// Throws StoreError with the user's message when e is the refusal of a journal beside the file.
+void throwIfJournalRefused(const SQLite::Exception& e);
 
 // One open household file. The connection stays open while the file is the current one.
 class Database {
@@ -37,7 +45,7 @@ public:
     // brought up to date by upgrade(), once the user has been let in. Throws StoreError with
     // notOursMessage() when the file is not ours or cannot be read, olderVersionMessage() for a
     // household of an earlier version (isOlderHousehold, or no password table), and with the messages above,
-    // foreignJournalMessage() or busyMessage() for the other refusals.
+    // foreignJournalMessage(), unprovenJournalMessage() or busyMessage() for the other refusals.
     // An encrypted file is opened with its key (FileKey::opens checked first); a plain one without.
     static std::unique_ptr<Database> open(const QString& path, const FileKey& key = {});
     // A second, read-only connection to a file this program already has open (checked by open()),

@@ -63,9 +63,11 @@ bool isRegularFile(const QString& path)
 // The page size of every encrypted household (the SQLCipher 4 scheme's).
 constexpr quint32 kEncryptedPageSize = 4096;
 
-// The pages of an encrypted file as SQLite reads them: a keyed connection's file decrypts each
-// page it reads. Opened immutable, so SQLite neither plays back the journal beside it nor takes a
-// lock nor writes.
+// The file as SQLite reads it: a keyed connection's file decrypts each page it reads, a plain
+// one's gives the bytes. Opened immutable, so SQLite neither plays back the journal beside it nor
+// takes a lock nor writes; and through SQLite, which keeps the descriptor open while another
+// connection of this process holds a lock on the file (closing a descriptor of our own would give
+// those locks up).
 class DecryptingReader {
 public:
     DecryptingReader(const QString& path, const FileKey& key)
@@ -86,14 +88,31 @@ public:
     DecryptingReader(const DecryptingReader&) = delete;
     DecryptingReader& operator=(const DecryptingReader&) = delete;
 
-    // Page n decrypted, or nothing when it is missing or the key does not open it.
-    std::optional<QByteArray> page(quint32 n, quint32 pageSize) const
+    bool isOpen() const { return m_file != nullptr; }
+
+    // length bytes at offset, or nothing when the file is shorter (or the key does not open a page).
+    std::optional<QByteArray> read(qint64 offset, quint32 length) const
     {
-        QByteArray bytes(qsizetype(pageSize), '\0');
-        if (!m_file || n == 0
-            || m_file->pMethods->xRead(m_file, bytes.data(), int(pageSize), sqlite3_int64(n - 1) * pageSize) != SQLITE_OK)
+        QByteArray bytes(qsizetype(length), '\0');
+        if (!m_file || m_file->pMethods->xRead(m_file, bytes.data(), int(length), offset) != SQLITE_OK)
             return std::nullopt;
         return bytes;
+    }
+
+    // Page n, or nothing when it is missing or the key does not open it.
+    std::optional<QByteArray> page(quint32 n, quint32 pageSize) const
+    {
+        if (n == 0)
+            return std::nullopt;
+        return read(qint64(n - 1) * pageSize, pageSize);
+    }
+
+    qint64 size() const
+    {
+        sqlite3_int64 size = -1;
+        if (!m_file || m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK)
+            return -1;
+        return size;
     }
 
 private:
@@ -129,6 +148,15 @@ private:
 QString journalPathOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
+}
+
+QString unprovenJournalMessage(const QString& path)
+{
+    return QStringLiteral("Рядом с файлом лежит журнал \"%1\" незавершенной записи, но проверить, что он относится "
+                          "к этому файлу, невозможно. Файл не открыт и оставлен без изменений. Не перемещайте и не "
+                          "удаляйте журнал: без него файл может оказаться испорченным. Восстановите файл из "
+                          "резервной копии (меню \"Файл\", \"Резервные копии...\") или сохраните журнал рядом с ним.")
+        .arg(QDir::toNativeSeparators(journalPathOf(path)));
 }
 
 QString foreignJournalMessage(const QString& path)
@@ -198,8 +226,10 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
     QFile journalFile(journalPath);
     if (!journalFile.exists())
         return JournalVerdict::None;
-    if (!isRegularFile(journalPath) || !journalFile.open(QIODevice::ReadOnly))
-        return JournalVerdict::Foreign; // SQLite might still read it; we cannot judge it
+    if (!isRegularFile(journalPath))
+        return JournalVerdict::Foreign; // no journal SQLite writes; reading it might block
+    if (!journalFile.open(QIODevice::ReadOnly))
+        return JournalVerdict::Unproven; // SQLite might still read it; we cannot
     // SQLite plays back a journal whose first byte is not zero.
     const QByteArray firstByte = journalFile.read(1);
     if (firstByte.isEmpty() || firstByte[0] == '\0')
@@ -209,29 +239,32 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
         return f.seek(at) ? f.read(length) : QByteArray();
     };
 
-    QFile dbFile(path);
-    if (!isRegularFile(path) || !dbFile.open(QIODevice::ReadOnly))
+    if (!isRegularFile(path))
         return JournalVerdict::Foreign;
-    const qint64 fileSize = dbFile.size();
     const bool encrypted = key.encrypts();
-    std::optional<DecryptingReader> fileReader;
+    const DecryptingReader file(path, key);
+    if (!file.isOpen())
+        return JournalVerdict::Unproven;
+    const qint64 fileSize = file.size();
     std::optional<ImageDecrypter> images;
-    if (encrypted) {
-        fileReader.emplace(path, key);
+    if (encrypted)
         images.emplace(key);
-    }
     // The file's page n as SQLite sees it.
-    const auto filePage = [&](quint32 n, quint32 pageSize) -> QByteArray {
-        if (encrypted)
-            return fileReader->page(n, pageSize).value_or(QByteArray());
-        return readAt(dbFile, qint64(n - 1) * pageSize, pageSize);
+    const auto filePage = [&](quint32 n, quint32 pageSize) {
+        return file.page(n, pageSize).value_or(QByteArray());
     };
-    const QByteArray pageOneNow = encrypted ? filePage(1, kEncryptedPageSize) : dbFile.read(65536);
+    // Page 1 unreadable (a commit cut short while writing it, or damage): nothing tells whose the
+    // journal is.
+    const QByteArray header = encrypted ? QByteArray() : file.read(0, 100).value_or(QByteArray());
+    const quint32 plainPageSize = header.startsWith(kFileMagic) ? pageSizeOf(header) : 0;
+    const QByteArray pageOneNow = encrypted ? filePage(1, kEncryptedPageSize)
+        : plainPageSize >= 512 && plainPageSize <= 65536 ? filePage(1, plainPageSize)
+                                                         : QByteArray();
     if (pageOneNow.size() < 100 || !pageOneNow.startsWith(kFileMagic))
-        return JournalVerdict::Foreign;
+        return JournalVerdict::Unproven;
     const quint32 pageSize = pageSizeOf(pageOneNow);
-    if (pageSize < 512 || !isPowerOfTwo(pageSize) || (encrypted && quint32(pageOneNow.size()) != pageSize))
-        return JournalVerdict::Foreign;
+    if (pageSize < 512 || !isPowerOfTwo(pageSize) || quint32(pageOneNow.size()) != pageSize)
+        return JournalVerdict::Unproven;
     // Two images of a page hold the same content when they agree up to the reserved bytes, where
     // an encrypted page keeps its own IV and HMAC.
     const qsizetype usable = qsizetype(pageSize) - (encrypted ? quint8(pageOneNow[20]) : 0);
@@ -320,14 +353,20 @@ JournalVerdict judgeJournal(const QString& path, const FileKey& key)
     if (allAsInFile && qint64(firstDbPages) * pageSize == fileSize)
         return JournalVerdict::Harmless;
     // Our commits journal page 1 first and write it first: a journal that would change the file
-    // without page 1 in it, or with page 1 not yet written, is not one of ours.
+    // without page 1 in it is none of theirs, yet may be another program's or an older version's
+    // commit to this very file.
     if (!pageOne)
-        return JournalVerdict::Foreign;
+        return JournalVerdict::Unproven;
     const QByteArray& image = *pageOne;
     const QByteArray fileHeader = pageOneNow.left(100);
-    if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId
-        || sameContent(image, pageOneNow.left(qsizetype(pageSize))))
+    if (!image.startsWith(kFileMagic) || pageSizeOf(image) != pageSize || qint32(be32(image, 68)) != kApplicationId)
         return JournalVerdict::Foreign;
+    // Page 1 as the journal holds it, other pages not: a playback of this journal was cut short
+    // (it cuts the file back and writes page 1 back first, the rest may still be the commit's).
+    // The image carries the stamp and counter this file had before that commit; a journal of
+    // any other file or version holds another page 1.
+    if (sameContent(image, pageOneNow))
+        return JournalVerdict::Belongs;
     // Page 1 written: the commit moved the change counter one on and stamped the file with the
     // random number of its own journal.
     if (be32(image, 24) + 1 != be32(fileHeader, 24))

@@ -2,6 +2,7 @@
 
 #include "file/backups.h"
 #include "file/collation.h"
+#include "file/database.h"
 #include "file/error.h"
 #include "file/household.h"
 #include "file/password.h"
@@ -107,6 +108,7 @@ void writeUnderKey(SQLite::Database& source, const QString& target, const FileKe
     } catch (const SQLite::Exception& e) {
         sqlite3_progress_handler(source.getHandle(), 0, nullptr, nullptr);
         removeWithJournal(temp);
+        throwIfJournalRefused(e);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         throw StoreError(failure);
@@ -135,13 +137,13 @@ void rewriteHousehold(SQLite::Database& source, const FileKey& sourceKey, const 
     // A second connection holds the write lock until the new file is in place, so no other copy
     // of the program commits to the old file in between (its change would be lost with it).
     try {
-        SQLite::Database guard(QFileInfo(path).absoluteFilePath().toStdString(), SQLite::OPEN_READWRITE);
-        sourceKey.apply(guard.getHandle());
-        guard.setBusyTimeout(5000);
-        guard.exec("BEGIN IMMEDIATE");
+        const auto guard = connectHousehold(path, sourceKey, SQLite::OPEN_READWRITE);
+        guard->setBusyTimeout(5000);
+        guard->exec("BEGIN IMMEDIATE");
         writeUnderKey(source, path, newKey, progress);
-        guard.exec("ROLLBACK");
+        guard->exec("ROLLBACK");
     } catch (const SQLite::Exception& e) {
+        throwIfJournalRefused(e);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         throw StoreError(QStringLiteral("Не удалось записать базу данных с новым паролем:\n%1").arg(path));
@@ -153,12 +155,11 @@ bool rekeyFile(const QString& path, const FileKey& oldKey, const FileKey& newKey
     if (oldKey.encrypts() ? !oldKey.opens(path) : inspectFile(path) != FileKind::Ours)
         return false;
     try {
-        SQLite::Database source(QFileInfo(path).absoluteFilePath().toStdString(),
-                                SQLite::OPEN_READWRITE | SQLITE_OPEN_URI);
-        oldKey.apply(source.getHandle());
-        registerRussianCollation(source.getHandle());
-        writeUnderKey(source, path, newKey, {});
-    } catch (const SQLite::Exception&) {
+        const auto source = connectHousehold(path, oldKey, SQLite::OPEN_READWRITE);
+        registerRussianCollation(source->getHandle());
+        writeUnderKey(*source, path, newKey, {});
+    } catch (const SQLite::Exception& e) {
+        throwIfJournalRefused(e);
         throw StoreError(QStringLiteral("Не удалось записать базу данных с новым паролем:\n%1").arg(path));
     }
     return true;

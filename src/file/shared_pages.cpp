@@ -1,5 +1,6 @@
 #include "file/shared_pages.h"
 
+#include "file/journal_guard.h"
 #include "file/vfs_layer.h"
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <optional>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -49,9 +51,12 @@ public:
     bool current = false; // the pages are the file's as of version
     bool disabled = false; // the file went into WAL mode: its pages change under readers
     Version version{};
-    // Page 1 as it lay in the file and decrypted when version was noted; firstKnown: both hold.
+    // Page 1 as it lay in the file and decrypted, and the file's size, when version was noted;
+    // firstKnown: all three hold. Each write of page 1 gives it an IV of its own, so its bytes
+    // never come back once the file has been written (whatever its counter says).
     bool firstKnown = false;
     std::array<unsigned char, kPageSize> rawFirst{};
+    std::int64_t fileSize = -1;
     std::array<unsigned char, kPageSize> plainFirst{};
     std::int64_t hits = 0;
     std::int64_t misses = 0;
@@ -194,40 +199,10 @@ std::shared_ptr<PageStore> storeFor(const FileId& id)
     return made;
 }
 
-// The raw layer, below the encrypting VFS: it answers one question of its own, page 1 as it
-// lies in the file, so a read lock can tell the file unchanged without decrypting anything.
-constexpr int kRawFirstPage = 0x56584c01;
-
-int rawFileControl(sqlite3_file* file, int op, void* arg)
-{
-    if (op == kRawFirstPage)
-        return vfs::passRead(file, arg, kPageSize, 0);
-    return vfs::passFileControl(file, op, arg);
-}
-
-int rawClose(sqlite3_file* file)
-{
-    sqlite3_file* real = vfs::layered(file)->real;
-    return real->pMethods->xClose(real);
-}
-
-const vfs::MethodTables kRawMethods = vfs::methodTables(sqlite3_io_methods{
-    3, rawClose, vfs::passRead, vfs::passWrite, vfs::passTruncate, vfs::passSync, vfs::passFileSize, vfs::passLock,
-    vfs::passUnlock, vfs::passCheckReservedLock, rawFileControl, vfs::passSectorSize, vfs::passDeviceCharacteristics,
-    vfs::passShmMap, vfs::passShmLock, vfs::passShmBarrier, vfs::passShmUnmap, vfs::passFetch, vfs::passUnfetch});
-
-int rawOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
-{
-    auto* head = new (file) vfs::Layered;
-    const int rc = vfs::openBelow(vfs, sizeof(vfs::Layered), head, name, flags, outFlags);
-    if (rc == SQLITE_OK)
-        file->pMethods = kRawMethods.of(head->real);
-    return rc;
-}
-
 // One open file of the page layer, over the encrypting VFS.
 struct File : vfs::Layered {
     std::shared_ptr<PageStore> store; // main database files only
+    std::string journal;              // the name of the file's journal
     int lock = SQLITE_LOCK_NONE;
     bool trusted = false; // page 1 matched the store's version when this lock was taken
     bool wrote = false;   // wrote to the file under this lock
@@ -243,10 +218,24 @@ File* self(sqlite3_file* f)
     return static_cast<File*>(vfs::layered(f));
 }
 
-// Page 1 as it lies in the file, through the raw layer.
-bool readRawFirstPage(File* f, std::array<unsigned char, kPageSize>& raw)
+// Page 1 as it lies in the file, through the layer at the bottom, and the file's size.
+bool readRawFirstPage(File* f, std::array<unsigned char, kPageSize>& raw, std::int64_t& size)
 {
-    return vfs::passFileControl(&f->base, kRawFirstPage, raw.data()) == SQLITE_OK;
+    sqlite3_int64 bytes = -1;
+    if (vfs::passFileControl(&f->base, kRawFirstPageControl, raw.data()) != SQLITE_OK
+        || vfs::passFileSize(&f->base, &bytes) != SQLITE_OK)
+        return false;
+    size = bytes;
+    return true;
+}
+
+// A journal beside the file: a hot one about to be played back, a writer's, or one a commit
+// could not delete (which the next lock plays back). Pages read or written with it there may
+// not be the file's for long.
+bool journalStands(const File* f)
+{
+    struct stat st {};
+    return ::stat(f->journal.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
 }
 
 // Reads page 1 from the file (decrypted by the VFS below) into the handle.
@@ -259,32 +248,47 @@ bool readFirstPage(File* f)
 }
 
 // Notes page 1 just read under f's lock as the one the store's pages belong to.
-void noteFirstPage(File* f, bool rawRead, const std::array<unsigned char, kPageSize>& raw)
+void noteFirstPage(File* f, bool rawRead, const std::array<unsigned char, kPageSize>& raw, std::int64_t size)
 {
     PageStore& s = *f->store;
     s.version = versionOf(f->firstPage.data());
     s.current = true;
     s.firstKnown = rawRead;
     s.rawFirst = raw;
+    s.fileSize = size;
     s.plainFirst = f->firstPage;
 }
 
+// Whether the file lies as it did when the store's pages were noted.
+bool unchanged(const PageStore& s, bool rawRead, const std::array<unsigned char, kPageSize>& raw, std::int64_t size)
+{
+    return rawRead && s.current && s.firstKnown && s.rawFirst == raw && s.fileSize == size;
+}
+
 // A read lock was just taken: nobody can write the file until it is let go, so page 1 says
-// which version every page read under it belongs to. When page 1 lies in the file as it did
-// when last decrypted, nothing has changed and nothing is decrypted (once this connection's key
-// has shown it opens the file).
+// which version every page read under it belongs to. When page 1 lies in the file byte for byte
+// as it did when last decrypted, and the file has its size, nothing has changed and nothing is
+// decrypted (once this connection's key has shown it opens the file). Anything else drops every
+// page: a counter, page count and free list alike tell nothing of a file another program wrote
+// or copied over this one.
 void trustOnLock(File* f)
 {
     f->trusted = false;
     f->firstPageHeld = false;
+    if (journalStands(f)) {
+        std::lock_guard lock(f->store->mutex);
+        f->store->invalidate();
+        return;
+    }
     std::array<unsigned char, kPageSize> raw;
-    const bool rawRead = readRawFirstPage(f, raw);
+    std::int64_t size = -1;
+    const bool rawRead = readRawFirstPage(f, raw, size);
     {
         std::lock_guard lock(f->store->mutex);
         PageStore& s = *f->store;
         if (s.disabled)
             return;
-        if (f->keyProven && rawRead && s.current && s.firstKnown && s.rawFirst == raw) {
+        if (f->keyProven && unchanged(s, rawRead, raw, size)) {
             f->firstPage = s.plainFirst;
             f->firstPageHeld = true;
             f->trusted = true;
@@ -297,9 +301,9 @@ void trustOnLock(File* f)
     PageStore& s = *f->store;
     if (s.disabled)
         return;
-    if (!s.current || s.version != versionOf(f->firstPage.data()))
+    if (!unchanged(s, rawRead, raw, size) || s.version != versionOf(f->firstPage.data()))
         s.clear();
-    noteFirstPage(f, rawRead, raw);
+    noteFirstPage(f, rawRead, raw, size);
     f->trusted = true;
 }
 
@@ -405,13 +409,15 @@ int xUnlock(sqlite3_file* file, int level)
     File* f = self(file);
     if (f->store && f->lock > SQLITE_LOCK_SHARED && level <= SQLITE_LOCK_SHARED && f->wrote) {
         // The write is over and the lock still held: the file's new page 1 names the version the
-        // pages left in the store belong to.
+        // pages left in the store belong to. Unless the journal still stands (a commit whose
+        // journal could not be deleted, which the next lock of any program plays back).
         std::array<unsigned char, kPageSize> raw;
-        const bool trusted = f->trusted && readFirstPage(f);
-        const bool rawRead = trusted && readRawFirstPage(f, raw);
+        std::int64_t size = -1;
+        const bool trusted = f->trusted && !journalStands(f) && readFirstPage(f);
+        const bool rawRead = trusted && readRawFirstPage(f, raw, size);
         std::lock_guard lock(f->store->mutex);
         if (trusted && f->store->current)
-            noteFirstPage(f, rawRead, raw);
+            noteFirstPage(f, rawRead, raw, size);
         else
             f->store->invalidate();
         f->wrote = false;
@@ -464,27 +470,23 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
         if (const auto id = fileIdOf(name)) {
             // The name still leads to the file opened, so the pages are shared with its own.
             int moved = 1;
-            if (vfs::passFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved)
+            if (vfs::passFileControl(file, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved) {
                 f->store = storeFor(*id);
+                f->journal = std::string(name) + "-journal";
+            }
         }
     file->pMethods = kMethods.of(f->real);
     return SQLITE_OK;
 }
 
-constexpr char kRawVfsName[] = "vexalor-raw";
 constexpr char kVfsName[] = "vexalor-shared-pages";
 
-// unix, the raw layer over it, the encrypting VFS over that and the page layer on top.
+// The page layer over the encrypting VFS of the guarded one (journal_guard.h).
 sqlite3_vfs* registerVfs()
 {
-    sqlite3_initialize();
-    static sqlite3_vfs raw{};
     static sqlite3_vfs pages{};
-    sqlite3_vfs* os = sqlite3_vfs_find("unix");
-    if (!os || vfs::registerLayer(raw, os, kRawVfsName, sizeof(vfs::Layered), rawOpen) != SQLITE_OK
-        || sqlite3mc_vfs_create(kRawVfsName, 0) != SQLITE_OK)
-        return nullptr;
-    sqlite3_vfs* encrypting = sqlite3_vfs_find("multipleciphers-vexalor-raw");
+    const char* guarded = guardedVfs();
+    sqlite3_vfs* encrypting = guarded ? sqlite3_vfs_find(guarded) : nullptr;
     if (!encrypting || vfs::registerLayer(pages, encrypting, kVfsName, sizeof(File), vfsOpen) != SQLITE_OK)
         return nullptr;
     return &pages;

@@ -8,12 +8,14 @@
 // register, a search or a backup reads most of the file; without this each read would pay it
 // again, and each new reader connection would start from nothing.
 //
-// The pages kept are trusted on the rule SQLite trusts its own cache by: at the start of every
-// read transaction page 1 is read from the file, and unless its change counter, page count and
-// free list match what the pages were kept under, they are dropped. Page 1 is first compared as
-// it lies in the file, below the cipher, so an unchanged file costs no decryption. A write of
-// this process keeps the pages it writes and notes the file's new page 1 before it lets go of
-// its lock.
+// The pages kept are trusted only while the file lies as they were read from it: at the start of
+// every read transaction page 1 is read from the file below the cipher, and unless it is byte for
+// byte the page 1 they were kept under (each write of it takes a random IV, so it never comes
+// back once the file is written, whatever its change counter, page count and free list say) and
+// the file has its size, they are dropped. A write of this process keeps the pages it writes and
+// notes the file's new page 1 before it lets go of its lock. A journal standing beside the file
+// (a hot one about to be played back, a writer's, one a failed commit could not delete) keeps
+// nothing: the pages are dropped at that lock and at the end of that write.
 namespace vx::store {
 
 // The VFS to open an encrypted household's connections through (registered on first use). It

@@ -3,6 +3,7 @@
 #include "file/engine_error.h"
 #include "file/error.h"
 #include "file/journal.h"
+#include "file/journal_guard.h"
 #include "file/schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -46,6 +47,8 @@ WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
         // The destructor does not run for a constructor that throws.
         if (m_outermost && sqlite3_get_autocommit(m_db.getHandle()) == 0)
             sqlite3_exec(m_db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (const auto refused = refusedJournalMessage(e.getExtendedErrorCode()))
+            throw StoreError(*refused);
         if (isBusyError(e.getErrorCode()))
             throw StoreError(busyMessage());
         throw;

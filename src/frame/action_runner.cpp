@@ -3,6 +3,7 @@
 #include "file/database.h"
 #include "file/engine_error.h"
 #include "file/error.h"
+#include "file/journal_guard.h"
 #include "file/transaction.h"
 #include "file/undo.h"
 #include "frame/busy_cursor.h"
@@ -37,6 +38,10 @@ bool ActionRunner::guarded(const std::function<void()>& action, const QString& e
     } catch (const store::StoreError& e) {
         m_prompter.message(e.title(), e.message(), Prompter::Icon::Information);
     } catch (const SQLite::Exception& e) {
+        if (const auto refused = store::refusedJournalMessage(e.getExtendedErrorCode())) {
+            m_prompter.message(QStringLiteral("Vexalor"), *refused, Prompter::Icon::Critical);
+            return false;
+        }
         if (store::isBusyError(e.getErrorCode())) {
             m_prompter.message(QStringLiteral("Vexalor"), store::busyMessage(), Prompter::Icon::Information);
             return false;
@@ -58,6 +63,8 @@ std::optional<QString> ActionRunner::tryRead(const std::function<void()>& action
         return std::nullopt;
     } catch (const store::StoreError& e) {
         return e.message();
+    } catch (const SQLite::Exception& e) {
+        return store::refusedJournalMessage(e.getExtendedErrorCode()).value_or(QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         return store::engineErrorText(e);
     }

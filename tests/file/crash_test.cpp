@@ -27,6 +27,7 @@ using namespace vx::store;
 using vx::test::readBytes;
 using vx::test::StoreFixture;
 using vx::test::writeBytes;
+using vx::test::writeCrashImage;
 
 using Crashes = StoreFixture;
 
@@ -260,4 +261,68 @@ TEST_F(Crashes, AnUpgradeKilledAtRandomMomentsLeavesTheOlderFileOrTheNewer)
     }
     std::printf("[ crashes  ] upgrade: %d kills: %d at version 4, %d at version 5\n", killCount(), versions[0], versions[1]);
     EXPECT_GT(versions[0] + versions[1], 0);
+}
+
+// Opening after a crash plays the file's own journal back (here of a commit that wrote all its
+// pages but did not delete its journal); that playback killed after each of its writes. It cuts
+// the file back and writes page 1 back first, so the file then holds the journal's page-1 image
+// beside pages still the commit's: the journal stays the file's own, and the next opening
+// finishes the playback, every row as before the commit that was cut short.
+TEST_F(Crashes, APlaybackKilledAtEachOfItsWritesIsFinishedByTheNextOpening)
+{
+    for (const QString& password : {QString(), QStringLiteral("пароль")}) {
+        SCOPED_TRACE(password.isEmpty() ? "plain" : "encrypted");
+        const QString source = pathOf(password.isEmpty() ? QStringLiteral("plain.vxl") : QStringLiteral("encrypted.vxl"));
+        makeHousehold(QFileInfo(source).fileName());
+        addAccount(QStringLiteral("Кошелек"), Money::fromKopecks(100000));
+        for (int i = 0; i < 50; ++i)
+            addMoney(QStringLiteral("Кошелек"), QDate(2024, 1, 1).addDays(i), QStringLiteral("Продукты"), Money(),
+                     Money::fromKopecks(100 + i));
+        if (!password.isEmpty())
+            m_db->setPassword(password);
+        const FileKey key = m_db->key();
+        const QStringList rows = tableRows("money");
+        m_db.reset();
+        const QString image = pathOf(QStringLiteral("image.vxl"));
+        writeCrashImage(source, image, key, 12, true);
+        const QByteArray imageBytes = readBytes(image);
+        const QByteArray journal = readBytes(journalPathOf(image));
+
+        const QString path = pathOf(QStringLiteral("playback.vxl"));
+        int kills = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_LT(k, 500) << "the playback never ended";
+            writeBytes(path, imageBytes);
+            writeBytes(journalPathOf(path), journal);
+            QProcess opener;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VEXALOR_TEST_KILL_AFTER_WRITES"), QString::number(k));
+            opener.setProcessEnvironment(environment);
+            QStringList arguments = {path, QStringLiteral("playback")};
+            if (!password.isEmpty())
+                arguments << password;
+            opener.start(QStringLiteral(VEXALOR_CRASH_WRITER), arguments);
+            ASSERT_TRUE(opener.waitForFinished(30000));
+            if (opener.exitStatus() == QProcess::NormalExit) {
+                ASSERT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+                EXPECT_FALSE(QFile::exists(journalPathOf(path)));
+                break;
+            }
+            ++kills;
+            const JournalVerdict verdict = judgeJournal(path, key);
+            EXPECT_TRUE(verdict == JournalVerdict::Belongs || verdict == JournalVerdict::Harmless) << int(verdict);
+            ASSERT_NO_THROW(m_db = Database::open(path, key));
+            EXPECT_EQ(m_db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
+            EXPECT_EQ(tableRows("money"), rows);
+            m_db.reset();
+            EXPECT_FALSE(QFile::exists(journalPathOf(path)));
+        }
+        m_db = Database::open(path, key);
+        EXPECT_EQ(tableRows("money"), rows);
+        m_db.reset();
+        std::printf("[ crashes  ] %s: a playback killed after each of its %d writes\n",
+                    password.isEmpty() ? "plain" : "encrypted", kills);
+        EXPECT_GT(kills, 3);
+    }
 }

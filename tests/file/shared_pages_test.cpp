@@ -1,14 +1,18 @@
 #include "file/cipher.h"
+#include "file/journal.h"
 #include "file/shared_pages.h"
 #include "file/transaction.h"
 #include "support/store_fixture.h"
+#include "support/undeletable_journals.h"
 
+#include <QFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace vx;
@@ -250,4 +254,67 @@ TEST_F(SharedPages, AReaderOnAnotherThreadNeverSeesHalfAWrite)
     EXPECT_EQ(check.getColumn(0).getString(), "ok");
     Connection fresh(path, m_db->key(), nullptr);
     EXPECT_EQ(entriesOf(fresh.db), entriesOf(main()));
+}
+
+// A commit whose journal cannot be deleted (EIO, EACCES, EROFS) fails with its pages in the file
+// and a hot journal beside it. Another program plays the journal back and commits a change of the
+// same shape, so the change counter, page count and free list come out as the failed commit left
+// them. A new reader reads the other program's commit, and a write of this process keeps it.
+TEST_F(SharedPages, NothingKeptOutlivesACommitWhoseJournalCouldNotBeDeleted)
+{
+    const QString path = makeEncrypted();
+    const FileKey key = m_db->key();
+    ASSERT_EQ(entriesOf(main()).size(), 3000);
+    {
+        const UndeletableJournals failing;
+        EXPECT_NE(sqlite3_exec(main(), "UPDATE money SET \"Описание\" = 'один' WHERE ID = 1", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_TRUE(QFile::exists(journalPathOf(path)));
+    {
+        Connection other(path, key, nullptr); // plays the journal back first
+        exec(other.db, "UPDATE money SET \"Описание\" = 'двое' WHERE ID = 1");
+    }
+    ASSERT_FALSE(QFile::exists(journalPathOf(path)));
+    const auto reader = Database::openReader(path, key);
+    EXPECT_TRUE(entriesOf(reader->sql().getHandle()).value(0).startsWith(QStringLiteral("1|двое|")));
+    exec(main(), "UPDATE money SET \"Приход\" = 42 WHERE ID = 2");
+    Connection fresh(path, key, nullptr);
+    const QStringList rows = entriesOf(fresh.db);
+    ASSERT_EQ(rows.size(), 3000);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("1|двое|"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("2|Покупка 1|42|"))) << rows[1].toStdString();
+    EXPECT_EQ(entriesOf(reader->sql().getHandle()), rows);
+}
+
+// `cat other-copy.vxl > NAME.vxl` under the open program: the same file (device and inode), now
+// holding a copy at the same change counter, page count and free list. A new reader reads the copy.
+TEST_F(SharedPages, ACopyWrittenOverTheOpenFileIsReadAsTheCopy)
+{
+    const QString path = makeEncrypted();
+    const FileKey key = m_db->key();
+    const QString copy = pathOf(QStringLiteral("copy.vxl"));
+    writeBytes(copy, readBytes(path));
+    exec(main(), "UPDATE money SET \"Описание\" = 'один' WHERE ID = 1");
+    {
+        Connection other(copy, key, nullptr);
+        exec(other.db, "UPDATE money SET \"Описание\" = 'двое' WHERE ID = 1");
+    }
+    ASSERT_TRUE(entriesOf(main()).value(0).startsWith(QStringLiteral("1|один|")));
+    ASSERT_GT(sharedPagesFigures(path).pages, 100);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    writeBytes(path, readBytes(copy));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+
+    const auto reader = Database::openReader(path, key);
+    const QStringList rows = entriesOf(reader->sql().getHandle());
+    ASSERT_EQ(rows.size(), 3000);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("1|двое|"))) << rows[0].toStdString();
+    Connection fresh(path, key, nullptr);
+    EXPECT_EQ(entriesOf(fresh.db), rows);
 }

@@ -1,6 +1,7 @@
 #include "file/database.h"
 #include "file/error.h"
 #include "file/household.h"
+#include "file/journal.h"
 #include "file/password.h"
 #include "file/transaction.h"
 #include "frame/action_runner.h"
@@ -12,6 +13,7 @@
 #include "frame/prompter.h"
 #include "frame/settings.h"
 #include "store/accounts.h"
+#include "support/undeletable_journals.h"
 #include "support/widget_fixture.h"
 
 #include <QAction>
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void startUpPromptCancelledForgetsTheFile();
     void newFileFromTheWelcomePanel();
     void failedActionRollsBackAndSaysWhy();
+    void aJournalArrivingBesideTheOpenFileIsRefusedAndSaid();
     void openingTakesADailyBackup();
     void backupRestoredOverTheOpenFileOnlyWhenAgreed();
     void backupsDialogListsTheOpenHouseholdsCopies();
@@ -490,6 +493,42 @@ void FrameTest::failedActionRollsBackAndSaysWhy()
     }));
     QCOMPARE(f.prompter.messages, QStringList{QStringLiteral("Vexalor|") + store::busyMessage()});
     other.exec("ROLLBACK");
+}
+
+// Another household's hot journal copied beside the open file, as a synced folder brings one:
+// the next page read refuses it with the opening's message, and neither file changes.
+void FrameTest::aJournalArrivingBesideTheOpenFileIsRefusedAndSaid()
+{
+    WidgetFixture f;
+    const QString other = f.makeHousehold(QStringLiteral("other.vxl"), true);
+    {
+        // A commit whose journal could not be deleted leaves it hot beside the other household.
+        auto db = store::Database::open(other);
+        const test::UndeletableJournals failing;
+        try {
+            store::WriteTransaction tx(db->sql());
+            db->sql().exec("DELETE FROM money");
+            tx.commit();
+        } catch (const std::exception&) {
+        }
+    }
+    QVERIFY(QFile::exists(other + QStringLiteral("-journal")));
+    const QString path = f.makeHousehold(QStringLiteral("a.vxl"), true);
+    auto& w = f.start(path);
+    f.settle();
+    f.prompter.messages.clear();
+    QVERIFY(QFile::copy(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    const QByteArray file = bytesOf(path);
+    const QByteArray journal = bytesOf(path + QStringLiteral("-journal"));
+
+    w.navigate(QStringLiteral("money"));
+    f.settle();
+    QVERIFY(!f.prompter.messages.isEmpty());
+    const QString refused = store::foreignJournalMessage(QFileInfo(path).canonicalFilePath());
+    for (const QString& message : f.prompter.messages)
+        QVERIFY2(message.contains(refused), qPrintable(message));
+    QCOMPARE(bytesOf(path), file);
+    QCOMPARE(bytesOf(path + QStringLiteral("-journal")), journal);
 }
 
 namespace {

@@ -8,6 +8,10 @@
 //                                                   kind of its own, into Кошелек again and again
 //        vexalor_crash_writer FILE SEED upgrade     takes the file back to version 4 and upgrades it
 //                                                   again, in turn
+//        vexalor_crash_writer FILE playback [PASSWORD]  opens the household (playing back its
+//                                                   journal) and reads it; with
+//                                                   VEXALOR_TEST_KILL_AFTER_WRITES=k it is killed
+//                                                   after its k-th write to the file
 #include "file/database.h"
 #include "file/schema.h"
 #include "file/transaction.h"
@@ -28,6 +32,10 @@ int main(int argc, char** argv)
     if (argc != 3 && argc != 4)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
+    if (std::strcmp(argv[2], "playback") == 0) {
+        auto db = Database::open(path, argc == 4 ? FileKey::forFile(path, QString::fromLocal8Bit(argv[3])) : FileKey());
+        return db->sql().execAndGet("SELECT count(*) FROM money").getInt() > 0 ? 0 : 1;
+    }
     const bool passwords = argc == 4 && std::strcmp(argv[3], "passwords") == 0;
     if (argc == 4 && std::strcmp(argv[3], "upgrade") == 0) {
         auto db = Database::open(path);

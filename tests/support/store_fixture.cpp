@@ -130,7 +130,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-void writeCrashImage(const QString& source, const QString& image, const store::FileKey& key)
+void writeCrashImage(const QString& source, const QString& image, const store::FileKey& key, int rows, bool allWritten)
 {
     // The commit runs on a copy, so source stays as it was; the copy's stamp is source's.
     const QString scratch = image + QStringLiteral(".scratch");
@@ -141,7 +141,7 @@ void writeCrashImage(const QString& source, const QString& image, const store::F
         auto db = store::Database::open(scratch, key);
         store::WriteTransaction tx(db->sql());
         SQLite::Statement add(db->sql(), R"(INSERT INTO money ("Счет", "Описание") VALUES ('Кошелек', ?))");
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < rows; ++i) {
             add.bind(1, std::string(3000, char('a' + i % 26)));
             add.exec();
             add.reset();
@@ -168,7 +168,7 @@ void writeCrashImage(const QString& source, const QString& image, const store::F
     // The commit's first write: page 1, counting pages the file does not hold yet.
     QByteArray file = before;
     file.replace(0, qsizetype(pageSize), after.left(qsizetype(pageSize)));
-    writeBytes(image, file);
+    writeBytes(image, allWritten ? after : file);
     writeBytes(store::journalPathOf(image), journal);
 }
 

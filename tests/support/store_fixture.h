@@ -40,8 +40,11 @@ QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 // What a power cut during a commit of ours to source leaves behind, written to image and its
 // journal: page 1 as the commit writes it first, counting pages the file does not hold yet.
-// Source itself stays as it was. key: source's key when it is encrypted.
-void writeCrashImage(const QString& source, const QString& image, const store::FileKey& key = {});
+// Source itself stays as it was. key: source's key when it is encrypted. The commit adds rows
+// entries of 3000 characters each. allWritten: the commit wrote all its pages and was cut short
+// before it deleted its journal.
+void writeCrashImage(const QString& source, const QString& image, const store::FileKey& key = {}, int rows = 200,
+                     bool allWritten = false);
 
 // An amount written as roubles and kopecks: rub(12.5) is 12.50.
 inline store::Money rub(double v) { return store::Money::fromDouble(v); }
