@@ -1129,7 +1129,6 @@ void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
     WidgetFixture f;
     f.realDialogs = true;
     const QString path = threeAccounts(f);
-    Book(path).entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(1)); // an income next
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     QString shown;
