@@ -55,6 +55,8 @@ MainWindow::MainWindow(Options options)
     scroll->setObjectName(QStringLiteral("pageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Never a stop of its own: a click on a page's caption leaves the focus where it was.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_pageHolder = new QWidget(scroll);
     m_pageHolder->setObjectName(QStringLiteral("pageHolder"));
     m_host = new QVBoxLayout(m_pageHolder);

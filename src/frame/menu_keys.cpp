@@ -94,7 +94,9 @@ void MenuKeys::openMenu(QAction* menuAction)
 bool MenuKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::FocusOut || type == QEvent::WindowDeactivate)
+    // A click or another window breaks a tap. (Not a focus change: the menu bar takes the focus
+    // on the press of Alt itself.)
+    if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate)
         m_altAlone = false;
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;

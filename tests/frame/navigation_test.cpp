@@ -284,6 +284,8 @@ void NavigationTest::menusOpenFromAnyKeyboard()
         while (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         QTRY_VERIFY(!QApplication::activePopupWidget());
+        w.activateWindow(); // the offscreen platform leaves no window active after a popup
+        QVERIFY(QTest::qWaitForWindowActive(&w));
     };
 
     // F10 and a tap of Alt open "Файл", wherever the focus is.
@@ -297,7 +299,7 @@ void NavigationTest::menusOpenFromAnyKeyboard()
     QTRY_VERIFY(openMenu());
     QCOMPARE(openMenu()->title(), QStringLiteral("&Файл"));
     closeMenus();
-    // Alt held for another key or a click is no tap.
+    // Alt held for another key is no tap.
     QTest::keyPress(&w, Qt::Key_Alt);
     QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
     QTest::keyRelease(&w, Qt::Key_Alt);

@@ -224,7 +224,7 @@ void PrintingTest::savingFromMenusAndPreviewWritesTheFiles()
     const QString html = f.pathOf(QStringLiteral("register.htm"));
     f.prompter.saveFiles = {html};
     // Where each file went is said on the status line, without a box to close.
-    const auto said = [&](const QString& path) {
+    const auto said = [&](const QString& path) -> QString {
         return QStringLiteral("Файл сохранен: ") + QDir::toNativeSeparators(path);
     };
     clickMenuItem(page, 3);
@@ -369,8 +369,8 @@ void PrintingTest::planRegisterPrintsAndSavesItsRows()
     w.action(Command::Print)->trigger();
     QCOMPARE(w.previewWindow()->html(), documents::fileMenuDocument(shown, test::kTestToday));
     QVERIFY(f.prompter.allUsed());
-    QCOMPARE(f.prompter.messages.size(), 2); // where each file went
-    QVERIFY(f.prompter.messages.last().endsWith(QDir::toNativeSeparators(csv)));
+    QCOMPARE(f.prompter.messages.size(), 0); // where each file went is on the status line
+    QVERIFY(frame::statusText(&w).endsWith(QDir::toNativeSeparators(csv)));
 }
 
 void PrintingTest::exportCommandWritesPlans()

@@ -47,7 +47,7 @@ fi
 # The manual pages read as man reads them, without a warning; the completion is bash that loads.
 if command -v groff >/dev/null; then
   for page in vexalor vexalor-gen; do
-    warnings="$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
+    warnings="$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -k -man -Tutf8 -ww -z 2>&1)"
     [ -z "$warnings" ] || fail "$page.1: $warnings"
   done
 fi

@@ -7,6 +7,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "frame/main_window.h"
+#include "frame/notices.h"
 #include "frame/preview_window.h"
 #include "pages/debts/debt_editor.h"
 #include "pages/debts/debt_model.h"
@@ -525,7 +526,9 @@ void LoansTest::documentsFollowTheShownRegister()
     QCOMPARE(QString::fromUtf8(readAll(csv)), header + brotherLine + neighbour + u';' + store::shortDate(kTestToday) +
                                                   QStringLiteral(";Кошелек;Соседу;1000.00;0.00;1000.00;руб.;0 д.\r\n"));
     QVERIFY(f.prompter.allUsed());
-    QCOMPARE(f.prompter.messages.size(), 3); // where each of the three files went
+    // Where the files went is said on the status line, with no box to close.
+    QCOMPARE(f.prompter.messages.size(), 0);
+    QVERIFY(frame::statusText(page).startsWith(QStringLiteral("Файл сохранен: ")));
 
     // The command line builds the same table from the file alone (its days count from the real
     // today, so the debt without a term is the one compared).

@@ -467,7 +467,7 @@ void MoneyShowTest::columnWidthsAreTheUsersAndRemembered()
     const QRect cell = page->grid()->visualRect(income);
     QHelpEvent help(QEvent::ToolTip, cell.center(), page->grid()->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(page->grid()->viewport(), &help);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("123456.78 руб."));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("123") + QChar(store::kGroupSpace) + QStringLiteral("456.78 руб."));
 
     // The width is kept for the page and wins over the page's own after a restart.
     header->resizeSection(RegisterModel::Date, 140);
@@ -1033,7 +1033,7 @@ void MoneyShowTest::keyboardWalksTheEditor()
     QCOMPARE(date->calendarWidget()->locale().language(), QLocale::Russian);
     press(page, Qt::Key_Tab);
     QVERIFY(kind->hasFocus());
-    typeText(kind->lineEdit(), QStringLiteral("Зарплата"));
+    typeText(kind->lineEdit(), QStringLiteral("Продукты"));
     press(page, Qt::Key_Tab);
     QVERIFY(amount(page, "TextLineDecimal1")->textBox()->hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
@@ -1048,7 +1048,7 @@ void MoneyShowTest::keyboardWalksTheEditor()
     const QStringList rows = b.rows();
     QCOMPARE(rows.size(), 1);
     // An account without entries starts with an expense.
-    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Зарплата|0.00/75.00|")), qPrintable(rows[0]));
+    QVERIFY2(rows[0].endsWith(QStringLiteral("|Кошелек|2026-12-13|Продукты|0.00/75.00|")), qPrintable(rows[0]));
 
     // The same in the transfer fields: date, source, target, amount.
     QTest::keyClick(page->grid(), Qt::Key_Insert);
@@ -1129,7 +1129,6 @@ void MoneyShowTest::focusComesBackAfterRealMessagesAndHints()
     WidgetFixture f;
     f.realDialogs = true;
     const QString path = threeAccounts(f);
-    Book(path).entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(1)); // an income next
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QTest::keyClick(page->grid(), Qt::Key_Insert);
     QString shown;

@@ -68,7 +68,7 @@ void SearchPagesTest::findsOpensTheEntryAndComesBack()
     QCOMPARE(page->model()->entryAt(0)->description, QStringLiteral("Чай"));
     QCOMPARE(page->model()->entryAt(1)->comment, QStringLiteral("ЧАЙ и ёлка"));
     QCOMPARE(child<QLabel>(page, "Label1")->text(), QStringLiteral("Найдено записей: 2"));
-    QCOMPARE(child<QLabel>(page, "Label2")->text(), QStringLiteral("Приход: 0.00 руб.   Расход: 1050.00 руб."));
+    QCOMPARE(child<QLabel>(page, "Label2")->text(), QStringLiteral("Приход: 0.00 руб.   Расход: 1") + QChar(store::kGroupSpace) + QStringLiteral("050.00 руб."));
     QVERIFY(page->document(frame::DocumentUse::FileMenu)->contains(QStringLiteral("ЧАЙ и ёлка")));
 
     // Sorted by expense, largest first: the card's entry comes first.

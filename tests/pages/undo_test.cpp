@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -59,6 +60,8 @@ QStringList menuTitles(frame::MainWindow& w)
 void createIncome(MoneyShowPage* page)
 {
     QTest::keyClick(page->grid(), Qt::Key_Insert);
+    // An account without entries starts with an expense: income is chosen.
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("Option1")), Qt::LeftButton);
     auto* kind = page->findChild<QComboBox*>(QStringLiteral("Combo2"));
     kind->setFocus();
     kind->lineEdit()->selectAll();
