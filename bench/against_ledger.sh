@@ -33,9 +33,11 @@ row() { # question program-cmd ledger-cmd hledger-cmd
   read -r lw lc lr <<<"$(measure "$3")"
   if ((have_hledger)); then read -r hw hc hr <<<"$(measure "$4")"; else hw=-; hc=-; hr=-; fi
   read -r _ ec _ <<<"$(INPUT=$DATA/password measure "${2//$plain/$encrypted}")"
-  ec=$(awk -v e="$ec" -v k="$kdf" 'BEGIN { print e - k }')
-  printf '| %s | %s | %.2f s / %.0f MB | %.2f s / %.0f MB | %s | %.1f |\n' "$q" "$size" "$pc" "$pr" "$lc" "$lr" \
-    "$( ((have_hledger)) && printf '%.2f s / %.0f MB' "$hc" "$hr" || echo -)" "$(awk -v e="$ec" -v p="$pc" 'BEGIN { print (p > 0 ? e / p : 0) }')"
+  # Net of the key; where the key is all the difference, the ratio is said as at most 1.
+  local net
+  net=$(awk -v e="$ec" -v k="$kdf" -v p="$pc" 'BEGIN { n = e - k; if (p <= 0 || n <= p) print "≤ 1"; else printf "%.1f", n / p }')
+  printf '| %s | %s | %.2f s / %.0f MB | %.2f s / %.0f MB | %s | %.2f s | %s |\n' "$q" "$size" "$pc" "$pr" "$lc" "$lr" \
+    "$( ((have_hledger)) && printf '%.2f s / %.0f MB' "$hc" "$hr" || echo -)" "$ec" "$net"
 }
 
 printf '%s\n' "$PASSWORD" >"$DATA/password"
@@ -47,8 +49,8 @@ read -r _ tiny_enc _ <<<"$(INPUT=$DATA/password measure "$BIN/vexalor check $DAT
 kdf=$(awk -v e="$tiny_enc" -v p="$tiny_plain" 'BEGIN { d = e - p; print (d > 0 ? d : 0) }')
 echo "Deriving the key: $kdf s of CPU."
 echo
-echo "| question | entries | Vexalor CPU / RSS | ledger CPU / RSS | hledger CPU / RSS | Vexalor encrypted ÷ plain CPU, net of the key |"
-echo "|---|---:|---:|---:|---:|---:|"
+echo "| question | entries | Vexalor CPU / RSS | ledger CPU / RSS | hledger CPU / RSS | Vexalor encrypted CPU | encrypted ÷ plain, net of the key |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
 for size in "${SIZES[@]}"; do
   plain=$DATA/h$size.vxl
   encrypted=$DATA/h$size-enc.vxl
