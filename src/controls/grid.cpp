@@ -1,4 +1,5 @@
 #include "controls/grid.h"
+#include "controls/literal_tip.h"
 
 #include "store/amounts.h"
 
@@ -77,16 +78,6 @@ QString Grid::cutText(const QModelIndex& index) const
     return metrics.horizontalAdvance(text) > room ? text : QString();
 }
 
-namespace {
-// Qt reads a tooltip that looks like markup as markup; a cell's text is the user's and is shown
-// literally, the way the chart's tooltips are.
-QString literalTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-} // namespace
 
 bool Grid::viewportEvent(QEvent* event)
 {

@@ -191,7 +191,8 @@ QString debtAccount(const BooksEntry& e, store::EntryRole role)
     return owedToYou ? QStringLiteral("Долги:Вам должны") : QStringLiteral("Долги:Вы должны");
 }
 
-void posting(QString& out, const QString& account, Money amount, const QString& commodity)
+// A posting's line up to its commodity, without the line's end.
+void postingText(QString& out, const QString& account, Money amount, const QString& commodity)
 {
     out += QLatin1String("    ");
     out += account;
@@ -199,18 +200,18 @@ void posting(QString& out, const QString& account, Money amount, const QString& 
     appendAmount(out, amount);
     out += QLatin1Char(' ');
     out += commodity;
+}
+
+void posting(QString& out, const QString& account, Money amount, const QString& commodity)
+{
+    postingText(out, account, amount, commodity);
     out += QLatin1Char('\n');
 }
 
 void pricedPosting(QString& out, const QString& account, Money amount, const QString& commodity, Money price,
                    const QString& priceCommodity)
 {
-    out += QLatin1String("    ");
-    out += account;
-    out += QLatin1String("  ");
-    appendAmount(out, amount);
-    out += QLatin1Char(' ');
-    out += commodity;
+    postingText(out, account, amount, commodity);
     out += QLatin1String(" @@ ");
     appendAmount(out, price);
     out += QLatin1Char(' ');

@@ -1,5 +1,6 @@
 #include "pages/home/home_charts.h"
 
+#include "controls/literal_tip.h"
 #include "store/amounts.h"
 
 #include <QFontMetrics>
@@ -40,7 +41,7 @@ void SpendingChart::setBars(std::vector<documents::SpendingBar> bars)
     QStringList tip;
     for (const auto& b : m_bars)
         tip << b.kind + QStringLiteral(": ") + store::shownAmounts(b.amount);
-    setToolTip(tip.join(QLatin1Char('\n')));
+    setToolTip(controls::literalTip(tip.join(QLatin1Char('\n')))); // kinds are the user's text
     updateGeometry();
     update();
 }
