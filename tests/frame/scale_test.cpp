@@ -107,6 +107,7 @@ void ScaleTest::everyPageFitsTheScreen()
         {"main", ""}, {"money", ""}, {"moneyshow", "Кошелек"}, {"loans", ""}, {"loansshow", "Вам должны"},
         {"plan", ""}, {"reports", ""}, {"budget", ""}, {"search", ""}};
     QStringList problems;
+    QStringList windowProblems;
     for (const auto& p : pages) {
         w.navigate(QString::fromLatin1(p.key), QString::fromUtf8(p.title));
         f.settle();
@@ -114,8 +115,8 @@ void ScaleTest::everyPageFitsTheScreen()
         const QString name = QString::fromLatin1(p.key);
         save(&w, name);
         if (!screen.contains(w.frameGeometry()))
-            problems << name + QStringLiteral(": окно ") + QString::number(w.width()) + QLatin1Char('x')
-                            + QString::number(w.height()) + QStringLiteral(" больше экрана");
+            windowProblems << name + QStringLiteral(": окно ") + QString::number(w.frameGeometry().width()) + QLatin1Char('x')
+                                  + QString::number(w.frameGeometry().height()) + QStringLiteral(" больше экрана");
         if (scroll->horizontalScrollBar()->maximum() > 0)
             problems << name + QStringLiteral(": страница шире окна");
         for (const QString& c : cutCaptions(w.currentPage()))
@@ -136,12 +137,11 @@ void ScaleTest::everyPageFitsTheScreen()
     save(&w, QStringLiteral("reportsshow"));
     for (const QString& c : cutCaptions(w.currentPage()))
         problems << QStringLiteral("reportsshow: ") + c;
-    // Known and left: above scale 1 the home page (its column of this month's spending), the
-    // account, debt and plan registers are wider than 1366 pixels allow and scroll sideways, and
-    // at 1.25 the maximized window is judged larger than the screen by a rounding.
-    if (qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")) != QLatin1String("1"))
-        QEXPECT_FAIL("", "pages wider than the screen above scale 1, not yet laid out for it", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Known and left: at 1.25 the maximized window is judged larger than the screen by a rounding.
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("1.25"))
+        QEXPECT_FAIL("", "the maximized window's frame rounded past the screen at 1.25", Continue);
+    QVERIFY2(windowProblems.isEmpty(), qPrintable(windowProblems.join(QLatin1Char('\n'))));
 }
 
 void ScaleTest::dialogsShowTheirCaptions()
