@@ -171,8 +171,6 @@ void ScaleTest::dialogsShowTheirCaptions()
         w.openDialog(name);
         f.settle();
     }
-    // Known and left: the currency book's column "Обозначение" is narrower than its title.
-    QEXPECT_FAIL("", "the currency book's column title Обозначение is cut", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
