@@ -2,6 +2,7 @@
 // QT_SCALE_FACTOR: the window stays within the screen, nothing needs a sideways scroll, no caption
 // or button is cut. Screenshots go to VEXALOR_SCREENSHOTS when it is set, for a person to look at.
 #include "frame/main_window.h"
+#include "frame/settings.h"
 #include "pages/reports/reports_page.h"
 #include "support/widget_fixture.h"
 
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 
 using namespace vx;
 using test::WidgetFixture;
@@ -76,6 +78,23 @@ QStringList cutCaptions(QWidget* top)
     return cut;
 }
 
+// The window's frame as the settings keep it for the next start.
+QRect keptFrame()
+{
+    const QStringList n = frame::readSetting(QStringLiteral("Window"), QStringLiteral("Frame")).split(QLatin1Char(','));
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+// Whether a window the system placed lies on its screen. Qt gives the frame in logical pixels,
+// rounding its place, its size and its edges one by one from the device's: at a fractional scale a
+// maximized window, the screen's size to the device pixel, may come out a logical pixel past it.
+bool onScreen(const QRect& frame, const QScreen* screen)
+{
+    const qreal scale = screen->devicePixelRatio();
+    const int slack = scale == std::floor(scale) ? 0 : 1;
+    return screen->availableGeometry().adjusted(-slack, -slack, slack, slack).contains(frame);
+}
+
 void save(QWidget* w, const QString& name)
 {
     const QString dir = screenshotDir();
@@ -100,23 +119,21 @@ void ScaleTest::everyPageFitsTheScreen()
     auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
     w.showMaximized();
     f.settle();
-    const QRect screen = w.screen()->availableGeometry();
     auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
     QVERIFY(scroll);
     const struct { const char* key; const char* title; } pages[] = {
         {"main", ""}, {"money", ""}, {"moneyshow", "Кошелек"}, {"loans", ""}, {"loansshow", "Вам должны"},
         {"plan", ""}, {"reports", ""}, {"budget", ""}, {"search", ""}};
     QStringList problems;
-    QStringList windowProblems;
     for (const auto& p : pages) {
         w.navigate(QString::fromLatin1(p.key), QString::fromUtf8(p.title));
         f.settle();
         QTest::qWait(20);
         const QString name = QString::fromLatin1(p.key);
         save(&w, name);
-        if (!screen.contains(w.frameGeometry()))
-            windowProblems << name + QStringLiteral(": окно ") + QString::number(w.frameGeometry().width()) + QLatin1Char('x')
-                                  + QString::number(w.frameGeometry().height()) + QStringLiteral(" больше экрана");
+        if (!onScreen(w.frameGeometry(), w.screen()))
+            problems << name + QStringLiteral(": окно ") + QString::number(w.frameGeometry().width()) + QLatin1Char('x')
+                            + QString::number(w.frameGeometry().height()) + QStringLiteral(" больше экрана");
         if (scroll->horizontalScrollBar()->maximum() > 0)
             problems << name + QStringLiteral(": страница шире окна");
         for (const QString& c : cutCaptions(w.currentPage()))
@@ -138,10 +155,6 @@ void ScaleTest::everyPageFitsTheScreen()
     for (const QString& c : cutCaptions(w.currentPage()))
         problems << QStringLiteral("reportsshow: ") + c;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    // Known and left: at 1.25 the maximized window is judged larger than the screen by a rounding.
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("1.25"))
-        QEXPECT_FAIL("", "the maximized window's frame rounded past the screen at 1.25", Continue);
-    QVERIFY2(windowProblems.isEmpty(), qPrintable(windowProblems.join(QLatin1Char('\n'))));
 }
 
 void ScaleTest::dialogsShowTheirCaptions()
@@ -179,14 +192,35 @@ void ScaleTest::savedGeometryNeverPassesTheScreen()
     WidgetFixture f;
     auto& w = f.start();
     const QRect screen = w.screen()->availableGeometry();
+    const auto text = [](const QRect& r) { return QDebug::toString(r); };
+    // Left normal and larger than the screen: kept, and shown again, within the screen.
     w.showNormal();
     w.setGeometry(screen.x() + 200, screen.y() + 100, screen.width() + 400, screen.height() + 300);
     f.restart();
+    QVERIFY2(screen.contains(keptFrame()), qPrintable(text(keptFrame())));
+    QCOMPARE(frame::readSetting(QStringLiteral("Window"), QStringLiteral("Maximized")), QStringLiteral("0"));
     auto& again = f.window();
     again.showAsLastTime();
     f.settle();
-    QVERIFY2(screen.contains(again.frameGeometry()),
-             qPrintable(QStringLiteral("%1x%2").arg(again.frameGeometry().width()).arg(again.frameGeometry().height())));
+    QVERIFY(!again.isMaximized());
+    QVERIFY2(screen.contains(again.frameGeometry()), qPrintable(text(again.frameGeometry())));
+
+    // Left maximized: kept within the screen, maximized again, and "Восстановить" gives a window
+    // within the screen too.
+    again.showMaximized();
+    f.settle();
+    f.restart();
+    QVERIFY2(screen.contains(keptFrame()), qPrintable(text(keptFrame())));
+    QCOMPARE(frame::readSetting(QStringLiteral("Window"), QStringLiteral("Maximized")), QStringLiteral("1"));
+    auto& third = f.window();
+    third.showAsLastTime();
+    f.settle();
+    QVERIFY(third.isMaximized());
+    QVERIFY2(onScreen(third.frameGeometry(), third.screen()), qPrintable(text(third.frameGeometry())));
+    third.showNormal();
+    f.settle();
+    QVERIFY2(screen.contains(third.frameGeometry()), qPrintable(text(third.frameGeometry())));
+
     // The rule itself.
     QCOMPARE(frame::fittedInto(QRect(100, 50, 3000, 2000), QRect(0, 0, 1366, 768)), QRect(0, 0, 1366, 768));
     QCOMPARE(frame::fittedInto(QRect(1000, 600, 800, 400), QRect(0, 0, 1366, 768)), QRect(566, 368, 800, 400));
