@@ -1,5 +1,5 @@
-// Every page and the common dialogs on a 1366x768 screen at the scale CTest gives in
-// QT_SCALE_FACTOR: the window stays within the screen, nothing needs a sideways scroll, no caption
+// Every page and the common dialogs on a 1366x768 screen (or the one VEXALOR_SCALE_SCREEN names) at
+// the scale CTest gives in QT_SCALE_FACTOR: the window stays within the screen, nothing needs a sideways scroll, no caption
 // or button is cut. Screenshots go to VEXALOR_SCREENSHOTS when it is set, for a person to look at.
 #include "frame/main_window.h"
 #include "frame/settings.h"
@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <cstdio>
 
 using namespace vx;
 using test::WidgetFixture;
@@ -229,14 +230,29 @@ void ScaleTest::savedGeometryNeverPassesTheScreen()
 
 int main(int argc, char** argv)
 {
-    // A laptop's screen, whatever the machine running the tests has.
+    // A laptop's screen, whatever the machine running the tests has, or the one VEXALOR_SCALE_SCREEN
+    // names ("1920x1080").
+    int width = 1366, height = 768;
+    if (const QString size = qEnvironmentVariable("VEXALOR_SCALE_SCREEN"); !size.isEmpty()) {
+        const QStringList wh = size.split(QLatin1Char('x'));
+        bool ok = wh.size() == 2;
+        width = ok ? wh[0].toInt(&ok) : 0;
+        height = ok ? wh[1].toInt(&ok) : 0;
+        if (!ok || width < 640 || height < 480) {
+            fprintf(stderr, "VEXALOR_SCALE_SCREEN: WIDTHxHEIGHT expected\n");
+            return 1;
+        }
+    }
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screen.json"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     QApplication app(argc, argv);
