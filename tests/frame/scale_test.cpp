@@ -112,6 +112,7 @@ private Q_SLOTS:
     void everyPageFitsTheScreen();
     void dialogsShowTheirCaptions();
     void savedGeometryNeverPassesTheScreen();
+    void registerEditorsFitTheWindow();
 };
 
 void ScaleTest::everyPageFitsTheScreen()
@@ -226,6 +227,36 @@ void ScaleTest::savedGeometryNeverPassesTheScreen()
     QCOMPARE(frame::fittedInto(QRect(100, 50, 3000, 2000), QRect(0, 0, 1366, 768)), QRect(0, 0, 1366, 768));
     QCOMPARE(frame::fittedInto(QRect(1000, 600, 800, 400), QRect(0, 0, 1366, 768)), QRect(566, 368, 800, 400));
     QCOMPARE(frame::fittedInto(QRect(10, 20, 300, 200), QRect(0, 0, 1366, 768)), QRect(10, 20, 300, 200));
+}
+
+// The editor panel a register opens under its grid: its fields scroll sideways within the panel on
+// a narrow window, never widening the page, and no caption is cut.
+void ScaleTest::registerEditorsFitTheWindow()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    w.showMaximized();
+    f.settle();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    const struct { const char* key; const char* title; } pages[] = {
+        {"moneyshow", "Кошелек"}, {"loansshow", "Вам должны"}, {"plan", ""}};
+    QStringList problems;
+    for (const auto& p : pages) {
+        w.navigate(QString::fromLatin1(p.key), QString::fromUtf8(p.title));
+        f.settle();
+        QTest::keyClick(w.currentPage()->findChild<QTableView*>(), Qt::Key_Insert);
+        f.settle();
+        QTest::qWait(20);
+        const QString name = QString::fromLatin1(p.key) + QStringLiteral("-editor");
+        save(&w, name);
+        if (auto* editor = w.currentPage()->findChild<QWidget*>(QStringLiteral("new_record")); !editor || !editor->isVisible())
+            problems << name + QStringLiteral(": редактор не открылся");
+        if (scroll->horizontalScrollBar()->maximum() > 0)
+            problems << name + QStringLiteral(": страница шире окна");
+        for (const QString& c : cutCaptions(w.currentPage()))
+            problems << name + QStringLiteral(": ") + c;
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 int main(int argc, char** argv)

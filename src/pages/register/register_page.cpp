@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +49,60 @@ double fontScale(const QWidget* grid)
     const int date = grid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
     return std::max(1.0, (date + 10) / double(pixels(1000)));
 }
+
+// The editor panel's slot under the grid: as high as the panel, and when the page is narrower than
+// the panel's fields (a large scale), it scrolls them sideways instead of widening the page.
+class SidewaysSlot : public QScrollArea {
+public:
+    explicit SidewaysSlot(QWidget* panel, QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("editorSlot"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        const bool hidden = panel->isHidden();
+        setWidget(panel); // which shows it
+        panel->setHidden(hidden);
+        setHidden(hidden);
+        panel->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* panel = widget();
+        const int least = panel->minimumSizeHint().width();
+        const int width = std::max(viewport()->width(), least);
+        int height = std::max({panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height(),
+                               panel->minimumSizeHint().height(), panel->minimumHeight()});
+        if (viewport()->width() < least)
+            height += horizontalScrollBar()->sizeHint().height();
+        return {panel->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget()) {
+            // Shown and hidden with its panel; as high as the panel, whatever it shows now.
+            if (event->type() == QEvent::ShowToParent)
+                show();
+            else if (event->type() == QEvent::HideToParent)
+                hide();
+            else if (event->type() == QEvent::LayoutRequest)
+                updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry(); // the sideways bar comes or goes with the width
+    }
+};
 
 } // namespace
 
@@ -458,7 +513,7 @@ void RegisterPage::setEditorPanel(QWidget* panel)
 {
     m_editor = panel;
     panel->hide();
-    m_area->insertWidget(m_area->indexOf(m_buttonRow), panel);
+    m_area->insertWidget(m_area->indexOf(m_buttonRow), new SidewaysSlot(panel, m_buttonRow->parentWidget()));
 }
 
 void RegisterPage::openEditor()
