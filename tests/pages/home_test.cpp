@@ -383,6 +383,16 @@ void HomeTest::theColumnsFollowTheWindowsWidth()
     QVERIFY(at("spending").isValid() && at("spending").left() > at("total").right());
     QVERIFY(at("go(0)").right() < at("total").left());
     QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // What Tab reaches after a widget.
+    const auto tabAfter = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible()))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    const auto named = [&w](const char* name) { return w.currentPage()->findChild<QWidget*>(QString::fromLatin1(name)); };
+    QCOMPARE(tabAfter(named("go(6)")), named("account(0)"));
+    QCOMPARE(tabAfter(named("Button2")), named("go(0)"));
     // Narrower: the spending under the accounts.
     w.resize(760, 700);
     f.settle();
@@ -396,10 +406,16 @@ void HomeTest::theColumnsFollowTheWindowsWidth()
     QVERIFY(at("spending").top() > at("remind(2)").bottom());
     QVERIFY(at("go(0)").top() > at("spending").bottom());
     QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // Tab follows what is shown: the accounts first, the links after the spending chart.
+    QCOMPARE(tabAfter(named("Button2")), named("account(0)"));
+    QCOMPARE(tabAfter(named("spendingChart")), named("go(0)"));
+    QCOMPARE(tabAfter(named("go(5)")), named("go(6)"));
     // And back.
     w.resize(1350, 700);
     f.settle();
     QVERIFY(at("spending").left() > at("total").right());
+    QCOMPARE(tabAfter(named("go(6)")), named("account(0)")); // the links first again
+    QCOMPARE(tabAfter(named("Button2")), named("go(0)"));
 }
 
 QTEST_MAIN(HomeTest)

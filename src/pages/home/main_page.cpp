@@ -385,6 +385,15 @@ void MainPage::placeColumns()
     const Columns columns = room >= threeColumns ? Columns::Three : room >= twoColumns ? Columns::Two : Columns::One;
     if (columns == m_placed)
         return;
+    // Tab follows what is shown: the links first beside the accounts (after the welcome panel's
+    // buttons, as made), last under everything.
+    if (columns == Columns::One)
+        QWidget::setTabOrder(m_spending, m_go[0]);
+    else if (m_placed == Columns::One)
+        QWidget::setTabOrder(m_button2, m_go[0]);
+    if (columns == Columns::One || m_placed == Columns::One)
+        for (size_t i = 0; i + 1 < m_go.size(); ++i)
+            QWidget::setTabOrder(m_go[i], m_go[i + 1]);
     m_placed = columns;
     m_columns->removeItem(m_linksColumn);
     m_columns->removeItem(m_accountsColumn);
