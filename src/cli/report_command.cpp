@@ -12,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace vx::cli {
 
@@ -142,9 +141,8 @@ int run(const Subcommand& command, const QStringList& arguments)
     if (!id)
         return fail(QStringLiteral("нет отчета \"%1\" (список: vexalor report --list)").arg(positional.at(0)));
     // A terminal reads a table; a file or a pipe gets the document.
-    const bool toTerminal = !parser.isSet(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
     const QString format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
-                           : toTerminal                           ? QStringLiteral("text")
+                           : toTerminal(parser)                   ? QStringLiteral("text")
                                                                   : QStringLiteral("html");
     if (format != QLatin1String("html") && format != QLatin1String("csv") && format != QLatin1String("text"))
         return fail(QStringLiteral("неизвестный формат \"%1\": text, html или csv").arg(format));
