@@ -78,7 +78,8 @@ int writeResult(const QCommandLineParser& parser, const QByteArray& bytes, const
 
 bool toTerminal(const QCommandLineParser& parser)
 {
-    return !parser.isSet(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
+    // optionNames: a command without --output is not asked about an option it never defined.
+    return !parser.optionNames().contains(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
 }
 
 namespace {
