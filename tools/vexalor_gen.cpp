@@ -78,6 +78,10 @@ void printManPage()
                                             "дают один и тот же файл."),
                              {}});
     page.sections.push_back({QStringLiteral("ПАРАМЕТРЫ"), QString(), options()});
+    page.sections.push_back({QStringLiteral("КОД ВЫХОДА"),
+                             QStringLiteral("0 - файл записан; 1 - файл не удалось записать; 2 - ошибка в параметрах "
+                                            "(сообщение в стандартном потоке ошибок, файл не записывается)."),
+                             {}});
     page.sections.push_back({QStringLiteral("СМОТРИТЕ ТАКЖЕ"), QStringLiteral("vexalor(1)"), {}});
     std::fputs(vx::cli::roff::write(page).toUtf8().constData(), stdout);
 }
