@@ -22,14 +22,16 @@ namespace vx::store {
 
 namespace {
 
-// Tables no user action should take back: the password, the reports' scratch table, and the
+// Tables no user action should take back: the password, the reports' scratch table, the sharing's
+// own bookkeeping (share_*), and the
 // totals and search index kept by triggers: applying a changeset to money runs the triggers again,
 // which set them right, so recording them as well would count every change twice (and the index's
 // own tables are its internal pages, never to be patched row by row).
 int recordedTable(void*, const char* table)
 {
     return std::strcmp(table, "pass") != 0 && std::strcmp(table, "temp") != 0
-        && std::strcmp(table, "account_totals") != 0 && std::strncmp(table, "money_search", 12) != 0;
+        && std::strcmp(table, "account_totals") != 0 && std::strncmp(table, "money_search", 12) != 0
+        && std::strncmp(table, "share_", 6) != 0;
 }
 
 int abortOnConflict(void* conflicted, int, sqlite3_changeset_iter*)
