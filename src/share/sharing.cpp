@@ -74,6 +74,33 @@ std::unique_ptr<Sharing> Sharing::attach(store::Database& db, std::function<void
     auto state = readState(db.sql());
     if (!state)
         return nullptr;
+    // An older copy of this computer's household (a backup restored, a copy saved before): the
+    // folder holds changes of its number it never made. It takes a number of its own, and the
+    // newer household's changes come in as another computer's.
+    const qint64 own = lastOwnSeq(db.sql());
+    if (!db.readOnly() && QFileInfo::exists(changePath(state->folder, state->device, own + 1))) {
+        std::set<qint64> taken{state->device};
+        for (qint64 d : seenSeries(db.sql()).keys())
+            taken.insert(d);
+        for (qint64 d : devicesIn(state->folder))
+            taken.insert(d);
+        qint64 device = 0;
+        do
+            device = 1 + qint64(QRandomGenerator::system()->bounded(quint32(store::kMaxDevice)));
+        while (taken.count(device));
+        store::WriteTransaction tx(db.sql());
+        const qint64 written = db.sql().execAndGet("SELECT IFNULL(max(seq), 0) FROM share_out WHERE written = 1").getInt64();
+        setSeen(db.sql(), state->device, written);
+        // Changes kept but never written go out under the new number, in their order.
+        db.sql().exec("DELETE FROM share_out WHERE written = 1");
+        SQLite::Statement renumber(db.sql(), "UPDATE share_out SET seq = seq - ? WHERE written = 0");
+        renumber.bind(1, static_cast<int64_t>(written));
+        renumber.exec();
+        db.sql().exec("DELETE FROM share_ids");
+        state->device = device;
+        writeState(db.sql(), *state);
+        tx.commit();
+    }
     return std::unique_ptr<Sharing>(new Sharing(db, std::move(*state), std::move(committed)));
 }
 

@@ -207,4 +207,28 @@ TEST_F(SharingTest, UndoIsSharedAsANewChangeAndRefusedOnceTheOthersTouchedTheRow
     expectSame();
 }
 
+TEST_F(SharingTest, AnOlderCopyOfAComputersHouseholdTakesANumberOfItsOwnAndCatchesUp)
+{
+    expense(a, QStringLiteral("Наличные"), 10'00);
+    a.sync();
+    const qint64 before = a.sharing->state().device;
+    a.close();
+    const QString older = m_dir.filePath(QStringLiteral("older.vxl"));
+    ASSERT_TRUE(QFile::copy(a.path, older));
+    a.open();
+    expense(a, QStringLiteral("Наличные"), 20'00);
+    a.sync();
+    a.close();
+    // The backup comes back in place of the newer household.
+    ASSERT_TRUE(QFile::remove(a.path));
+    ASSERT_TRUE(QFile::copy(older, a.path));
+    a.open();
+    EXPECT_NE(a.sharing->state().device, before);
+    expense(a, QStringLiteral("Наличные"), 30'00);
+    syncAll();
+    expectSame();
+    // Its own entry, and both of the newer household's, on both computers.
+    EXPECT_EQ(store::loadRegister(*a.db, QStringLiteral("Наличные")).size(), 3u);
+}
+
 } // namespace
