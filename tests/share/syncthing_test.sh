@@ -279,8 +279,21 @@ b_device="$(field "$B" "Номер компьютера")"
 arrived_from() { # arrived_from FOLDER DEVICE SEQ: that change file is in the folder
   [ -f "$1/$2/$(printf '%012d' "$3").vxc" ]
 }
+connected_state() { # connected_state yes|no
+  if [ "$1" = yes ]; then connected; else ! connected; fi
+}
+genuine_conflict() { # a conflict copy of A's seen made by Syncthing itself, named by A's or B's short ID
+  ls "$work/folder-$1/$a_device" | grep -Eq "^seen\.sync-conflict-[0-9]{8}-[0-9]{6}-(${id[a]:0:7}|${id[b]:0:7})\$"
+}
 rounds=4
 for round in $(seq 1 "$rounds"); do
+  if ((round == 3)); then
+    # The two computers apart for a round; meanwhile B's folder gets an older version of A's
+    # account of what it took in (as a restored backup would), so that when they meet again
+    # Syncthing finds that file changed on both sides and keeps one as a conflict copy.
+    api a POST "/rest/system/pause?device=${id[b]}" >/dev/null || fail "pausing B on A"
+    waiting_for "the two instances to part" connected_state no
+  fi
   import_round "$round" a "$A"
   import_round "$round" b "$B"
   # Each side syncs at once, while the other's change of this round is still on its way.
@@ -290,7 +303,16 @@ for round in $(seq 1 "$rounds"); do
     a_device="$(field "$A" "Номер компьютера")"
     waiting_for "A's first change in B's folder" arrived_from "$work/folder-b" "$a_device" 1
     waiting_for "A's account of what it took in, in B's folder" test -f "$work/folder-b/$a_device/seen"
+    cp -p "$work/folder-b/$a_device/seen" "$work/older-seen"
     plant_sync_tool_files
+  fi
+  if ((round == 3)); then
+    sleep 1.1 # B's edit the later one, whatever the clock's grain
+    cp "$work/older-seen" "$work/folder-b/$a_device/seen"
+    api b POST "/rest/db/scan?folder=vexalor-walk" >/dev/null || true
+    api a POST "/rest/system/resume?device=${id[b]}" >/dev/null || fail "resuming B on A"
+    waiting_for "the two instances to meet again" connected_state yes
+    waiting_for "Syncthing's conflict copy of A's seen" genuine_conflict a
   fi
   # Half-way: sync as soon as the other's change of this round is there, the rest still travelling.
   waiting_for "B's change $round in A's folder" arrived_from "$work/folder-a" "$b_device" "$round"
