@@ -49,6 +49,9 @@ fail() {
   for c in a b; do
     [ -d "$work/folder-$c" ] && { echo "--- folder of $c" >&2; (cd "$work/folder-$c" && find . | sort) >&2; }
   done
+  for f in "${A:-}" "${B:-}"; do
+    [ -n "$f" ] && [ -e "$f" ] && { echo "--- $(basename "$f")" >&2; "$vexalor" sync --status "$f" >&2 || true; }
+  done
   exit 1
 }
 
