@@ -350,6 +350,21 @@ for f in "$A" "$B"; do
     || fail "conflicts in $(basename "$f") though no row was changed on both sides"
 done
 
+# Settled, a sync writes nothing to the folder: every file rewritten is a new version Syncthing
+# carries to every computer (a cron job's sync every minute would keep them busy).
+own_files() { # own_files FOLDER DEVICE: the program's files of that computer, with size, time and inode
+  find "$1/$2" "$1/start" -maxdepth 1 -type f -regextype posix-extended \
+    -regex ".*/([0-9]{12}\.vxc|seen|[0-9]+-$2\.(vxl|seen))" -printf '%p %s %T@ %i\n' | sort
+}
+before="$(own_files "$work/folder-a" "$a_device"; own_files "$work/folder-b" "$b_device")"
+[[ "$before" == *"/$a_device/seen "* && "$before" == *"/$b_device/seen "* ]] || fail "no seen files in: $before"
+sleep 0.05 # a rewrite would show in the time's fraction as well as in the inode
+vx sync "$A" >/dev/null
+vx sync "$B" >/dev/null
+after="$(own_files "$work/folder-a" "$a_device"; own_files "$work/folder-b" "$b_device")"
+[ "$before" = "$after" ] || fail "a sync with nothing to do rewrote files in the folder:
+$(diff <(echo "$before") <(echo "$after") || true)"
+
 # Each folder holds the program's files and Syncthing's, nothing else (no temporary file of the
 # program left behind to travel); Syncthing carried the conflict copies to A, never its temporary
 # names, and the program took neither for a change.
