@@ -279,23 +279,29 @@ plant_sync_tool_files() {
 }
 
 b_device="$(field "$B" "Номер компьютера")"
-arrived_from() { # arrived_from FOLDER DEVICE SEQ: that change file is in the folder
-  [ -f "$1/$2/$(printf '%012d' "$3").vxc" ]
+arrived_from() { # arrived_from FOLDER DEVICE SEQ: that change file is in the folder as its writer wrote it
+  local name="$2/$(printf '%012d' "$3").vxc" writer="$work/folder-a"
+  [ "$1" = "$writer" ] && writer="$work/folder-b"
+  [ -f "$1/$name" ] && cmp -s "$1/$name" "$writer/$name"
 }
 connected_state() { # connected_state yes|no
   if [ "$1" = yes ]; then connected; else ! connected; fi
 }
-genuine_conflict() { # a conflict copy of A's seen made by Syncthing itself, named by A's or B's short ID
-  ls "$work/folder-$1/$a_device" | grep -Eq "^seen\.sync-conflict-[0-9]{8}-[0-9]{6}-(${id[a]:0:7}|${id[b]:0:7})\$"
+genuine_conflict() { # a conflict copy of A's third change file made by Syncthing itself, named by a short ID
+  ls "$work/folder-$1/$a_device" | grep -Eq "^000000000003\.sync-conflict-[0-9]{8}-[0-9]{6}-(${id[a]:0:7}|${id[b]:0:7})\.vxc\$"
 }
 rounds=4
 for round in $(seq 1 "$rounds"); do
   if ((round == 3)); then
-    # The two computers apart for a round; meanwhile B's folder gets an older version of A's
-    # account of what it took in (as a restored backup would), so that when they meet again
-    # Syncthing finds that file changed on both sides and keeps one as a conflict copy.
+    # The two computers apart for a round, and meanwhile a file under the name of A's next change
+    # in B's folder (a whole change file of A's, as a restored backup would put it there): when
+    # they meet again Syncthing finds that name made on both sides, keeps A's later one and B's
+    # as a conflict copy, whole and under a change file's number.
     api a POST "/rest/system/pause?device=${id[b]}" >/dev/null || fail "pausing B on A"
     waiting_for "the two instances to part" connected_state no
+    cp "$work/folder-b/$a_device/000000000001.vxc" "$work/folder-b/$a_device/000000000003.vxc"
+    api b POST "/rest/db/scan?folder=vexalor-walk" >/dev/null || true
+    sleep 1.1 # A's change the later one, whatever the clock's grain
   fi
   import_round "$round" a "$A"
   import_round "$round" b "$B"
@@ -306,16 +312,13 @@ for round in $(seq 1 "$rounds"); do
     a_device="$(field "$A" "Номер компьютера")"
     waiting_for "A's first change in B's folder" arrived_from "$work/folder-b" "$a_device" 1
     waiting_for "A's account of what it took in, in B's folder" test -f "$work/folder-b/$a_device/seen"
-    cp -p "$work/folder-b/$a_device/seen" "$work/older-seen"
     plant_sync_tool_files
   fi
   if ((round == 3)); then
-    sleep 1.1 # B's edit the later one, whatever the clock's grain
-    cp "$work/older-seen" "$work/folder-b/$a_device/seen"
-    api b POST "/rest/db/scan?folder=vexalor-walk" >/dev/null || true
+    api a POST "/rest/db/scan?folder=vexalor-walk" >/dev/null || true
     api a POST "/rest/system/resume?device=${id[b]}" >/dev/null || fail "resuming B on A"
     waiting_for "the two instances to meet again" connected_state yes
-    waiting_for "Syncthing's conflict copy of A's seen" genuine_conflict a
+    waiting_for "Syncthing's conflict copy of A's third change in A's folder" genuine_conflict a
   fi
   # Half-way: sync as soon as the other's change of this round is there, the rest still travelling.
   waiting_for "B's change $round in A's folder" arrived_from "$work/folder-a" "$b_device" "$round"
