@@ -165,23 +165,28 @@ done
 
 # No other network: every TCP and UDP socket of both instances is on 127.0.0.1 at both ends (a
 # listening one with no far end), no discovery broadcast, no relay, no NAT mapping.
-only_loopback() { # only_loopback PID
-  local inodes
-  inodes="$(ls -l "/proc/$1/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\]$/\1/p' | tr '\n' ' ')"
+only_loopback() { # only_loopback PID...: prints the sockets found, fails on one off the loopback
+  local inodes="" p
+  for p in "$@"; do
+    inodes+=" $(ls -l "/proc/$p/fd" 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\]$/\1/p' | tr '\n' ' ')"
+  done
   awk -v inodes=" $inodes " '
     function loopback(a) { return a == "0100007F" || a == "0000000000000000FFFF00000100007F" }
     function nowhere(a) { return a ~ /^0+$/ }
     FNR == 1 { next }
     index(inodes, " " $10 " ") {
       split($2, l, ":"); split($3, r, ":")
-      if (!loopback(l[1]) || !(loopback(r[1]) || nowhere(r[1]))) { print FILENAME ": " $2 " -> " $3; bad = 1 }
+      print FILENAME ": " $2 " -> " $3
+      if (!loopback(l[1]) || !(loopback(r[1]) || nowhere(r[1]))) { print "  off the loopback address"; bad = 1 }
     }
     END { exit bad }' /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6
 }
 check_network() {
   local c out
   for c in a b; do
-    out="$(only_loopback "${pid[$c]}")" || fail "syncthing $c has sockets off the loopback address: $out"
+    out="$(only_loopback "${pid[$c]}" ${inner[$c]})" || fail "syncthing $c has sockets off the loopback address: $out"
+    # At least its listening socket and its GUI's, or the check saw the wrong processes.
+    (($(grep -c '^/proc/net/tcp' <<<"$out") >= 2)) || fail "no sockets of syncthing $c found: $out"
   done
 }
 
