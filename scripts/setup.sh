@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev qt6-qpa-plugins qt6-translations-l10n
           libsqlitecpp-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
-          desktop-file-utils shared-mime-info poppler-utils libofx-dev ledger hledger dpkg-dev)
+          desktop-file-utils shared-mime-info poppler-utils libofx-dev ledger hledger dpkg-dev
+          syncthing curl)
 
 install_missing() {
   local missing=()

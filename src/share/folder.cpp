@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <optional>
 
 namespace vx::share {
 
@@ -92,23 +93,41 @@ QStringList startingCopies(const QString& folder)
     return out;
 }
 
+namespace {
+
+QString seenPath(const QString& folder, qint64 device)
+{
+    return QDir(deviceFolder(folder, device)).filePath(QStringLiteral("seen"));
+}
+
+std::optional<Change> readSeen(const QString& folder, qint64 device, const QByteArray& secret, const QString& household)
+{
+    QFile file(seenPath(folder, device));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeFile(file.readAll(), secret, household);
+}
+
+} // namespace
+
 void writeSeenFile(const QString& folder, qint64 device, const QMap<qint64, qint64>& seen, const QByteArray& secret,
                    const QString& household)
 {
+    // Left as it is when it says the same: each rewrite is a new version the sync tool carries to
+    // every computer, and a sync with nothing to do writes nothing to the folder.
+    if (const auto now = readSeen(folder, device, secret, household); now && now->device == device && now->seen == seen)
+        return;
     Change c; // a change without rows carries the seen series
     c.household = household;
     c.device = device;
     c.seq = 1;
     c.seen = seen;
-    writeWhole(QDir(deviceFolder(folder, device)).filePath(QStringLiteral("seen")), encodeFile(c, secret));
+    writeWhole(seenPath(folder, device), encodeFile(c, secret));
 }
 
 QMap<qint64, qint64> readSeenFile(const QString& folder, qint64 device, const QByteArray& secret, const QString& household)
 {
-    QFile file(QDir(deviceFolder(folder, device)).filePath(QStringLiteral("seen")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto c = decodeFile(file.readAll(), secret, household);
+    const auto c = readSeen(folder, device, secret, household);
     return c ? c->seen : QMap<qint64, qint64>();
 }
 

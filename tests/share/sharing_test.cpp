@@ -188,6 +188,43 @@ TEST_F(SharingTest, AChangeFileCutShortOrSeenTwiceChangesNothingUntilWhole)
     expectSame();
 }
 
+TEST_F(SharingTest, AComputersAccountOfWhatItTookInIsRewrittenOnlyWhenItSaysSomethingNew)
+{
+    // Each file rewritten is a new version the sync tool carries to every computer; a sync with
+    // nothing to do writes nothing. The file is sealed with a fresh nonce, so a rewrite shows in its bytes.
+    const auto& st = a.sharing->state();
+    const QString seen = QDir(m_folder).filePath(QString::number(st.device) + QStringLiteral("/seen"));
+    const auto bytes = [&] {
+        QFile f(seen);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    a.sync();
+    const QByteArray first = bytes();
+    ASSERT_FALSE(first.isEmpty());
+    a.sync();
+    a.sync();
+    EXPECT_TRUE(bytes() == first) << "a sync with nothing to do rewrote it";
+
+    // Something taken in: rewritten, and says so.
+    expense(b, QStringLiteral("Карта"), 5'00);
+    b.sharing->writeOwn();
+    EXPECT_EQ(a.sync().applied, 1);
+    EXPECT_FALSE(bytes() == first) << "not rewritten though it has something new to say";
+    EXPECT_EQ(share::readSeenFile(m_folder, st.device, st.secret, st.household).value(b.sharing->state().device), 1);
+
+    // One the sync tool cut short or lost is written whole again by the next sync.
+    for (const QByteArray& damaged : {bytes().left(20), QByteArray()}) {
+        QFile f(seen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+        if (damaged.isEmpty())
+            QFile::remove(seen);
+        a.sync();
+        EXPECT_EQ(share::readSeenFile(m_folder, st.device, st.secret, st.household).value(b.sharing->state().device), 1);
+    }
+}
+
 TEST_F(SharingTest, UndoIsSharedAsANewChangeAndRefusedOnceTheOthersTouchedTheRows)
 {
     const qint64 id = expense(a, QStringLiteral("Наличные"), 100'00);
