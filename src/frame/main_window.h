@@ -8,6 +8,7 @@
 #include "frame/history.h"
 #include "frame/page_export.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QMainWindow>
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<share::Sharing> m_sharing; // after m_db: destroyed before it
     QFileSystemWatcher* m_syncWatcher = nullptr;
     QTimer m_syncTimer;
+    QElapsedTimer m_syncWaiting; // since the sync was first asked for
     bool m_wantWrite = false;
     bool m_wantApply = false;
     QString m_syncFailure; // said once on the status line until a sync works again

@@ -37,6 +37,7 @@ namespace {
 // A sync tool writes a file under a temporary name and then renames it, often several in a row:
 // one sync after the burst.
 constexpr int kNoticeDelayMs = 500;
+constexpr int kLongestDelayMs = 3000;
 
 // The status line holds one line.
 QString oneLine(const QString& text)
@@ -209,7 +210,14 @@ void MainWindow::requestSync(SyncWork work, int delayMs)
     if (!m_sharing)
         return;
     (work == SyncWork::Write ? m_wantWrite : m_wantApply) = true;
-    m_syncTimer.start(delayMs); // a notice coming in a burst puts it off again
+    // A burst of notices puts the sync off, but not an action's change waiting to be written, and
+    // not for ever while a sync tool keeps writing.
+    if (m_syncTimer.isActive()
+        && ((m_wantWrite && m_syncTimer.remainingTime() <= delayMs) || m_syncWaiting.elapsed() > kLongestDelayMs))
+        return;
+    if (!m_syncTimer.isActive())
+        m_syncWaiting.start();
+    m_syncTimer.start(delayMs);
 }
 
 bool MainWindow::syncMustWait(bool applying) const

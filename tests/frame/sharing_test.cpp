@@ -209,6 +209,11 @@ void SharingTest::shareJoinSyncAndTakeBackAVersion()
     QVERIFY(setIncome(a, id, 10000));
     QTest::qWait(5); // B's change is the later one by any clock
     QVERIFY(setIncome(b, id, 20000));
+    // B's change goes out at once, though A's sync meanwhile gives B's folder watch news to wait for.
+    activate(a);
+    QTest::keyClick(&a, Qt::Key_F12);
+    c.b.settle();
+    QVERIFY(QFileInfo::exists(share::changePath(c.folder, b.sharing()->state().device, 1)));
     c.syncBoth();
     QVERIFY2(frame::statusText(&a).startsWith(QStringLiteral("Синхронизация выполнена")), qPrintable(frame::statusText(&a)));
     const QString winning = QStringLiteral("%1|%2|20000").arg(id).arg(kWallet);
