@@ -120,8 +120,8 @@ const SchemaObject kShareObjects[] = {
      "device INTEGER NOT NULL, cols BLOB, PRIMARY KEY (tbl, id)) WITHOUT ROWID"},
     {"table", "share_ids", "CREATE TABLE share_ids (tbl TEXT PRIMARY KEY, next INTEGER NOT NULL) WITHOUT ROWID"},
     {"table", "share_renames",
-     "CREATE TABLE share_renames (what TEXT NOT NULL, old TEXT NOT NULL, new TEXT NOT NULL, hlc INTEGER NOT NULL, "
-     "device INTEGER NOT NULL, PRIMARY KEY (what, old, hlc, device)) WITHOUT ROWID"},
+     "CREATE TABLE share_renames (device INTEGER NOT NULL, seq INTEGER NOT NULL, what TEXT NOT NULL, "
+     "old TEXT NOT NULL, new TEXT NOT NULL, hlc INTEGER NOT NULL, PRIMARY KEY (device, seq, what, old)) WITHOUT ROWID"},
     {"table", "share_conflicts",
      "CREATE TABLE share_conflicts (ID INTEGER PRIMARY KEY, hlc INTEGER NOT NULL, device INTEGER NOT NULL, "
      "tbl TEXT NOT NULL, row_id INTEGER NOT NULL, what TEXT NOT NULL, lost BLOB NOT NULL, "

@@ -9,6 +9,7 @@
 
 #include "file/undo.h"
 
+#include "file/change_listener.h"
 #include "file/database.h"
 #include "file/error.h"
 #include "file/transaction.h"
@@ -88,7 +89,11 @@ bool apply(Database& db, const UndoRules& rules, const QByteArray& recorded, con
     const auto move = [&](const UndoHistory::EntriesMoved& r, const QString& from, const QString& to) {
         if (!rules.sameEntries(db, from, r.entries, r.lastId))
             return false;
-        rules.moveEntries(db, from, to);
+        {
+            const PausedListener unshared(db.sql()); // sent as the rename, as the action was
+            rules.moveEntries(db, from, to);
+        }
+        noteRenamed(db.sql(), kRenamedAccount, from, to);
         return true;
     };
     if (back) {

@@ -4,6 +4,7 @@
 #include "file/database.h"
 #include "share/clock.h"
 #include "share/conflicts.h"
+#include "share/follow.h"
 #include "share/ops.h"
 #include "share/stamps.h"
 #include "share/state.h"
@@ -38,12 +39,17 @@ class Applier {
 public:
     Applier(store::Database& db, const Change& c) : m_sql(db.sql()), m_change(c), m_stamp{c.hlc, c.device} {}
 
+    std::vector<std::pair<QString, qint64>> written; // rows this change wrote
+
     int run()
     {
         for (const Op& op : readOps(m_change.changeset)) {
             if (!sharedTables().contains(op.table))
                 continue;
             m_columns = columnsOf(m_sql, op.table);
+            if (qEnvironmentVariableIsSet("VX_SHARE_TRACE"))
+                qDebug("apply d%lld s%lld %d %s %lld -> local d%lld", m_change.device, m_change.seq, int(op.kind),
+                       qPrintable(op.table), op.id, m_sql.execAndGet("SELECT device FROM share_state").getInt64());
             if (op.before.size() != m_columns.size())
                 throw SQLite::Exception("a change of another layout", SQLITE_MISMATCH);
             switch (op.kind) {
@@ -120,8 +126,9 @@ private:
                 return;
             }
             if (const auto other = rival(op)) {
+                // The row made later keeps the name, whatever was written to either since.
                 const RowStamps theirs = readStamps(m_sql, op.table, *other);
-                if (m_stamp < theirs.latest()) {
+                if (m_stamp < theirs.row) {
                     lost(m_stamp, op.table, op.id, op.after);
                     return;
                 }
@@ -143,6 +150,7 @@ private:
         }
         writeRow(op.table, op.after, !here.isEmpty());
         writeStamps(m_sql, op.table, op.id, RowStamps{m_stamp, {}, false});
+        written.emplace_back(op.table, op.id);
     }
 
     void update(const Op& op)
@@ -202,17 +210,23 @@ private:
             return;
         }
         writeStamps(m_sql, op.table, op.id, stamps);
+        written.emplace_back(op.table, op.id);
     }
 
     void remove(const Op& op)
     {
         const QVariantList here = readRow(m_sql, op.table, op.id);
+        const RowStamps stamps = readStamps(m_sql, op.table, op.id);
+        if (!here.isEmpty() && m_stamp < stamps.row)
+            return; // the row was made again (an undone deletion) after this deletion
+        if (here.isEmpty() && stamps.gone && m_stamp < stamps.row)
+            return; // deleted already, by a later deletion
         if (!here.isEmpty()) {
             bool changedHere = false;
             for (int i = 0; i < here.size(); ++i)
                 changedHere = changedHere || !sameValue(here[i], op.before[i]);
             if (changedHere)
-                lost(readStamps(m_sql, op.table, op.id).latest(), op.table, op.id, here);
+                lost(stamps.latest(), op.table, op.id, here);
             deleteRow(op.table, op.id);
         }
         writeStamps(m_sql, op.table, op.id, RowStamps{m_stamp, {}, true});
@@ -230,15 +244,12 @@ private:
 int applyChange(store::Database& db, const Change& change)
 {
     const store::PausedListener notOurs(db.sql());
-    const int conflicts = Applier(db, change).run();
+    Applier applier(db, change);
+    const int conflicts = applier.run();
+    renameUnseen(db, change, applier.written);
     for (const Rename& r : change.renames) {
-        SQLite::Statement q(db.sql(), "INSERT OR IGNORE INTO share_renames (what, old, new, hlc, device) VALUES (?, ?, ?, ?, ?)");
-        q.bind(1, r.what.toStdString());
-        q.bind(2, r.from.toStdString());
-        q.bind(3, r.to.toStdString());
-        q.bind(4, static_cast<int64_t>(change.hlc));
-        q.bind(5, static_cast<int64_t>(change.device));
-        q.exec();
+        followRename(db, r);
+        keepRename(db.sql(), change, r);
     }
     setSeen(db.sql(), change.device, change.seq);
     setClock(db.sql(), received(readState(db.sql())->clock, change.hlc));

@@ -10,6 +10,7 @@
 
 #include "file/database.h"
 #include "share/clock.h"
+#include "share/follow.h"
 #include "share/ops.h"
 #include "share/stamps.h"
 #include "share/state.h"
@@ -182,13 +183,7 @@ std::optional<Change> keepOwnChange(store::Database& db, const QByteArray& chang
         writeStamps(sql, op.table, op.id, stamps);
     }
     for (const Rename& r : renames) {
-        SQLite::Statement q(sql, "INSERT OR IGNORE INTO share_renames (what, old, new, hlc, device) VALUES (?, ?, ?, ?, ?)");
-        q.bind(1, r.what.toStdString());
-        q.bind(2, r.from.toStdString());
-        q.bind(3, r.to.toStdString());
-        q.bind(4, static_cast<int64_t>(c.hlc));
-        q.bind(5, static_cast<int64_t>(c.device));
-        q.exec();
+        keepRename(sql, c, r);
     }
     SQLite::Statement q(sql, "INSERT INTO share_out (seq, hlc, body, written) VALUES (?, ?, ?, 0)");
     const QByteArray body = encodeOwn(c);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <map>
@@ -44,6 +45,20 @@ struct Series {
     qint64 next = 0;               // the seq to take in next
     std::optional<Change> head;    // it, read and whole
 };
+
+QString copySeenPath(const QString& copy)
+{
+    return copy.left(copy.size() - 4) + QStringLiteral(".seen");
+}
+
+QMap<qint64, qint64> readCopySeen(const QString& copy, const ShareState& state)
+{
+    QFile file(copySeenPath(copy));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto c = decodeFile(file.readAll(), state.secret, state.household);
+    return c ? c->seen : QMap<qint64, qint64>();
+}
 
 } // namespace
 
@@ -142,10 +157,6 @@ SyncResult Sharing::applyOthers()
         best->head.reset();
         ++r.applied;
     }
-    if (r.applied > 0) {
-        const store::PausedListener notOurs(sql);
-        followRenames(m_db);
-    }
     tx.commit();
     for (Series& s : series)
         if (s.next <= lastSeqIn(m_state.folder, s.device))
@@ -189,10 +200,13 @@ void Sharing::tidyFolder()
         if (device != m_state.device)
             everyoneHas = std::min(everyoneHas, readSeenFile(m_state.folder, device, m_state.secret, m_state.household)
                                                     .value(m_state.device));
-    // A computer that joins later starts from a starting copy: keep what the newest one lacks.
+    // A computer that joins later starts from one of the starting copies kept: keep what any of
+    // them lacks (a copy whose account of what it holds cannot be read keeps everything).
     const QStringList copies = startingCopies(m_state.folder);
     if (copies.isEmpty())
         return;
+    for (int i = 0; i < copies.size() && i < 2; ++i)
+        everyoneHas = std::min(everyoneHas, readCopySeen(copies[i], m_state).value(m_state.device));
     for (qint64 seq = everyoneHas; seq >= 1; --seq) {
         const QString path = changePath(m_state.folder, m_state.device, seq);
         if (!QFileInfo::exists(path))
@@ -200,8 +214,10 @@ void Sharing::tidyFolder()
         QFile::remove(path);
     }
     // Starting copies but the two newest.
-    for (int i = 2; i < copies.size(); ++i)
+    for (int i = 2; i < copies.size(); ++i) {
         QFile::remove(copies[i]);
+        QFile::remove(copySeenPath(copies[i]));
+    }
 }
 
 SyncStatus Sharing::status()
@@ -235,7 +251,21 @@ void writeStartingCopy(store::Database& db)
         return;
     QDir().mkpath(startFolder(state->folder));
     const QString name = QStringLiteral("%1-%2.vxl").arg(tick(state->clock, nowMs())).arg(state->device);
-    store::saveCopy(db, QDir(startFolder(state->folder)).filePath(name));
+    const QString path = QDir(startFolder(state->folder)).filePath(name);
+    // What the copy holds, written first: a copy is never there without it.
+    QMap<qint64, qint64> holds = seenSeries(db.sql());
+    holds.insert(state->device, lastOwnSeq(db.sql()));
+    Change c;
+    c.household = state->household;
+    c.device = state->device;
+    c.seq = 1;
+    c.seen = holds;
+    QSaveFile seen(copySeenPath(path));
+    const QByteArray bytes = encodeFile(c, state->secret);
+    if (!seen.open(QIODevice::WriteOnly) || seen.write(bytes) != bytes.size() || !seen.commit())
+        throw store::StoreError(QStringLiteral("Не удалось записать начальную копию общей базы в папку:\n%1")
+                                    .arg(QDir::toNativeSeparators(path)));
+    store::saveCopy(db, path);
 }
 
 void shareHousehold(store::Database& db, const QString& folder)
