@@ -150,7 +150,7 @@ struct TwoComputers {
 
 } // namespace
 
-class SharingTest : public QObject {
+class ShareWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void shareJoinSyncAndTakeBackAVersion();
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void aFolderGoneIsSaidOnTheStatusLineOnly();
 };
 
-void SharingTest::shareJoinSyncAndTakeBackAVersion()
+void ShareWindowTest::shareJoinSyncAndTakeBackAVersion()
 {
     TwoComputers c;
     frame::MainWindow::Options o;
@@ -250,7 +250,7 @@ void SharingTest::shareJoinSyncAndTakeBackAVersion()
     QCOMPARE(c.b.prompter.messages, QStringList());
 }
 
-void SharingTest::anEncryptedHouseholdJoinsWithOnePasswordPrompt()
+void ShareWindowTest::anEncryptedHouseholdJoinsWithOnePasswordPrompt()
 {
     TwoComputers c;
     QVERIFY(c.setUp(true));
@@ -273,7 +273,7 @@ void SharingTest::anEncryptedHouseholdJoinsWithOnePasswordPrompt()
     QCOMPARE(entries(c.b.window()), entries(c.a.window()));
 }
 
-void SharingTest::undoOfAStepTheOthersChangedIsRefused()
+void ShareWindowTest::undoOfAStepTheOthersChangedIsRefused()
 {
     TwoComputers c;
     QVERIFY(c.setUp());
@@ -299,7 +299,7 @@ void SharingTest::undoOfAStepTheOthersChangedIsRefused()
     QCOMPARE(entries(c.b.window()), changed);
 }
 
-void SharingTest::aFolderGoneIsSaidOnTheStatusLineOnly()
+void ShareWindowTest::aFolderGoneIsSaidOnTheStatusLineOnly()
 {
     TwoComputers c;
     QVERIFY(c.setUp());
@@ -328,5 +328,5 @@ void SharingTest::aFolderGoneIsSaidOnTheStatusLineOnly()
     QCOMPARE(entries(b).size(), 1);
 }
 
-QTEST_MAIN(SharingTest)
-#include "sharing_test.moc"
+QTEST_MAIN(ShareWindowTest)
+#include "share_window_test.moc"
