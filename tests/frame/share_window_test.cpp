@@ -156,6 +156,7 @@ private Q_SLOTS:
     void shareJoinSyncAndTakeBackAVersion();
     void anEncryptedHouseholdJoinsWithOnePasswordPrompt();
     void undoOfAStepTheOthersChangedIsRefused();
+    void aPlainSharedHouseholdTakesNoPassword();
     void aFolderGoneIsSaidOnTheStatusLineOnly();
 };
 
@@ -271,6 +272,31 @@ void ShareWindowTest::anEncryptedHouseholdJoinsWithOnePasswordPrompt()
     QVERIFY(!file.contains(QStringLiteral("Премия").toUtf8()));
     c.syncBoth();
     QCOMPARE(entries(c.b.window()), entries(c.a.window()));
+
+    // A new password writes the household anew over a new connection: its actions are still shared.
+    c.a.prompter.newPasswords = {QStringLiteral("новый")};
+    c.a.window().changePassword();
+    c.a.settle();
+    QVERIFY(c.a.prompter.allUsed());
+    QVERIFY(c.a.window().sharing());
+    QVERIFY(setIncome(c.a.window(), firstEntryId(c.a.window()), 888));
+    c.a.settle();
+    QVERIFY(QFileInfo::exists(share::changePath(c.folder, c.a.window().sharing()->state().device, 2)));
+    c.syncBoth();
+    QCOMPARE(entries(c.b.window()), entries(c.a.window()));
+    QCOMPARE(c.a.prompter.messages, QStringList());
+}
+
+void ShareWindowTest::aPlainSharedHouseholdTakesNoPassword()
+{
+    TwoComputers c;
+    QVERIFY(c.setUp());
+    c.b.prompter.newPasswords = {QStringLiteral("секрет")};
+    c.b.window().changePassword();
+    QCOMPARE(c.b.prompter.messages.size(), 1);
+    QVERIFY2(c.b.prompter.messages[0].contains(QStringLiteral("Пароль не установлен")), qPrintable(c.b.prompter.messages[0]));
+    QVERIFY(!c.b.window().database()->key().encrypts());
+    QVERIFY(c.b.window().sharing());
 }
 
 void ShareWindowTest::undoOfAStepTheOthersChangedIsRefused()
