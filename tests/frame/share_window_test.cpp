@@ -157,6 +157,7 @@ private Q_SLOTS:
     void anEncryptedHouseholdJoinsWithOnePasswordPrompt();
     void undoOfAStepTheOthersChangedIsRefused();
     void aPlainSharedHouseholdTakesNoPassword();
+    void othersChangesWaitWhileTheUserTypes();
     void aFolderGoneIsSaidOnTheStatusLineOnly();
 };
 
@@ -352,6 +353,35 @@ void ShareWindowTest::aFolderGoneIsSaidOnTheStatusLineOnly()
     c.syncBoth();
     QCOMPARE(entries(c.a.window()), entries(b));
     QCOMPARE(entries(b).size(), 1);
+}
+
+void ShareWindowTest::othersChangesWaitWhileTheUserTypes()
+{
+    TwoComputers c;
+    QVERIFY(c.setUp());
+    frame::MainWindow& b = c.b.window();
+
+    // B has begun an entry: the page keeps what is typed until the field is left.
+    MoneyShowPage* page = showWallet(c.b);
+    QTest::keyClick(page->grid(), Qt::Key_Insert);
+    auto* amount = page->findChild<controls::TextLineDecimal*>(QStringLiteral("TextLineDecimal1"));
+    amount->textBox()->setFocus();
+    QTest::keyClicks(amount->textBox(), QStringLiteral("75"));
+    QCOMPARE(b.focusWidget(), amount->textBox());
+
+    createIncome(showWallet(c.a));
+    c.a.settle();
+    QCOMPARE(entries(c.a.window()).size(), 1);
+    QTest::qWait(1500); // the notice's delay three times over
+    QCOMPARE(entries(b).size(), 0);
+    QCOMPARE(b.currentPage(), page);
+    QCOMPARE(amount->textBox()->text(), QStringLiteral("75"));
+
+    // Once the entry is given up, the others' entry comes in and the page shows it.
+    activate(b);
+    QTest::keyClick(amount->textBox(), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(entries(b), entries(c.a.window()), 5000);
+    QTRY_COMPARE(qobject_cast<MoneyShowPage*>(b.currentPage())->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(ShareWindowTest)
