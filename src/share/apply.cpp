@@ -47,9 +47,6 @@ public:
             if (!sharedTables().contains(op.table))
                 continue;
             m_columns = columnsOf(m_sql, op.table);
-            if (qEnvironmentVariableIsSet("VX_SHARE_TRACE"))
-                qDebug("apply d%lld s%lld %d %s %lld -> local d%lld", m_change.device, m_change.seq, int(op.kind),
-                       qPrintable(op.table), op.id, m_sql.execAndGet("SELECT device FROM share_state").getInt64());
             if (op.before.size() != m_columns.size())
                 throw SQLite::Exception("a change of another layout", SQLITE_MISMATCH);
             switch (op.kind) {
@@ -116,15 +113,25 @@ private:
         q.exec();
     }
 
+    // Whether the change was made after seeing the row as it now stands (its making): a change to
+    // a row deleted and made again since (an undone deletion) was meant for the row that is gone.
+    bool sawMaking(const RowStamps& stamps) const
+    {
+        if (stamps.bornSeq == 0)
+            return true;
+        if (stamps.row.device == m_change.device)
+            return m_change.seq >= stamps.bornSeq;
+        return m_change.seen.value(stamps.row.device) >= stamps.bornSeq;
+    }
+
+    RowStamps made() const { return RowStamps{m_stamp, {}, false, m_change.seq}; }
+
     void insert(const Op& op)
     {
         const QVariantList here = readRow(m_sql, op.table, op.id);
         RowStamps stamps = readStamps(m_sql, op.table, op.id);
         if (here.isEmpty()) {
-            if (stamps.gone && m_stamp < stamps.row) { // deleted here by a later change
-                lost(m_stamp, op.table, op.id, op.after);
-                return;
-            }
+            // Made whatever deletion of this ID came before: no deletion saw this making.
             if (const auto other = rival(op)) {
                 // The row made later keeps the name, whatever was written to either since.
                 const RowStamps theirs = readStamps(m_sql, op.table, *other);
@@ -134,7 +141,7 @@ private:
                 }
                 lost(theirs.latest(), op.table, *other, readRow(m_sql, op.table, *other));
                 deleteRow(op.table, *other);
-                writeStamps(m_sql, op.table, *other, RowStamps{m_stamp, {}, true});
+                writeStamps(m_sql, op.table, *other, RowStamps{m_stamp, {}, true, 0});
             }
         } else {
             bool same = true;
@@ -149,7 +156,7 @@ private:
             lost(stamps.latest(), op.table, op.id, here);
         }
         writeRow(op.table, op.after, !here.isEmpty());
-        writeStamps(m_sql, op.table, op.id, RowStamps{m_stamp, {}, false});
+        writeStamps(m_sql, op.table, op.id, made());
         written.emplace_back(op.table, op.id);
     }
 
@@ -168,6 +175,14 @@ private:
             return;
         }
         RowStamps stamps = readStamps(m_sql, op.table, op.id);
+        if (!sawMaking(stamps)) { // meant for the row deleted since
+            QVariantList theirs = here;
+            for (int i = 1; i < m_columns.size(); ++i)
+                if (op.changed[i])
+                    theirs[i] = op.after[i];
+            lost(m_stamp, op.table, op.id, theirs);
+            return;
+        }
         const Stamp before = stamps.latest();
         QVariantList after = here;
         QVariantList theirs = here; // the change's version of the row
@@ -217,11 +232,11 @@ private:
     {
         const QVariantList here = readRow(m_sql, op.table, op.id);
         const RowStamps stamps = readStamps(m_sql, op.table, op.id);
-        if (!here.isEmpty() && m_stamp < stamps.row)
-            return; // the row was made again (an undone deletion) after this deletion
-        if (here.isEmpty() && stamps.gone && m_stamp < stamps.row)
-            return; // deleted already, by a later deletion
-        if (!here.isEmpty()) {
+        if (here.isEmpty())
+            return; // deleted here too
+        if (!sawMaking(stamps))
+            return; // the row was made again (an undone deletion) without seeing this deletion
+        {
             bool changedHere = false;
             for (int i = 0; i < here.size(); ++i)
                 changedHere = changedHere || !sameValue(here[i], op.before[i]);
@@ -229,7 +244,7 @@ private:
                 lost(stamps.latest(), op.table, op.id, here);
             deleteRow(op.table, op.id);
         }
-        writeStamps(m_sql, op.table, op.id, RowStamps{m_stamp, {}, true});
+        writeStamps(m_sql, op.table, op.id, RowStamps{m_stamp, {}, true, 0});
     }
 
     SQLite::Database& m_sql;

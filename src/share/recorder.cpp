@@ -179,6 +179,7 @@ std::optional<Change> keepOwnChange(store::Database& db, const QByteArray& chang
             stamps.row = stamp;
             stamps.columns.clear();
             stamps.gone = op.kind == Op::Delete;
+            stamps.bornSeq = c.seq;
         }
         writeStamps(sql, op.table, op.id, stamps);
     }

@@ -115,8 +115,8 @@ SyncResult Sharing::applyOthers()
     for (qint64 device : devicesIn(m_state.folder)) {
         if (device == m_state.device)
             continue;
-        const qint64 last = lastSeqIn(m_state.folder, device);
-        if (last > seen.value(device))
+        // The next file's name is enough: a series never skips a number.
+        if (QFileInfo::exists(changePath(m_state.folder, device, seen.value(device) + 1)))
             series.push_back({device, seen.value(device) + 1, std::nullopt});
     }
     if (series.empty())
@@ -159,7 +159,7 @@ SyncResult Sharing::applyOthers()
     }
     tx.commit();
     for (Series& s : series)
-        if (s.next <= lastSeqIn(m_state.folder, s.device))
+        if (QFileInfo::exists(changePath(m_state.folder, s.device, s.next)))
             ++r.waiting;
     return r;
 }

@@ -31,7 +31,7 @@ RowStamps readStamps(SQLite::Database& db, const QString& table, qint64 id)
     QDataStream s(blob);
     s.setVersion(QDataStream::Qt_6_0);
     qint32 count = 0;
-    s >> out.gone >> count;
+    s >> out.gone >> out.bornSeq >> count;
     for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         QString column;
         Stamp stamp;
@@ -48,13 +48,13 @@ void writeStamps(SQLite::Database& db, const QString& table, qint64 id, const Ro
     q.bind(2, static_cast<int64_t>(id));
     q.bind(3, static_cast<int64_t>(stamps.row.hlc));
     q.bind(4, static_cast<int64_t>(stamps.row.device));
-    if (stamps.columns.isEmpty() && !stamps.gone) {
+    if (stamps.columns.isEmpty() && !stamps.gone && stamps.bornSeq == 0) {
         q.bind(5);
     } else {
         QByteArray blob;
         QDataStream s(&blob, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
-        s << stamps.gone << qint32(stamps.columns.size());
+        s << stamps.gone << stamps.bornSeq << qint32(stamps.columns.size());
         for (auto it = stamps.columns.begin(); it != stamps.columns.end(); ++it)
             s << it.key() << it.value().hlc << it.value().device;
         q.bind(5, blob.constData(), int(blob.size()));

@@ -16,6 +16,7 @@ struct RowStamps {
     Stamp row;
     QMap<QString, Stamp> columns;
     bool gone = false; // deleted; the stamp is the deletion's
+    qint64 bornSeq = 0; // the change (of row.device) that made this row; 0: made before sharing
     Stamp of(const QString& column) const { return columns.value(column, row); }
     Stamp latest() const;
 };
