@@ -1,5 +1,7 @@
 #include "documents/reports.h"
 
+#include "store/amounts.h"
+
 #include <algorithm>
 
 // A report for a terminal: its heading and its tables as aligned columns of UTF-8 text.
@@ -44,16 +46,31 @@ QString padded(const QString& cell, int width, bool right)
 void table(QStringList& out, const QStringList& columns, const std::vector<QStringList>& rows, const QStringList& total,
            const QList<int>& amountColumns)
 {
+    // A terminal is a screen: amounts group their thousands as in the window (documents and CSV
+    // keep the plain figures).
+    const auto shown = [&](const QStringList& r) {
+        QStringList cells;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString cell = flat(r.value(i));
+            cells << (amountColumns.contains(int(i)) ? store::shownAmounts(cell) : cell);
+        }
+        return cells;
+    };
+    std::vector<QStringList> shownRows;
+    shownRows.reserve(rows.size());
+    for (const QStringList& r : rows)
+        shownRows.push_back(shown(r));
+    const QStringList shownTotal = total.isEmpty() ? QStringList() : shown(total);
     std::vector<int> widths(size_t(columns.size()), 0);
     const auto measure = [&](const QStringList& r) {
         for (qsizetype i = 0; i < columns.size(); ++i)
             widths[size_t(i)] = std::max(widths[size_t(i)], columnsOf(flat(r.value(i))));
     };
     measure(columns);
-    for (const QStringList& r : rows)
+    for (const QStringList& r : shownRows)
         measure(r);
-    if (!total.isEmpty())
-        measure(total);
+    if (!shownTotal.isEmpty())
+        measure(shownTotal);
     const auto line = [&](const QStringList& r) {
         QStringList cells;
         for (qsizetype i = 0; i < columns.size(); ++i)
@@ -67,10 +84,10 @@ void table(QStringList& out, const QStringList& columns, const std::vector<QStri
     for (int w : widths)
         rules << QString(w, QChar(0x2500));
     out << line(columns) << rules.join(kGap);
-    for (const QStringList& r : rows)
+    for (const QStringList& r : shownRows)
         out << line(r);
-    if (!total.isEmpty())
-        out << rules.join(kGap) << line(total);
+    if (!shownTotal.isEmpty())
+        out << rules.join(kGap) << line(shownTotal);
 }
 } // namespace
 

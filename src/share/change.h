@@ -42,8 +42,8 @@ struct Change {
 QByteArray encodeBody(const Change& change);
 bool decodeBody(const QByteArray& body, Change& into);
 
-// A change file: "VXC1", the header, the body (sealed with secret when the household is
-// encrypted: XChaCha20-Poly1305 over the header too), and a BLAKE2b checksum of all of it, so a
+// A change file: "VXC1", the header, the body (sealed with the household's sharing key:
+// XChaCha20-Poly1305, over the header too), and a BLAKE2b checksum of all of it, so a
 // copy the sync tool has not finished is told from a whole one.
 QByteArray encodeFile(const Change& change, const QByteArray& secret);
 // Nothing for a file cut short, damaged, sealed with another key, or of another household.

@@ -287,8 +287,9 @@ void shareHousehold(store::Database& db, const QString& folder)
         s.household = randomHousehold();
         s.device = 1 + qint64(QRandomGenerator::system()->bounded(quint32(store::kMaxDevice)));
         s.folder = path;
-        if (db.key().encrypts())
-            s.secret = randomSecret(); // kept inside the encrypted household, never in the folder
+        // Kept inside the household, never in the folder. A plain household seals its change files
+        // too, so a password given to it later leaves nothing of it readable in the folder from then on.
+        s.secret = randomSecret();
         s.clock = tick(0, nowMs());
         writeState(db.sql(), s);
         tx.commit();

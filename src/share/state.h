@@ -11,7 +11,7 @@ namespace SQLite { class Database; }
 namespace vx::share {
 
 // A shared household's place in its folder (share_state): which household, this computer's
-// number, the folder, the key its change files are sealed with (encrypted households only) and the
+// number, the folder, the key its change files are sealed with and the
 // clock of its last change made or seen.
 struct ShareState {
     QString household;

@@ -193,7 +193,10 @@ TEST_F(ReportCli, TextTableIsAlignedAndTheDefaultOnATerminal)
         EXPECT_EQ(lines[i].size(), right) << lines[i].toStdString();
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Кошелек  ")));
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" 130.00 руб.")));
-    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("1234567.50 руб.")));
+    // Thousands grouped as on screen, with the narrow space the window uses.
+    const QString g(QChar(store::kGroupSpace));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("1") + g + QStringLiteral("234") + g + QStringLiteral("567.50 руб.")))
+        << lines[4].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QString(24, QChar(0x2500)) + QStringLiteral("  ")));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Итог:")));
 
@@ -202,7 +205,9 @@ TEST_F(ReportCli, TextTableIsAlignedAndTheDefaultOnATerminal)
     const QString plain = pathOf(QStringLiteral("plain.vxl"));
     m_db->setPassword(QString());
     QFile::copy(pathOf("h.vxl"), plain);
-    EXPECT_TRUE(vexalor({"finances", plain}).out.startsWith("<HTML>"));
+    const QByteArray document = vexalor({"finances", plain}).out;
+    EXPECT_TRUE(document.startsWith("<HTML>"));
+    EXPECT_TRUE(document.contains(">1234567.50 ")); // a document keeps the plain figures
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         GTEST_SKIP() << "no script(1) for a terminal";
     QProcess terminal;

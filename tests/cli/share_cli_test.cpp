@@ -60,10 +60,10 @@ TEST_F(ShareCli, ShareJoinAndSyncAnEncryptedHouseholdWithNothingInTheClear)
                            "</BANKTRANLIST></OFX>\n")
                 .toUtf8());
     s.close();
-    auto imported = runVexalor({QStringLiteral("import"), QStringLiteral("--account"), QStringLiteral("Наличные"),
+    auto importRun = runVexalor({QStringLiteral("import"), QStringLiteral("--account"), QStringLiteral("Наличные"),
                                 QStringLiteral("--allow-unfiled"), statement, m_b},
                                kPassword);
-    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    ASSERT_EQ(importRun.status, 0) << importRun.err.toStdString();
 
     auto status = runVexalor({QStringLiteral("sync"), QStringLiteral("--status"), m_a}, kPassword);
     ASSERT_EQ(status.status, 0) << status.err.toStdString();

@@ -70,12 +70,16 @@ TEST(SharingCrash, AComputerKilledAtAnyMomentLosesNothingAndCatchesUp)
         EXPECT_TRUE(store::checkFile(*a.db).healthy());
         // Every entry it made is a change it kept, and none without the other.
         const qint64 device = a.sharing->state().device;
-        SQLite::Statement mine(a.db->sql(), "SELECT count(*) FROM money WHERE ID >= ? AND ID < ?");
-        mine.bind(1, static_cast<int64_t>(device << store::kDeviceIdShift));
-        mine.bind(2, static_cast<int64_t>((device + 1) << store::kDeviceIdShift));
-        ASSERT_TRUE(mine.executeStep());
+        qint64 made = 0;
+        {
+            SQLite::Statement mine(a.db->sql(), "SELECT count(*) FROM money WHERE ID >= ? AND ID < ?");
+            mine.bind(1, static_cast<int64_t>(device << store::kDeviceIdShift));
+            mine.bind(2, static_cast<int64_t>((device + 1) << store::kDeviceIdShift));
+            ASSERT_TRUE(mine.executeStep());
+            made = mine.getColumn(0).getInt64();
+        }
         const qint64 own = a.db->sql().execAndGet("SELECT count(*) FROM share_out").getInt64();
-        EXPECT_EQ(mine.getColumn(0).getInt64(), own);
+        EXPECT_EQ(made, own);
         EXPECT_GE(own, written);
         written = own;
         a.sync();
