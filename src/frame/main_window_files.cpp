@@ -265,13 +265,13 @@ void MainWindow::changePassword()
     const auto reply = m_prompter->askNewPassword();
     if (!reply)
         return;
-    // The change files of a household shared without a password are sealed with nothing: they
-    // would go on in the clear beside an encrypted household.
+    // A household shared without a password has its starting copy in the folder in the clear: a
+    // password now would leave that copy readable beside an encrypted household.
     if (m_sharing && !m_db->key().encrypts() && !reply->isEmpty()) {
-        m_prompter->message(kProduct, QStringLiteral("Эта база открыта для общего доступа без пароля, и ее изменения "
-                                                     "передаются через папку общего доступа незашифрованными. Пароль "
-                                                     "не установлен. Чтобы общая база была зашифрована, установите "
-                                                     "пароль до открытия общего доступа."));
+        m_prompter->message(kProduct, QStringLiteral("Эта база открыта для общего доступа без пароля, и в папке общего "
+                                                     "доступа лежит ее незашифрованная начальная копия. Пароль не "
+                                                     "установлен. Чтобы общая база была зашифрована, установите пароль "
+                                                     "до открытия общего доступа."));
         return;
     }
     // Not an undoable action: the file is written anew, outside any transaction. The sharing's
