@@ -134,6 +134,24 @@ TEST(ReportCliList, NamesEveryReport)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.count('\n'), documents::kReportCount);
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("dynamics\tДинамика остатков")));
+
+    // On a terminal the captions start in one column, under their title.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) for a terminal";
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                              QStringLiteral("'%1' report --list").arg(QStringLiteral(VEXALOR_BINARY)),
+                                              QStringLiteral("/dev/null")});
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(30000));
+    const QStringList lines =
+        QString::fromUtf8(terminal.readAllStandardOutput()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + documents::kReportCount);
+    const qsizetype column = lines[0].indexOf(QStringLiteral("Отчет"));
+    EXPECT_GT(column, 0);
+    EXPECT_TRUE(lines[1].startsWith(QChar(0x2500)));
+    for (const documents::ReportInfo& info : documents::reportInfos())
+        EXPECT_TRUE(lines.contains(info.name.leftJustified(int(column)) + info.caption)) << info.name.toStdString();
 }
 
 TEST_F(ReportCli, BudgetByMonthsAndForAMonth)
