@@ -115,9 +115,11 @@ bool ActionRunner::runOffThread(store::Database& db, const QString& name, const 
             failure = std::current_exception();
         }
     }));
+    ++m_offThread;
     if (!watcher.isFinished())
         loop.exec();
     watcher.waitForFinished();
+    --m_offThread;
     // The failure is said here, on the window's thread.
     const bool done = guarded([&] {
         if (failure)

@@ -28,6 +28,8 @@ public:
     // that the window is drawn and a "Отмена" of the caller's can be pressed. Nothing else may use
     // db until it returns (a modal dialog calls it with its own buttons disabled).
     bool runOffThread(store::Database& db, const QString& name, const std::function<void()>& action);
+    // True while runOffThread's action runs: the database is its alone.
+    bool isBusy() const { return m_offThread > 0; }
     // A read that gives back what f returns; nothing when it failed, the failure said as for run
     // without a database.
     template <typename F>
@@ -58,6 +60,7 @@ private:
     void historyChanged();
     Prompter& m_prompter;
     std::function<void()> m_historyChanged;
+    int m_offThread = 0;
 };
 
 } // namespace vx::frame

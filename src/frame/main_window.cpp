@@ -11,6 +11,7 @@
 #include "frame/navigation_bar.h"
 #include "frame/prompter.h"
 #include "frame/settings.h"
+#include "share/sharing.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -69,6 +70,8 @@ MainWindow::MainWindow(Options options)
     column->addWidget(scroll, 1);
     setCentralWidget(central);
     connect(&m_backup, &QFutureWatcherBase::finished, this, &MainWindow::backupFinished);
+    m_syncTimer.setSingleShot(true);
+    connect(&m_syncTimer, &QTimer::timeout, this, &MainWindow::runPendingSync);
     connect(m_bar, &NavigationBar::backClicked, this, &MainWindow::goBack);
     connect(m_bar, &NavigationBar::forwardClicked, this, &MainWindow::goForward);
     connect(m_bar, &NavigationBar::homeClicked, this, &MainWindow::goHome);
@@ -92,6 +95,7 @@ MainWindow::MainWindow(Options options)
 
 MainWindow::~MainWindow()
 {
+    detachSharing(); // its recorder listens to the connection
     if (m_backupPending)
         m_backup.waitForFinished(); // the copy is not left half-written
     controls::DatePicker::setMessageHandler({});
@@ -173,6 +177,7 @@ void MainWindow::start(const QString& commandLineFile)
             throw store::StoreError(QStringLiteral("Файл не найден:\n%1").arg(commandLineFile));
         db = openWithPassword(commandLineFile);
     });
+    detachSharing();
     m_db = ok ? std::move(db) : nullptr;
     loadSequence(false);
 }
@@ -193,10 +198,14 @@ void MainWindow::loadSequence(bool readRemembered)
             m_db = std::move(db);
         }
     }
-    if (m_db && !QFileInfo::exists(m_db->path()))
+    if (m_db && !QFileInfo::exists(m_db->path())) {
+        detachSharing();
         m_db.reset();
+    }
     if (m_db && m_db->key().encrypts())
         removeOutputCopies(); // left by another household, or by this one before its password
+    if (!m_sharing)
+        attachSharing();
     m_history.push({QStringLiteral("main"), QString()});
     updateTitle();
     updateEditMenu(); // a file opened anew starts with an empty history

@@ -8,19 +8,23 @@
 #include "frame/history.h"
 #include "frame/page_export.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QVBoxLayout;
 
 namespace vx::store { class Database; }
+namespace vx::share { class Sharing; struct SyncResult; }
 
 namespace vx::frame {
 
@@ -61,7 +65,8 @@ public:
     // The File menu.
     void newFile();
     void openFile();
-    void openPath(const QString& path);
+    // knownPassword, when it opens the file, is used instead of asking (a household just joined).
+    void openPath(const QString& path, const QString& knownPassword = QString());
     void closeFile();
     void saveAs();
     void changePassword();
@@ -72,6 +77,19 @@ public:
     // The day's copy of a file that needs no upgrade is taken on another thread, so a large
     // household opens without waiting for it; this waits until it is done and said.
     void waitForBackup();
+
+    // One household on several computers through a folder the user's sync tool copies.
+    // "Общий доступ...": the open household starts being shared through a folder.
+    void shareFile();
+    // "Подключиться к общей базе...": a local household made from a shared folder, then opened.
+    void joinShared();
+    // "Синхронизировать" (F12): own changes written to the folder, the others' taken in.
+    void synchronizeNow();
+    // "Конфликты синхронизации...": the versions later changes overwrote, to take one back.
+    void showSyncConflicts();
+    // The open household's sharing; null when it is not shared (or open read-only).
+    share::Sharing* sharing() const { return m_sharing.get(); }
+    QAction* syncAction() const { return m_syncAction; }
 
     // The "Правка" menu: the last action on the open file taken back or done again, then the
     // page rebuilt from the file.
@@ -148,7 +166,7 @@ private:
     bool hasAccounts() const; // an import needs an account to write into
     void refreshCommand(Command command);
     void loadSequence(bool readRemembered);
-    std::unique_ptr<store::Database> openWithPassword(const QString& path);
+    std::unique_ptr<store::Database> openWithPassword(const QString& path, const QString& knownPassword = QString());
     void switchTo(std::unique_ptr<store::Database> db);
     bool showEntry(const HistoryEntry& entry);
     bool stepTo(const std::optional<HistoryEntry>& entry);
@@ -157,6 +175,19 @@ private:
     static void unloadPage(Page* page);
     void updateHistoryButtons();
     void updateTitle();
+    // Sharing: attached once the household is open and upgraded, always let go before it closes.
+    void attachSharing();
+    void detachSharing();
+    void watchSyncFolder();
+    void refreshShareCommands();
+    enum class SyncWork { Write, Apply };
+    void requestSync(SyncWork work, int delayMs);
+    void runPendingSync();
+    bool syncMustWait(bool applying) const;
+    // One sync step and what it did, or nothing when it failed: said on the status line (once
+    // for the same failure, unless demanded).
+    std::optional<share::SyncResult> syncStep(bool demanded, const std::function<share::SyncResult()>& step);
+    void sayApplied(const share::SyncResult& result, bool demanded);
 
     std::unique_ptr<DesktopLauncher> m_ownLauncher;
     HelpLinks m_help;
@@ -172,6 +203,17 @@ private:
     void applyPassword(store::Database& db, const QString& password);
     void backupFinished();
     std::unique_ptr<store::Database> m_db;
+    std::unique_ptr<share::Sharing> m_sharing; // after m_db: destroyed before it
+    QFileSystemWatcher* m_syncWatcher = nullptr;
+    QTimer m_syncTimer;
+    QElapsedTimer m_syncWaiting; // since the sync was first asked for
+    bool m_wantWrite = false;
+    bool m_wantApply = false;
+    QString m_syncFailure; // said once on the status line until a sync works again
+    QAction* m_shareAction = nullptr;
+    QAction* m_joinAction = nullptr;
+    QAction* m_syncAction = nullptr;
+    QAction* m_conflictsAction = nullptr;
     History m_history;
     NavigationBar* m_bar = nullptr;
     QVBoxLayout* m_host = nullptr;

@@ -30,19 +30,26 @@ namespace vx::frame {
 
 namespace {
 const QString kDbFilterOpen = QStringLiteral("Базы данных Vexalor (*.vxl)");
-const QString kDbFilterSave = QStringLiteral("База данных Vexalor (*.vxl)");
 const QString kWrongPassword = QStringLiteral("Вы ввели неверный пароль, попробуйте ввести его заново");
 const QString kWithoutBackup = QStringLiteral("\nРабота с базой данных продолжится без новой копии.");
 } // namespace
 
-std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& path)
+std::unique_ptr<store::Database> MainWindow::openWithPassword(const QString& path, const QString& knownPassword)
 {
     QString typed;
     store::FileKey key;
     // Only a password tells an encrypted household from a foreign file: it is asked first, and
     // nothing is written until the key opens the file.
     if (store::inspectFile(path) == store::FileKind::Foreign && store::mayBeEncrypted(path)) {
-        for (;;) {
+        bool known = false; // the password just given for the same household
+        if (!knownPassword.isEmpty()) {
+            const BusyCursor busy;
+            key = store::FileKey::forFile(path, knownPassword);
+            known = key.opens(path);
+            if (known)
+                typed = knownPassword;
+        }
+        while (!known) {
             const auto reply = m_prompter->askPassword(typed);
             if (!reply)
                 return nullptr;
@@ -111,6 +118,7 @@ void MainWindow::switchTo(std::unique_ptr<store::Database> db)
     m_export.closePreview(); // its document belongs to the file being left
     m_history.clear();
     unloadAllPages();
+    detachSharing();
     m_db = std::move(db);
     loadSequence(false);
 }
@@ -143,7 +151,7 @@ void MainWindow::openFile()
         openPath(path);
 }
 
-void MainWindow::openPath(const QString& path)
+void MainWindow::openPath(const QString& path, const QString& knownPassword)
 {
     m_history.clear();
     updateHistoryButtons();
@@ -151,7 +159,7 @@ void MainWindow::openPath(const QString& path)
     bool refused = false;
     m_runner.runFileCommand([&] {
         try {
-            db = openWithPassword(path);
+            db = openWithPassword(path, knownPassword);
         } catch (const store::StoreError&) {
             refused = true;
             closeFile();
@@ -185,6 +193,7 @@ void MainWindow::saveAs()
             copy->upgrade();
         }))
         return;
+    detachSharing();
     m_db.reset();
     switchTo(std::move(copy));
 }
@@ -256,8 +265,22 @@ void MainWindow::changePassword()
     const auto reply = m_prompter->askNewPassword();
     if (!reply)
         return;
-    // Not an undoable action: the file is written anew, outside any transaction.
+    // A household shared without a password has its starting copy in the folder in the clear: a
+    // password now would leave that copy readable beside an encrypted household.
+    if (m_sharing && !m_db->key().encrypts() && !reply->isEmpty()) {
+        m_prompter->message(kProduct, QStringLiteral("Эта база открыта для общего доступа без пароля, и в папке общего "
+                                                     "доступа лежит ее незашифрованная начальная копия. Пароль не "
+                                                     "установлен. Чтобы общая база была зашифрована, установите пароль "
+                                                     "до открытия общего доступа."));
+        return;
+    }
+    // Not an undoable action: the file is written anew, outside any transaction. The sharing's
+    // recorder listens to the connection, which is made anew with the file.
+    const bool shared = m_sharing != nullptr;
+    detachSharing();
     m_runner.runFileCommand([&] { applyPassword(*m_db, *reply); });
+    if (shared)
+        attachSharing();
 }
 
 void MainWindow::requestNewFile()

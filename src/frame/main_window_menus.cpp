@@ -36,6 +36,21 @@ void MainWindow::buildMenu()
     connect(addCommand(file, Command::Password, QStringLiteral("&Пароль к базе данных...")), &QAction::triggered, this,
             &MainWindow::changePassword);
     file->addSeparator();
+    // One household on several computers; enabled by what the open household is.
+    const auto fileItem = [this, file](QAction*& slot, const char* name, const QString& text, void (MainWindow::*slotFn)()) {
+        slot = file->addAction(text);
+        slot->setObjectName(QString::fromLatin1(name));
+        connect(slot, &QAction::triggered, this, slotFn);
+    };
+    fileItem(m_shareAction, "mnuShare", QStringLiteral("Общий &доступ..."), &MainWindow::shareFile);
+    fileItem(m_joinAction, "mnuJoin", QStringLiteral("Подклю&читься к общей базе..."), &MainWindow::joinShared);
+    fileItem(m_syncAction, "mnuSync", QStringLiteral("Син&хронизировать"), &MainWindow::synchronizeNow);
+    m_syncAction->setShortcut(QKeySequence(Qt::Key_F12));
+    fileItem(m_conflictsAction, "mnuSyncConflicts", QStringLiteral("Конфликты синхро&низации..."),
+             &MainWindow::showSyncConflicts);
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::refreshShareCommands);
+    refreshShareCommands();
+    file->addSeparator();
     connect(addCommand(file, Command::SaveAs, QStringLiteral("Сохранить &как...")), &QAction::triggered, this,
             &MainWindow::saveAs);
     connect(addCommand(file, Command::Backups, QStringLiteral("&Резервные копии...")), &QAction::triggered, this,

@@ -112,4 +112,10 @@ QString WidgetPrompter::saveFileName(const QString& title, const QString& filter
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+QString WidgetPrompter::folderName(const QString& title, const QString& start)
+{
+    const FocusReturn focusBack;
+    return QFileDialog::getExistingDirectory(owner(), title, start, QFileDialog::ShowDirsOnly);
+}
+
 } // namespace vx::frame

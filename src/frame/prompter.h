@@ -27,6 +27,8 @@ public:
     // Adds the filter's suffix to a name typed without one and asks before replacing an existing
     // file. preset is a file to propose or the folder to start in. Empty when cancelled.
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& preset) = 0;
+    // An existing folder, starting in start. Empty when cancelled.
+    virtual QString folderName(const QString& title, const QString& start) = 0;
 };
 
 // "vxl" of "База данных Vexalor (*.vxl)": what a save dialog adds to a name typed without one.
@@ -45,6 +47,7 @@ public:
     std::optional<QString> askNewPassword() override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& preset) override;
+    QString folderName(const QString& title, const QString& start) override;
 
 private:
     QWidget* owner() const;

@@ -51,10 +51,15 @@ QString ScriptedPrompter::saveFileName(const QString& title, const QString&, con
     return take(saveFiles, unexpected, QStringLiteral("save: ") + title, QString());
 }
 
+QString ScriptedPrompter::folderName(const QString& title, const QString&)
+{
+    return take(folders, unexpected, QStringLiteral("folder: ") + title, QString());
+}
+
 bool ScriptedPrompter::allUsed() const
 {
     return passwords.empty() && newPasswords.empty() && answers.empty() && openFiles.empty() && saveFiles.empty()
-        && unexpected.isEmpty();
+        && folders.empty() && unexpected.isEmpty();
 }
 
 } // namespace vx::test

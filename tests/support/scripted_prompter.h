@@ -16,6 +16,7 @@ public:
     std::deque<std::optional<QString>> newPasswords; // enterpass replies
     std::deque<bool> answers;                        // questions: true = Yes
     std::deque<QString> openFiles, saveFiles;        // file choosers; "" = cancelled
+    std::deque<QString> folders;                     // folder choosers; "" = cancelled
 
     QStringList messages;      // "title|text" of every message shown
     QStringList questions;
@@ -30,6 +31,7 @@ public:
     std::optional<QString> askNewPassword() override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& preset) override;
+    QString folderName(const QString& title, const QString& start) override;
 
     bool allUsed() const;
 };
