@@ -69,6 +69,7 @@ public:
     std::optional<QString> askNewPassword() override { return std::nullopt; }
     QString openFileName(const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folderName(const QString&, const QString&) override { return {}; }
 };
 
 // One offscreen application for the whole run, left to the end of the process (Qt's own statics
