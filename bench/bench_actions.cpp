@@ -464,6 +464,8 @@ void BM_UserRegisterMemory(benchmark::State& state)
             second = QString::fromStdString(q.getColumn(0).getString());
     }
     double first = 0, after = 0;
+    // The day's backup and, for an encrypted household, the warming of its pages are done.
+    w.window->waitForBackup();
     for (auto _ : state) {
         w.openRegister(w.largest.account);
         first = residentMegabytes();
