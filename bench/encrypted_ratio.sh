@@ -23,8 +23,8 @@ once() {
   local cmd=$1
   (
     eval "/usr/bin/time -o \"$DATA/rss\" -f %M $cmd" <"$DATA/password" >/dev/null 2>&1 || true
-    printf '%s ' "$(tail -n 1 "$DATA/rss")"
-    times | tail -n 1
+    times >"$DATA/times" # not in a pipe, whose subshell would have no children
+    printf '%s %s\n' "$(tail -n 1 "$DATA/rss")" "$(tail -n 1 "$DATA/times")"
   ) | awk '
       function secs(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
       { printf "%.3f %.1f\n", secs($2) + secs($3), $1 / 1024 }'
