@@ -121,6 +121,9 @@ struct OpenWindow {
         window->show();
         window->start(path);
         paint(*window);
+        // The actions are timed once the day's backup and, encrypted, the warming of the pages
+        // are done: a write would otherwise wait for the copy's read lock.
+        window->waitForBackup();
         largest = bench::largestAccount(*window->database());
     }
     store::Database& db() { return *window->database(); }
@@ -464,8 +467,6 @@ void BM_UserRegisterMemory(benchmark::State& state)
             second = QString::fromStdString(q.getColumn(0).getString());
     }
     double first = 0, after = 0;
-    // The day's backup and, for an encrypted household, the warming of its pages are done.
-    w.window->waitForBackup();
     for (auto _ : state) {
         w.openRegister(w.largest.account);
         first = residentMegabytes();

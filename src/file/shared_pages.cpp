@@ -113,6 +113,10 @@ public:
     std::array<unsigned char, kPageSize> plainFirst{};
     std::int64_t hits = 0;
     std::int64_t misses = 0;
+    // Handles of this process holding the file above a read lock: a journal beside the file is
+    // then that writer's own, live, and the file holds what was committed until it takes the
+    // exclusive lock (which no reader shares).
+    int writers = 0;
 
     std::int64_t size() const { return m_kept; }
 
@@ -340,8 +344,11 @@ void trustOnLock(File* f)
     f->firstPageHeld = false;
     if (journalStands(f)) {
         std::lock_guard lock(f->store->mutex);
-        f->store->invalidate();
-        return;
+        // Not a writer of this process's: hot, or another program's, which may be played back.
+        if (f->store->writers == 0) {
+            f->store->invalidate();
+            return;
+        }
     }
     std::array<unsigned char, kPageSize> raw;
     std::int64_t size = -1;
@@ -373,6 +380,10 @@ void trustOnLock(File* f)
 int xClose(sqlite3_file* file)
 {
     File* f = self(file);
+    if (f->store && f->lock > SQLITE_LOCK_SHARED) {
+        std::lock_guard lock(f->store->mutex);
+        --f->store->writers;
+    }
     const int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     f->~File();
     return rc;
@@ -462,6 +473,10 @@ int xLock(sqlite3_file* file, int level)
     if (rc == SQLITE_OK) {
         if (f->store && f->lock == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED)
             trustOnLock(f);
+        if (f->store && f->lock <= SQLITE_LOCK_SHARED && level > SQLITE_LOCK_SHARED) {
+            std::lock_guard lock(f->store->mutex);
+            ++f->store->writers;
+        }
         f->lock = std::max(f->lock, level);
     }
     return rc;
@@ -486,6 +501,10 @@ int xUnlock(sqlite3_file* file, int level)
         f->wrote = false;
     }
     const int rc = vfs::passUnlock(file, level);
+    if (f->store && f->lock > SQLITE_LOCK_SHARED && level <= SQLITE_LOCK_SHARED) {
+        std::lock_guard lock(f->store->mutex);
+        --f->store->writers;
+    }
     f->lock = std::min(f->lock, level);
     if (level == SQLITE_LOCK_NONE) {
         f->trusted = false;
