@@ -19,6 +19,8 @@
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,38 @@ void printManPage()
                                             "дают один и тот же файл."),
                              {}});
     page.sections.push_back({QStringLiteral("ПАРАМЕТРЫ"), QString(), options()});
+    page.sections.push_back({QStringLiteral("КОД ВЫХОДА"),
+                             QStringLiteral("0 - файл записан; 1 - файл не удалось записать; 2 - ошибка в параметрах "
+                                            "(сообщение в стандартном потоке ошибок, файл не записывается)."),
+                             {}});
     page.sections.push_back({QStringLiteral("СМОТРИТЕ ТАКЖЕ"), QStringLiteral("vexalor(1)"), {}});
     std::fputs(vx::cli::roff::write(page).toUtf8().constData(), stdout);
+}
+
+// A usage error: said in Russian with a pointer to --help, status 2.
+int usage(const QString& message)
+{
+    std::fputs(("vexalor-gen: " + message + QStringLiteral(" (vexalor-gen --help)\n")).toUtf8().constData(), stderr);
+    return 2;
+}
+
+// Whether the option table lists the word as an option, so the parser never knows more or less
+// than --help and the manual page tell.
+bool listed(const QString& word)
+{
+    for (const auto& o : options())
+        for (const QString& name : o.names.split(QStringLiteral(", ")))
+            if (name.section(QLatin1Char(' '), 0, 0) == word)
+                return true;
+    return word == QLatin1String("--man");
+}
+
+// A whole number within the bounds, or nothing.
+std::optional<qint64> number(const QString& text, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok && n >= low && n <= high ? std::optional<qint64>(n) : std::nullopt;
 }
 } // namespace
 
@@ -88,66 +120,79 @@ int main(int argc, char** argv)
     QString password;
     QString heldBackPath;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (a == "--demo") {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1Char('-')) && a.size() > 1 && !listed(a))
+            return usage(QStringLiteral("неизвестный параметр \"%1\"").arg(a));
+        const bool takesValue = a == QLatin1String("--entries") || a == QLatin1String("--seed")
+            || a == QLatin1String("--accounts") || a == QLatin1String("--years") || a == QLatin1String("--end")
+            || a == QLatin1String("--hold-back") || a == QLatin1String("--password");
+        if (takesValue && (i + 1 >= argc || QString::fromLocal8Bit(argv[i + 1]).isEmpty()))
+            return usage(QStringLiteral("после \"%1\" нужно значение").arg(a));
+        const QString value = takesValue ? QString::fromLocal8Bit(argv[++i]) : QString();
+        const auto counted = [&](qint64 low, qint64 high) {
+            const auto n = number(value, low, high);
+            if (!n)
+                usage(QStringLiteral("%1 принимает целое число от %2 до %3, а не \"%4\"").arg(a).arg(low).arg(high).arg(value));
+            return n;
+        };
+        if (a == QLatin1String("--demo")) {
             o = {};
             o.entries = 600;
             o.accounts = 5;
             o.demo = true;
-        } else if (a == "--entries") {
-            o.entries = std::stoll(next());
-        } else if (a == "--seed") {
-            o.seed = std::uint32_t(std::stoul(next()));
-        } else if (a == "--accounts") {
-            o.accounts = std::stoi(next());
-        } else if (a == "--years") {
-            o.years = std::stoi(next());
-        } else if (a == "--end") {
-            o.lastDate = QDate::fromString(QString::fromStdString(next()), Qt::ISODate);
-            if (!o.lastDate.isValid()) {
-                std::fputs("vexalor-gen: --end takes a date as yyyy-MM-dd\n", stderr);
+        } else if (a == QLatin1String("--entries")) {
+            const auto n = counted(0, qint64(1) << 40);
+            if (!n)
                 return 2;
-            }
-        } else if (a == "--counterparts") {
+            o.entries = *n;
+        } else if (a == QLatin1String("--seed")) {
+            const auto n = counted(0, 0xFFFFFFFFLL);
+            if (!n)
+                return 2;
+            o.seed = std::uint32_t(*n);
+        } else if (a == QLatin1String("--accounts")) {
+            const auto n = counted(1, 1000);
+            if (!n)
+                return 2;
+            o.accounts = int(*n);
+        } else if (a == QLatin1String("--years")) {
+            const auto n = counted(1, 1000);
+            if (!n)
+                return 2;
+            o.years = int(*n);
+        } else if (a == QLatin1String("--end")) {
+            o.lastDate = QDate::fromString(value, Qt::ISODate);
+            if (!o.lastDate.isValid())
+                return usage(QStringLiteral("--end принимает дату ГГГГ-ММ-ДД, а не \"%1\"").arg(value));
+        } else if (a == QLatin1String("--counterparts")) {
             o.counterparts = true;
-        } else if (a == "--hold-back") {
-            heldBackPath = QString::fromLocal8Bit(next().c_str());
+        } else if (a == QLatin1String("--hold-back")) {
+            heldBackPath = value;
             o.counterparts = o.holdBackLastMonth = true;
-            if (heldBackPath.isEmpty()) {
-                std::fputs("vexalor-gen: --hold-back takes a statement file\n", stderr);
-                return 2;
-            }
-        } else if (a == "--password") {
-            password = QString::fromLocal8Bit(next().c_str());
-            if (password.isEmpty()) {
-                std::fputs("vexalor-gen: --password takes a password\n", stderr);
-                return 2;
-            }
-        } else if (a == "--help" || a == "-h") {
+        } else if (a == QLatin1String("--password")) {
+            password = value;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             printHelp();
             return 0;
-        } else if (a == "--man") {
+        } else if (a == QLatin1String("--man")) {
             printManPage();
             return 0;
+        } else if (!path.isEmpty()) {
+            return usage(QStringLiteral("лишний аргумент \"%1\": файл базы данных уже указан (%2)").arg(a, path));
         } else {
-            path = QString::fromLocal8Bit(argv[i]);
+            path = a;
         }
     }
-    if (path.isEmpty()) {
-        std::fputs("vexalor-gen: no output file given\n", stderr);
-        return 2;
-    }
+    if (path.isEmpty())
+        return usage(QStringLiteral("не указан файл базы данных"));
+    if (o.demo && (o.counterparts || o.holdBackLastMonth))
+        return usage(QStringLiteral("--counterparts и --hold-back задаются с --entries, а не с --demo"));
     const bool loud = o.entries >= 100000;
-    if (o.demo && (o.counterparts || o.holdBackLastMonth)) {
-        std::fputs("vexalor-gen: --counterparts and --hold-back go with --entries, not --demo\n", stderr);
-        return 2;
-    }
     try {
         std::vector<vx::tools::HeldBackRow> heldBack;
         vx::tools::generateHousehold(path, o, [loud](std::int64_t done, std::int64_t total) {
             if (loud)
-                std::fprintf(stderr, "\r%lld / %lld entries", static_cast<long long>(done), static_cast<long long>(total));
+                std::fprintf(stderr, "\r%lld / %lld записей", static_cast<long long>(done), static_cast<long long>(total));
         }, &heldBack);
         if (!heldBackPath.isEmpty())
             vx::tools::writeHeldBackStatement(heldBack, heldBackPath);
@@ -159,8 +204,11 @@ int main(int argc, char** argv)
     } catch (const vx::store::StoreError& e) {
         std::fprintf(stderr, "vexalor-gen: %s\n", e.message().toUtf8().constData());
         return 1;
+    } catch (const std::bad_alloc&) {
+        std::fputs("vexalor-gen: не хватило памяти.\n", stderr);
+        return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "vexalor-gen: %s\n", e.what());
+        std::fprintf(stderr, "vexalor-gen: непредвиденная ошибка (%s).\n", e.what());
         return 1;
     }
     if (loud)

@@ -170,7 +170,7 @@ QString bashCompletion()
                "    esac\n"
                "    case \"$prev\" in\n"
                "        --output|--chart) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-               "        --format) COMPREPLY=($(compgen -W \"text html csv pdf\" -- \"$cur\")); return ;;\n"
+               "        --format) COMPREPLY=($(compgen -W \"text html csv tsv pdf\" -- \"$cur\")); return ;;\n"
                "        --kind) COMPREPLY=($(compgen -W \"bar line pie bar3d line3d area3d\" -- \"$cur\")); return ;;\n"
                "    esac\n"
                "    if [ \"$command\" = report ] && [ \"$COMP_CWORD\" -eq 2 ] && [[ \"$cur\" != -* ]]; then\n"

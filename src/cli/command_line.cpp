@@ -76,6 +76,12 @@ int writeResult(const QCommandLineParser& parser, const QByteArray& bytes, const
     return 0;
 }
 
+bool toTerminal(const QCommandLineParser& parser)
+{
+    // optionNames: a command without --output is not asked about an option it never defined.
+    return !parser.optionNames().contains(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
+}
+
 namespace {
 // One line of stdin, read byte by byte so a line without end (a stream of zeros) stops at the
 // limit. Nothing at the end of input or past the limit.

@@ -59,6 +59,10 @@ int fail(const QString& message);
 // stdout takes less than all of it.
 int writeResult(const QCommandLineParser& parser, const QByteArray& bytes, const QString& what);
 
+// Whether the result goes to a terminal (no --output, stdout a tty): a command then prints a table
+// (--format text) unless told otherwise.
+bool toTerminal(const QCommandLineParser& parser);
+
 // Reads a password: from the terminal without echo when there is one, else one line of stdin
 // (for scripts), at most kMaxPasswordBytes long. Nothing when the input ended or the line is
 // longer than that.

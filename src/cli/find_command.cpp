@@ -49,8 +49,10 @@ int run(const Subcommand& command, const QStringList& arguments)
         {QStringLiteral("account"), QStringLiteral("Только этот счет."), QStringLiteral("счет")},
         {QStringLiteral("rows"), QStringLiteral("Какие записи, через запятую: income, expense, transfer, debt (по умолчанию все)."),
          QStringLiteral("записи")},
-        {QStringLiteral("format"), QStringLiteral("csv (UTF-8) или html (Windows-1251)."), QStringLiteral("формат"),
-         QStringLiteral("csv")},
+        {QStringLiteral("format"),
+         QStringLiteral("text (таблица UTF-8, по умолчанию на терминале), csv (UTF-8, по умолчанию в файл и в канал) "
+                        "или html (Windows-1251)."),
+         QStringLiteral("формат")},
         {QStringLiteral("output"), QStringLiteral("Файл (по умолчанию стандартный вывод)."), QStringLiteral("файл")},
     });
     if (!parse(parser, command.name, arguments))
@@ -58,9 +60,12 @@ int run(const Subcommand& command, const QStringList& arguments)
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         return fail(QStringLiteral("укажите файл: vexalor find [параметры] файл.vxl"));
-    const QString format = parser.value(QStringLiteral("format"));
-    if (format != QLatin1String("html") && format != QLatin1String("csv"))
-        return fail(QStringLiteral("неизвестный формат \"%1\": html или csv").arg(format));
+    // A terminal reads a table; a file or a pipe gets the CSV.
+    const QString format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
+                           : toTerminal(parser)                   ? QStringLiteral("text")
+                                                                  : QStringLiteral("csv");
+    if (format != QLatin1String("html") && format != QLatin1String("csv") && format != QLatin1String("text"))
+        return fail(QStringLiteral("неизвестный формат \"%1\": text, html или csv").arg(format));
     if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("kind")))
         return fail(QStringLiteral("--text и --kind задаются порознь"));
 
@@ -107,8 +112,8 @@ int run(const Subcommand& command, const QStringList& arguments)
     // Every row goes to the file: the command has no screen to spare.
     const store::SearchResult result = store::searchEntries(*db, q, std::numeric_limits<qint64>::max());
     const documents::SearchView view = documents::searchView(q, result, store::accountCurrencies(*db));
-    const QByteArray bytes = format == QLatin1String("csv")
-                                 ? documents::searchCsv(view).toUtf8()
+    const QByteArray bytes = format == QLatin1String("csv")    ? documents::searchCsv(view).toUtf8()
+                             : format == QLatin1String("text") ? documents::searchText(view).toUtf8()
                                  : documents::toWindows1251(documents::searchDocument(view, QDate::currentDate()));
     return writeResult(parser, bytes, QStringLiteral("результат"));
 }
@@ -118,7 +123,7 @@ Subcommand findCommand()
 {
     Subcommand c;
     c.name = QStringLiteral("find");
-    c.description = QStringLiteral("Поиск записей по тексту, сумме, датам и счету, в CSV или HTML, без окна программы.");
+    c.description = QStringLiteral("Поиск записей по тексту, сумме, датам и счету таблицей, в CSV или HTML, без окна программы.");
     c.run = [c](const QStringList& arguments) { return run(c, arguments); };
     return c;
 }

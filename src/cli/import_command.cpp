@@ -1,6 +1,7 @@
 #include "cli/import_command.h"
 
 #include "documents/page_csv.h"
+#include "documents/text_table.h"
 #include "file/database.h"
 #include "file/error.h"
 #include "frame/settings.h"
@@ -46,16 +47,42 @@ QString reasonWord(store::KindSource source)
     return QStringLiteral("none");
 }
 
-QByteArray listing(const std::vector<store::ImportRow>& rows, bool csv)
+enum class Listing { Table, Tabs, Csv };
+
+// What the listing says of a row besides its kind: a duplicate and where it lies, a zero amount.
+QString note(const store::ImportRow& r)
+{
+    if (r.duplicate)
+        return QStringLiteral("дубликат (%1)").arg(r.heldOn);
+    if (r.row.amount.isZero())
+        return QStringLiteral("нулевая сумма");
+    return {};
+}
+
+QByteArray listing(const std::vector<store::ImportRow>& rows, Listing form)
 {
     QString out;
-    if (csv)
+    if (form == Listing::Table) {
+        // A terminal: the rows as the report's aligned table, amounts grouped as on screen.
+        std::vector<QStringList> cells;
+        for (const store::ImportRow& r : rows)
+            cells.push_back({QString::number(r.row.line), store::shortDate(r.row.date), r.row.amount.text(), r.row.text,
+                             r.kind.isEmpty() ? QStringLiteral("-") : r.kind, reasonWord(r.source), note(r)});
+        QStringList lines;
+        documents::appendTextTable(lines,
+                                   {QStringLiteral("Строка"), QStringLiteral("Дата"), QStringLiteral("Сумма"),
+                                    QStringLiteral("Описание"), QStringLiteral("Вид"), QStringLiteral("Почему"),
+                                    QStringLiteral("Примечание")},
+                                   cells, {}, {2});
+        return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    }
+    if (form == Listing::Csv)
         out += documents::csvRecord(QStringList{QStringLiteral("Строка"), QStringLiteral("Дата"), QStringLiteral("Сумма"),
                                                 QStringLiteral("Описание"), QStringLiteral("Вид"), QStringLiteral("Почему"),
                                                 QStringLiteral("Дубликат"), QStringLiteral("Счет")});
     for (const store::ImportRow& r : rows) {
         const QString duplicate = r.duplicate ? (r.heldOn.isEmpty() ? QStringLiteral("да") : r.heldOn) : QString();
-        if (csv) {
+        if (form == Listing::Csv) {
             out += documents::csvRecord(QList<documents::CsvField>{{QString::number(r.row.line)},
                                                                    {store::shortDate(r.row.date)},
                                                                    {r.row.amount.text(), true},
@@ -70,10 +97,8 @@ QByteArray listing(const std::vector<store::ImportRow>& rows, bool csv)
                            .arg(r.row.line)
                            .arg(store::shortDate(r.row.date), r.row.amount.text(), r.row.text,
                                 r.kind.isEmpty() ? QStringLiteral("-") : r.kind, reasonWord(r.source));
-        if (r.duplicate)
-            line += QStringLiteral("\tдубликат (%1)").arg(r.heldOn);
-        else if (r.row.amount.isZero())
-            line += QStringLiteral("\tнулевая сумма");
+        if (!note(r).isEmpty())
+            line += QLatin1Char('\t') + note(r);
         out += line + QLatin1Char('\n');
     }
     return out.toUtf8();
@@ -90,8 +115,10 @@ int run(const Subcommand& command, const QStringList& arguments)
     parser.addOptions({
         {QStringLiteral("account"), QStringLiteral("Счет, на который записать операции."), QStringLiteral("счет")},
         {QStringLiteral("dry-run"), QStringLiteral("Ничего не записывать: перечислить операции с видами и дубликатами.")},
-        {QStringLiteral("format"), QStringLiteral("Вид перечня при --dry-run: text или csv."), QStringLiteral("формат"),
-         QStringLiteral("text")},
+        {QStringLiteral("format"),
+         QStringLiteral("Вид перечня при --dry-run: text (таблица, по умолчанию на терминале), tsv (строки с полями "
+                        "через табуляцию, по умолчанию в файл и в канал) или csv."),
+         QStringLiteral("формат")},
         {QStringLiteral("allow-unfiled"), QStringLiteral("Записать и операции без вида.")},
     });
     if (!parse(parser, command.name, arguments))
@@ -101,9 +128,12 @@ int run(const Subcommand& command, const QStringList& arguments)
         return fail(QStringLiteral("укажите выписку и файл: vexalor import --account СЧЕТ выписка файл.vxl"));
     if (!parser.isSet(QStringLiteral("account")) || parser.value(QStringLiteral("account")).isEmpty())
         return fail(QStringLiteral("укажите счет: --account СЧЕТ"));
-    const QString format = parser.value(QStringLiteral("format"));
-    if (format != QLatin1String("text") && format != QLatin1String("csv"))
-        return fail(QStringLiteral("неизвестный формат \"%1\": text или csv").arg(format));
+    // A terminal reads a table; a file or a pipe gets the lines a script splits at tabs.
+    const QString format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
+                           : toTerminal(parser)                   ? QStringLiteral("text")
+                                                                  : QStringLiteral("tsv");
+    if (format != QLatin1String("text") && format != QLatin1String("tsv") && format != QLatin1String("csv"))
+        return fail(QStringLiteral("неизвестный формат \"%1\": text, tsv или csv").arg(format));
     const bool dryRun = parser.isSet(QStringLiteral("dry-run"));
     const QString statement = positional.at(0);
     const QString account = parser.value(QStringLiteral("account"));
@@ -122,7 +152,9 @@ int run(const Subcommand& command, const QStringList& arguments)
     const store::KindHistory history = store::loadKindHistory(*db);
     const std::vector<store::ImportRow> preview = store::previewImport(*db, account, rows, userRules(), &history);
     if (dryRun) {
-        const QByteArray bytes = listing(preview, format == QLatin1String("csv"));
+        const QByteArray bytes = listing(preview, format == QLatin1String("csv")    ? Listing::Csv
+                                                  : format == QLatin1String("tsv") ? Listing::Tabs
+                                                                                   : Listing::Table);
         if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
             std::fflush(stdout) != 0)
             return fail(QStringLiteral("не удалось записать перечень."));

@@ -2,6 +2,7 @@
 
 #include "documents/report_document.h"
 #include "documents/reports.h"
+#include "documents/text_table.h"
 #include "file/database.h"
 #include "file/error.h"
 #include "pages/reports/chart_render.h"
@@ -12,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace vx::cli {
 
@@ -20,9 +20,18 @@ namespace {
 const QString kNothingToShow =
     QStringLiteral("Невозможно вывести отчет: нет записей для выполнения запроса за выбранный период.");
 
-QString listText()
+// A terminal reads the names and captions as two aligned columns; a script splits lines at the tab.
+QString listText(bool table)
 {
     QString text;
+    if (table) {
+        std::vector<QStringList> rows;
+        for (const documents::ReportInfo& r : documents::reportInfos())
+            rows.push_back({r.name, r.caption});
+        QStringList lines;
+        documents::appendTextTable(lines, {QStringLiteral("Имя"), QStringLiteral("Отчет")}, rows, {}, {});
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
     for (const documents::ReportInfo& r : documents::reportInfos())
         text += r.name + QLatin1Char('\t') + r.caption + QLatin1Char('\n');
     return text;
@@ -132,7 +141,7 @@ int run(const Subcommand& command, const QStringList& arguments)
     if (!parse(parser, command.name, arguments))
         return parser.isSet(QStringLiteral("help")) ? 0 : 1;
     if (parser.isSet(QStringLiteral("list"))) {
-        std::fputs(listText().toLocal8Bit().constData(), stdout);
+        std::fputs(listText(toTerminal(parser)).toLocal8Bit().constData(), stdout);
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
@@ -142,9 +151,8 @@ int run(const Subcommand& command, const QStringList& arguments)
     if (!id)
         return fail(QStringLiteral("нет отчета \"%1\" (список: vexalor report --list)").arg(positional.at(0)));
     // A terminal reads a table; a file or a pipe gets the document.
-    const bool toTerminal = !parser.isSet(QStringLiteral("output")) && ::isatty(STDOUT_FILENO);
     const QString format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format"))
-                           : toTerminal                           ? QStringLiteral("text")
+                           : toTerminal(parser)                   ? QStringLiteral("text")
                                                                   : QStringLiteral("html");
     if (format != QLatin1String("html") && format != QLatin1String("csv") && format != QLatin1String("text"))
         return fail(QStringLiteral("неизвестный формат \"%1\": text, html или csv").arg(format));

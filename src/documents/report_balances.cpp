@@ -1,6 +1,7 @@
 #include "documents/report_parts.h"
 #include "file/database.h"
 #include "store/accounts.h"
+#include "store/amounts.h"
 #include "store/currencies.h"
 #include "store/reports.h"
 
@@ -45,7 +46,7 @@ std::optional<Report> financesReport(const store::Database& db, const ReportPara
         parts::addRow(report, w, {a.name, shown});
         // A missing currency row leaves the balance unconverted.
         const double rate = rates.value(a.currencyId, 1.0);
-        chart.columnLabels << a.name + QStringLiteral(": ") + shown;
+        chart.columnLabels << a.name + QStringLiteral(": ") + store::shownAmounts(shown); // the chart is for the eye
         chart.colorKeys.push_back(a.id);
         chart.values[0].push_back(store::convertChecked(a.balance, rate, 1.0).toDouble());
     }

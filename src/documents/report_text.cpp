@@ -1,87 +1,25 @@
 #include "documents/reports.h"
 
-#include <algorithm>
+#include "documents/text_table.h"
 
 // A report for a terminal: its heading and its tables as aligned columns of UTF-8 text.
 namespace vx::documents {
 
 namespace {
-const QString kGap = QStringLiteral("  ");
-
-// Columns a text takes on a terminal: one a character, none for a combining mark, two for the
-// wide scripts.
-int columnsOf(const QString& text)
+std::vector<QStringList> totalRows(const QStringList& total)
 {
-    int n = 0;
-    for (const QChar c : text) {
-        if (c.isLowSurrogate() || c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing)
-            continue;
-        const char16_t u = c.unicode();
-        n += (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3)
-                     || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60) || c.isHighSurrogate()
-                 ? 2
-                 : 1;
-    }
-    return n;
-}
-
-// One text line of a cell: tabs and line breaks would break the columns.
-QString flat(const QString& cell)
-{
-    QString s = cell;
-    for (QChar& c : s)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return s;
-}
-
-QString padded(const QString& cell, int width, bool right)
-{
-    const QString fill(std::max(0, width - columnsOf(cell)), u' ');
-    return right ? fill + cell : cell + fill;
-}
-
-void table(QStringList& out, const QStringList& columns, const std::vector<QStringList>& rows, const QStringList& total,
-           const QList<int>& amountColumns)
-{
-    std::vector<int> widths(size_t(columns.size()), 0);
-    const auto measure = [&](const QStringList& r) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            widths[size_t(i)] = std::max(widths[size_t(i)], columnsOf(flat(r.value(i))));
-    };
-    measure(columns);
-    for (const QStringList& r : rows)
-        measure(r);
-    if (!total.isEmpty())
-        measure(total);
-    const auto line = [&](const QStringList& r) {
-        QStringList cells;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            cells << padded(flat(r.value(i)), widths[size_t(i)], amountColumns.contains(int(i)));
-        QString text = cells.join(kGap);
-        while (text.endsWith(u' '))
-            text.chop(1);
-        return text;
-    };
-    QStringList rules;
-    for (int w : widths)
-        rules << QString(w, QChar(0x2500));
-    out << line(columns) << rules.join(kGap);
-    for (const QStringList& r : rows)
-        out << line(r);
-    if (!total.isEmpty())
-        out << rules.join(kGap) << line(total);
+    return total.isEmpty() ? std::vector<QStringList>() : std::vector<QStringList>{total};
 }
 } // namespace
 
 QByteArray Report::text() const
 {
     QStringList out;
-    out << flat(heading) << QString();
-    table(out, columns, rows, total, amountColumns);
+    out << flatText(heading) << QString();
+    appendTextTable(out, columns, rows, totalRows(total), amountColumns);
     for (const ReportTable& t : moreTables) {
-        out << QString() << flat(t.caption) << QString();
-        table(out, t.columns, t.rows, t.total, t.amountColumns);
+        out << QString() << flatText(t.caption) << QString();
+        appendTextTable(out, t.columns, t.rows, totalRows(t.total), t.amountColumns);
     }
     return (out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }

@@ -3,6 +3,7 @@
 #include "documents/html.h"
 #include "documents/page_csv.h"
 #include "documents/report_document.h"
+#include "documents/text_table.h"
 #include "file/error.h"
 #include "store/amounts.h"
 #include "store/limits.h"
@@ -163,6 +164,23 @@ QString searchCsv(const SearchView& view)
                                           {t.income.text(), true}, {t.expense.text(), true}, {t.sign, false},
                                           {QString(), false}});
     return text;
+}
+
+QString searchText(const SearchView& view)
+{
+    QStringList out;
+    out << flatText(QStringLiteral("Поиск: ") + view.criteria) << QString();
+    std::vector<QStringList> totals;
+    for (const SignTotal& t : view.totals)
+        totals.push_back({QStringLiteral("Итого"), QString(), QString(), t.income.withSign(t.sign),
+                          t.expense.withSign(t.sign), QString()});
+    appendTextTable(out, searchColumns(), view.rows, totals, {3, 4});
+    out << QString();
+    QString count = QStringLiteral("Найдено записей: %1").arg(view.found);
+    if (qint64(view.rows.size()) != view.found)
+        count += QStringLiteral(" (показаны первые %1)").arg(view.rows.size());
+    out << count;
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace vx::documents

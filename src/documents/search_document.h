@@ -56,5 +56,8 @@ SearchView searchView(const store::SearchQuery& query, const store::SearchResult
 // field is a word ("Найдено записей", "Итого") where a row has its date.
 QString searchDocument(const SearchView& view, const QDate& today);
 QString searchCsv(const SearchView& view);
+// For a terminal (UTF-8): what was searched for, the rows as aligned columns, under a rule the totals
+// of each currency in the amounts' columns ("Итого"), and the count on a line of its own.
+QString searchText(const SearchView& view);
 
 } // namespace vx::documents

@@ -13,6 +13,7 @@
 #include "frame/settings.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,6 +24,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
 
 // The window built, the load sequence at start-up, and what is kept on closing. The menus, the
 // file commands and the page slot are in main_window_menus.cpp, _files.cpp and _pages.cpp.
@@ -99,17 +103,57 @@ QDate MainWindow::today() const
     return m_today ? m_today() : QDate::currentDate();
 }
 
+namespace {
+const QString kWindowSection = QStringLiteral("Window");
+
+// "x,y,width,height" or "left,top,right,bottom": four whole numbers.
+QString fourNumbers(int a, int b, int c, int d)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+std::optional<std::array<int, 4>> readFourNumbers(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> numbers{};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[size_t(i)] = parts[i].trimmed().toInt(&ok);
+        if (!ok || std::abs(numbers[size_t(i)]) > 100000)
+            return std::nullopt;
+    }
+    return numbers;
+}
+} // namespace
+
 void MainWindow::showAsLastTime()
 {
-    const QByteArray saved =
-        QByteArray::fromBase64(readSetting(QStringLiteral("Window"), QStringLiteral("Geometry")).toLatin1());
-    if (!saved.isEmpty() && restoreGeometry(saved)) {
-        // A geometry saved on a larger screen, or at a smaller scale, is cut down to this screen.
-        fitToScreen();
-        show();
+    const auto frame = readFourNumbers(readSetting(kWindowSection, QStringLiteral("Frame")));
+    if (!frame || (*frame)[2] <= 0 || (*frame)[3] <= 0) {
+        // Nothing kept, or only the state blob of earlier versions, which may hold a maximized
+        // window's frame rounded past the screen: maximized, as on the first start.
+        showMaximized();
         return;
     }
-    showMaximized();
+    const QRect kept((*frame)[0], (*frame)[1], (*frame)[2], (*frame)[3]);
+    const auto edges = readFourNumbers(readSetting(kWindowSection, QStringLiteral("Edges"))).value_or(std::array<int, 4>{});
+    const QMargins frameEdges(std::clamp(edges[0], 0, 100), std::clamp(edges[1], 0, 100), std::clamp(edges[2], 0, 100),
+                              std::clamp(edges[3], 0, 100));
+    // The screen it was on, if it is still there; cut down to that screen's free area (a smaller
+    // screen, a larger scale).
+    QScreen* s = QGuiApplication::screenAt(kept.center());
+    if (!s)
+        s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect fitted = s ? fittedInto(kept, s->availableGeometry()) : kept;
+    setGeometry(fitted.marginsRemoved(frameEdges));
+    if (readSetting(kWindowSection, QStringLiteral("Maximized")) == QLatin1String("1")) {
+        showMaximized(); // the place above is where "Восстановить" brings it
+        return;
+    }
+    show();
+    fitToScreen(); // the window system's own frame may be wider than the one kept
 }
 
 void MainWindow::start(const QString& commandLineFile)
@@ -164,8 +208,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSetting(QStringLiteral("Files"), QStringLiteral("Last"), currentPath());
     m_export.closePreview();
-    fitToScreen(); // what is saved fits the screen it was on
-    writeSetting(QStringLiteral("Window"), QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
+    keepGeometry();
     unloadAllPages();
     event->accept();
 }
@@ -176,6 +219,25 @@ QRect fittedInto(const QRect& frame, const QRect& available)
     r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
     r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
     return r;
+}
+
+void MainWindow::keepGeometry()
+{
+    // The place the window has when not maximized, with its frame, cut down to its screen's free
+    // area: a maximized frame is the screen's, which a fractional scale may round a pixel past it.
+    const bool maximized = isMaximized() || isFullScreen();
+    const QRect client = maximized ? normalGeometry() : geometry();
+    const QRect frame = frameGeometry();
+    const QMargins edges(std::max(0, geometry().left() - frame.left()), std::max(0, geometry().top() - frame.top()),
+                         std::max(0, frame.right() - geometry().right()),
+                         std::max(0, frame.bottom() - geometry().bottom()));
+    QRect kept = client.isValid() ? client.marginsAdded(edges) : frame;
+    if (const QScreen* s = screen())
+        kept = fittedInto(kept, s->availableGeometry());
+    writeSetting(kWindowSection, QStringLiteral("Frame"), fourNumbers(kept.x(), kept.y(), kept.width(), kept.height()));
+    writeSetting(kWindowSection, QStringLiteral("Edges"),
+                 fourNumbers(edges.left(), edges.top(), edges.right(), edges.bottom()));
+    writeSetting(kWindowSection, QStringLiteral("Maximized"), maximized ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::fitToScreen()

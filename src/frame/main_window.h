@@ -138,6 +138,9 @@ private:
     QString helpSection() const;
     // Cuts the window down to the available area of its screen, unless it is maximized.
     void fitToScreen();
+    // Writes where the window is (its frame when not maximized, within the screen) and whether
+    // it is maximized, for showAsLastTime.
+    void keepGeometry();
     void buildEditMenu();
     void updateEditMenu();
     QAction* addCommand(QMenu* menu, Command command, const QString& text, const QKeySequence& key = {});

@@ -131,8 +131,10 @@ BookDialog::BookDialog(frame::Frame& frame, Book book, Texts texts, QWidget* par
     m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnHidden(0, true);
+    // Never narrower than the column's title in the header's own font, whatever the scale.
     for (size_t i = 0; i < m_texts.columnWidths.size(); ++i)
-        m_grid->setColumnWidth(int(i) + 1, m_texts.columnWidths[i]);
+        m_grid->setColumnWidth(int(i) + 1, std::max(m_texts.columnWidths[i],
+                                                    m_grid->horizontalHeader()->sectionSizeHint(int(i) + 1)));
     m_grid->installEventFilter(this);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { edit(); });
     gridArea->addWidget(m_grid, 0, 0);

@@ -1,5 +1,10 @@
 #include "cli/cli_process.h"
+#include "store/amounts.h"
 #include "support/store_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -117,5 +122,111 @@ TEST_F(FindCli, RefusesBadOptions)
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// The text table: what was searched for, the rows aligned, the totals of each currency under a rule
+// in the amounts' columns, grouped as on screen, and the count apart.
+TEST_F(FindCli, TextTableAlignsRowsAndSetsTheTotalsApart)
+{
+    const qint64 dollar = addCurrency(QStringLiteral("Доллар"), QStringLiteral("$"), 90);
+    addAccount(QStringLiteral("Валютный"), rub(0), dollar);
+    addMoney(QStringLiteral("Валютный"), {2026, 4, 2}, QStringLiteral("Чай в дорогу"), rub(12), rub(3));
+    // An escape sequence in a user's text is shown, not played on the terminal.
+    addMoney(QStringLiteral("Кошелек"), {2026, 4, 5}, QStringLiteral("Чай\x1b[2J\tзеленый"), rub(0), rub(1000000));
+    const test::Outcome r = test::runVexalor({"find", "--text", "чай", "--format", "text", pathOf("h.vxl")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QString text = QString::fromUtf8(r.out);
+    EXPECT_FALSE(text.contains(QChar(0x1b)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Чай\uFFFD[2J зеленый")));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.takeLast(), QString()) << r.out.toStdString();
+    // Criteria, blank, titles, rule, 4 rows, rule, 2 totals, blank, count.
+    ASSERT_EQ(lines.size(), 2 + 2 + 4 + 1 + 2 + 2) << r.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Поиск: Текст: \"чай\"; Все счета"));
+    const QString rule = lines[3];
+    EXPECT_TRUE(rule.startsWith(QString(10, QChar(0x2500)) + QStringLiteral("  "))) << rule.toStdString();
+    EXPECT_EQ(lines[8], rule);
+    // Every amount ends where its column's title ends.
+    const qsizetype incomeEnd = lines[2].indexOf(QStringLiteral("Приход")) + 6;
+    const qsizetype expenseEnd = lines[2].indexOf(QStringLiteral("Расход")) + 6;
+    const QString g(QChar(store::kGroupSpace));
+    const struct {
+        int line;
+        QString start, income, expense;
+    } rows[] = {
+        {4, QStringLiteral("03.01.2026  Кошелек"), {}, QStringLiteral("150.00 руб.")},
+        {5, QStringLiteral("09.01.2026  Карта"), {}, QStringLiteral("2") + g + QStringLiteral("500.00 руб.")},
+        {6, QStringLiteral("02.04.2026  Валютный"), QStringLiteral("12.00 $"), QStringLiteral("3.00 $")},
+        {7, QStringLiteral("05.04.2026  Кошелек"), {}, QStringLiteral("1") + g + QStringLiteral("000") + g + QStringLiteral("000.00 руб.")},
+        {9, QStringLiteral("Итого "), QStringLiteral("12.00 $"), QStringLiteral("3.00 $")},
+        {10, QStringLiteral("Итого "), QStringLiteral("0.00 руб."),
+         QStringLiteral("1") + g + QStringLiteral("002") + g + QStringLiteral("650.00 руб.")},
+    };
+    for (const auto& row : rows) {
+        const QString& l = lines[row.line];
+        SCOPED_TRACE(l.toStdString());
+        EXPECT_TRUE(l.startsWith(row.start));
+        // The cell ends at the column's end, with a space before it and none after.
+        const auto endsAt = [&](const QString& cell, qsizetype end) {
+            return l.mid(end - cell.size() - 1, cell.size() + 2) == QStringLiteral(" ") + cell + l.mid(end, 1)
+                && l.mid(end, 1).trimmed().isEmpty();
+        };
+        EXPECT_TRUE(row.income.isEmpty() ? l.mid(incomeEnd - 6, 6).trimmed().isEmpty() : endsAt(row.income, incomeEnd));
+        EXPECT_TRUE(endsAt(row.expense, expenseEnd));
+    }
+    EXPECT_EQ(lines[11], QString());
+    EXPECT_EQ(lines[12], QStringLiteral("Найдено записей: 4"));
+
+    // Nothing found: the titles, their rule and the count.
+    const test::Outcome none = test::runVexalor({"find", "--text", "кофе", "--format", "text", pathOf("h.vxl")});
+    ASSERT_EQ(none.status, 0);
+    EXPECT_TRUE(QString::fromUtf8(none.out).endsWith(QStringLiteral("\n\nНайдено записей: 0\n"))) << none.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(none.out).count(QLatin1Char('\n')), 6) << none.out.toStdString();
+}
+
+// Without --format a terminal gets the table; a pipe and a file the CSV, as they always did.
+TEST_F(FindCli, FormatFollowsWhereTheResultGoes)
+{
+    const QString file = pathOf(QStringLiteral("h.vxl"));
+    const auto explicitly = [&](const char* format) {
+        return test::runVexalor({"find", "--text", "чай", "--format", format, file}).out;
+    };
+    const QByteArray text = explicitly("text"), csv = explicitly("csv"), html = explicitly("html");
+    EXPECT_TRUE(text.startsWith("Поиск: "));
+    EXPECT_TRUE(csv.startsWith("Дата;"));
+    EXPECT_TRUE(html.startsWith("<HTML>"));
+    EXPECT_EQ(test::runVexalor({"find", "--text", "чай", file}).out, csv); // a pipe
+
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) for a terminal";
+    const QString output = pathOf(QStringLiteral("found.out"));
+    const struct {
+        QString arguments;
+        QByteArray shown, written;
+    } cases[] = {
+        {{}, text, {}},
+        {QStringLiteral("--format csv"), csv, {}},
+        {QStringLiteral("--format html"), html, {}},
+        {QStringLiteral("--output '%1'").arg(output), {}, csv},
+        {QStringLiteral("--format text --output '%1'").arg(output), {}, text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.toStdString());
+        QFile::remove(output);
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qec"),
+                        QStringLiteral("'%1' find --text чай %2 '%3'").arg(QStringLiteral(VEXALOR_BINARY), c.arguments, file),
+                        QStringLiteral("/dev/null")});
+        terminal.closeWriteChannel();
+        ASSERT_TRUE(terminal.waitForFinished(30000));
+        EXPECT_EQ(terminal.exitCode(), 0);
+        // The terminal puts a CR before each LF.
+        const QByteArray shown = terminal.readAllStandardOutput().replace("\r\n", "\n");
+        EXPECT_EQ(shown, c.shown);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(test::readBytes(output), c.written);
+        }
     }
 }

@@ -1,7 +1,9 @@
+#include "store/amounts.h"
 #include "support/store_fixture.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -45,13 +47,24 @@ protected:
         q.exec();
     }
     // The program with settings of its own (no rules kept: the starter rules).
-    Ran import(QStringList arguments)
+    // On a terminal (script(1)) when asked, its CR LF line ends read back as LF.
+    Ran import(QStringList arguments, bool terminal = false)
     {
         arguments.prepend(QStringLiteral("import"));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), pathOf(QStringLiteral("config")));
         p.setProcessEnvironment(env);
+        if (terminal) {
+            QString command = QStringLiteral("'%1'").arg(QStringLiteral(VEXALOR_BINARY));
+            for (const QString& a : arguments)
+                command += QStringLiteral(" '%1'").arg(a);
+            p.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+            p.closeWriteChannel();
+            const bool ended = p.waitForFinished(30000);
+            return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                    QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\r')), {}};
+        }
         p.start(QStringLiteral(VEXALOR_BINARY), arguments);
         p.closeWriteChannel();
         const bool ended = p.waitForFinished(30000);
@@ -106,6 +119,41 @@ TEST_F(ImportCli, DryRunListsKindsWhyAndDuplicatesAndWritesNothing)
         EXPECT_EQ(run.status, 1) << r.says;
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(r.says))) << run.err.toStdString();
     }
+    EXPECT_EQ(entries(), 2);
+}
+
+// A terminal gets the listing as an aligned table, a pipe the tab-separated lines it always had.
+TEST_F(ImportCli, DryRunOnATerminalIsAnAlignedTable)
+{
+    const QStringList dryRun = {QStringLiteral("--account"), QStringLiteral("Карта"), QStringLiteral("--dry-run")};
+    const QStringList files = {pathOf(QStringLiteral("s.ofx")), pathOf(QStringLiteral("h.vxl"))};
+    const Ran table = import(dryRun + QStringList{QStringLiteral("--format"), QStringLiteral("text")} + files);
+    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const QString g(QChar(store::kGroupSpace));
+    const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 4) << table.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Строка  Дата        ")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Почему   Примечание")));
+    EXPECT_TRUE(lines[1].startsWith(QString(6, QChar(0x2500)) + QStringLiteral("  ") + QString(10, QChar(0x2500))));
+    // The amounts end in one column, grouped as on screen; the notes start in one.
+    const QStringList amounts = {QStringLiteral("-1") + g + QStringLiteral("234.50"), QStringLiteral("-800.00"),
+                                 QStringLiteral("50") + g + QStringLiteral("000.00"), QStringLiteral("-77.00")};
+    const qsizetype amountEnd = lines[2].indexOf(amounts[0]) + amounts[0].size();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[2 + i].indexOf(amounts[i]) + amounts[i].size(), amountEnd) << lines[2 + i].toStdString();
+    EXPECT_EQ(lines[0].indexOf(QStringLiteral("Сумма")) + 5, amountEnd);
+    EXPECT_EQ(lines[2].indexOf(QStringLiteral("дубликат (Карта)")), lines[0].indexOf(QStringLiteral("Примечание")));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("ИП СИДОРОВ       -            none"))) << lines[5].toStdString();
+
+    const Ran tabs = import(dryRun + QStringList{QStringLiteral("--format"), QStringLiteral("tsv")} + files);
+    EXPECT_EQ(import(dryRun + files).out, tabs.out); // a pipe
+    EXPECT_TRUE(tabs.out.startsWith(QStringLiteral("2\t04.03.2026\t-1234.50\t")));
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) for a terminal";
+    const Ran shown = import(dryRun + files, true);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, table.out);
+    EXPECT_EQ(import(dryRun + QStringList{QStringLiteral("--format"), QStringLiteral("tsv")} + files, true).out, tabs.out);
     EXPECT_EQ(entries(), 2);
 }
 

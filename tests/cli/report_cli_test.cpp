@@ -134,6 +134,24 @@ TEST(ReportCliList, NamesEveryReport)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.count('\n'), documents::kReportCount);
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("dynamics\tДинамика остатков")));
+
+    // On a terminal the captions start in one column, under their title.
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "no script(1) for a terminal";
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                              QStringLiteral("'%1' report --list").arg(QStringLiteral(VEXALOR_BINARY)),
+                                              QStringLiteral("/dev/null")});
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(30000));
+    const QStringList lines =
+        QString::fromUtf8(terminal.readAllStandardOutput()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + documents::kReportCount);
+    const qsizetype column = lines[0].indexOf(QStringLiteral("Отчет"));
+    EXPECT_GT(column, 0);
+    EXPECT_TRUE(lines[1].startsWith(QChar(0x2500)));
+    for (const documents::ReportInfo& info : documents::reportInfos())
+        EXPECT_TRUE(lines.contains(info.name.leftJustified(int(column)) + info.caption)) << info.name.toStdString();
 }
 
 TEST_F(ReportCli, BudgetByMonthsAndForAMonth)
@@ -193,7 +211,10 @@ TEST_F(ReportCli, TextTableIsAlignedAndTheDefaultOnATerminal)
         EXPECT_EQ(lines[i].size(), right) << lines[i].toStdString();
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Кошелек  ")));
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" 130.00 руб.")));
-    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("1234567.50 руб.")));
+    // Thousands grouped as on screen, with the narrow space the window uses.
+    const QString g(QChar(store::kGroupSpace));
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("1") + g + QStringLiteral("234") + g + QStringLiteral("567.50 руб.")))
+        << lines[4].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QString(24, QChar(0x2500)) + QStringLiteral("  ")));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Итог:")));
 
@@ -202,7 +223,9 @@ TEST_F(ReportCli, TextTableIsAlignedAndTheDefaultOnATerminal)
     const QString plain = pathOf(QStringLiteral("plain.vxl"));
     m_db->setPassword(QString());
     QFile::copy(pathOf("h.vxl"), plain);
-    EXPECT_TRUE(vexalor({"finances", plain}).out.startsWith("<HTML>"));
+    const QByteArray document = vexalor({"finances", plain}).out;
+    EXPECT_TRUE(document.startsWith("<HTML>"));
+    EXPECT_TRUE(document.contains(">1234567.50 ")); // a document keeps the plain figures
     if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
         GTEST_SKIP() << "no script(1) for a terminal";
     QProcess terminal;

@@ -206,6 +206,8 @@ TEST_F(Reports, FinancesTotalsInFirstAppearanceOrder)
     EXPECT_EQ(r.chart.kind, ChartKind::Pie2D);
     EXPECT_TRUE(r.chart.legend);
     EXPECT_EQ(r.chart.columnLabels.at(1), QStringLiteral("Бета: 20.00 $"));
+    // The chart's legend is for the eye, grouped; the table keeps the documents' plain figures.
+    EXPECT_EQ(r.chart.columnLabels.at(0), QStringLiteral("Альфа: 1") + QChar(store::kGroupSpace) + QStringLiteral("000.00 руб."));
     EXPECT_EQ(r.chart.values.at(0), std::vector<double>({1000.0, 600.0, 500.0}));
 }
 

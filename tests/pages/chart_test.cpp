@@ -2,6 +2,8 @@
 #include "documents/reports.h"
 #include "file/database.h"
 #include "frame/left_menu.h"
+#include "store/amounts.h"
+#include "pages/reports/chart_2d.h"
 #include "pages/reports/chart_panel.h"
 #include "pages/reports/chart_render.h"
 #include "pages/reports/chart_style.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -26,6 +29,7 @@
 #include <QToolTip>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 using namespace vx;
 using documents::ChartKind;
@@ -498,7 +502,26 @@ void ChartTest::valueScaleAndTooltips()
     QCOMPARE(chart::valueDescription(b, 2, 1),
              QStringLiteral("3 — Расходы: ") + chart::amountText(b.values[2][1]) + QStringLiteral(" р."));
     const ChartSeries f = finances({3000, 1000}, {QStringLiteral("Сбербанк"), QStringLiteral("Кошелек")});
-    QCOMPARE(chart::valueDescription(f, 0, 1), QStringLiteral("Кошелек: 1000.00 р."));
+    const QString g(QChar(store::kGroupSpace));
+    QCOMPARE(chart::valueDescription(f, 0, 1), QStringLiteral("Кошелек: 1") + g + QStringLiteral("000.00 р."));
+    QCOMPARE(chart::amountText(-1234567.5), QStringLiteral("-1") + g + QStringLiteral("234") + g + QStringLiteral("567.50"));
+
+    // The 2D value axis names its steps as every amount on screen, thousands grouped.
+    ChartSeries big = balance();
+    for (auto& row : big.values)
+        row = {30000, 60000};
+    const std::unique_ptr<QChart> bars(chart::buildChart2D(big, ChartKind::Bar2D));
+    const auto axes = bars->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    auto* values = qobject_cast<QCategoryAxis*>(axes.first());
+    QVERIFY(values);
+    const chart::ValueScale scale = chart::valueScale(0, 60000);
+    const QStringList labels = values->categoriesLabels();
+    QCOMPARE(labels.size(), int((scale.high - scale.low) / scale.step + 0.5) + 1);
+    QCOMPARE(labels.first(), QStringLiteral("0.00"));
+    QCOMPARE(labels.last(), chart::amountText(scale.high));
+    QVERIFY2(labels.last().contains(g), qPrintable(labels.last()));
+    QCOMPARE(values->endValue(labels.last()), scale.high);
 }
 
 void ChartTest::hoverShowsTheValue()
@@ -515,8 +538,9 @@ void ChartTest::hoverShowsTheValue()
     QVERIFY(bars);
     Q_EMIT bars->barSets().at(0)->hovered(true, 0);
     QTRY_VERIFY(QToolTip::isVisible());
-    // The account's name as typed, not read as markup.
-    QCOMPARE(QToolTip::text(), QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Сейф&lt;/b&gt;: 3000.00 р.</p>"));
+    // The account's name as typed, not read as markup; the amount grouped as on every screen.
+    QCOMPARE(QToolTip::text(), QStringLiteral("<p style=\"white-space:pre\">&lt;b&gt;Сейф&lt;/b&gt;: 3") + QChar(store::kGroupSpace)
+                                   + QStringLiteral("000.00 р.</p>"));
     Q_EMIT bars->barSets().at(0)->hovered(false, 0);
     QTRY_VERIFY(!QToolTip::isVisible());
 
@@ -525,7 +549,7 @@ void ChartTest::hoverShowsTheValue()
     QVERIFY(pie);
     Q_EMIT pie->slices().at(1)->hovered(true);
     QTRY_VERIFY(QToolTip::isVisible());
-    QVERIFY(QToolTip::text().contains(QStringLiteral("Кошелек: 1000.00 р.")));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Кошелек: 1") + QChar(store::kGroupSpace) + QStringLiteral("000.00 р.")));
     QVERIFY(pie->slices().at(1)->isExploded());
 }
 

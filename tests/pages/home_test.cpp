@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void aFailingSectionLeavesTheOthers_data();
     void aFailingSectionLeavesTheOthers();
     void totalsNetWorthAndSpendingOpenTheirReports();
+    void theColumnsFollowTheWindowsWidth();
 };
 
 void HomeTest::welcomePanelWithoutAFile()
@@ -361,6 +364,58 @@ void HomeTest::totalsNetWorthAndSpendingOpenTheirReports()
     w.reloadPage();
     f.settle();
     QVERIFY(!label(w, QStringLiteral("currencyTotals"))->isVisible());
+}
+
+void HomeTest::theColumnsFollowTheWindowsWidth()
+{
+    WidgetFixture f;
+    auto& w = f.start(f.makeHousehold(QStringLiteral("demo.vxl"), true));
+    w.showNormal();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    const auto at = [&w](const char* name) {
+        auto* widget = w.currentPage()->findChild<QWidget*>(QString::fromLatin1(name));
+        return widget ? QRect(widget->mapTo(w.currentPage(), QPoint(0, 0)), widget->size()) : QRect();
+    };
+    // Wide: the links, the accounts and the month's spending side by side.
+    w.resize(1350, 700);
+    f.settle();
+    QVERIFY(at("spending").isValid() && at("spending").left() > at("total").right());
+    QVERIFY(at("go(0)").right() < at("total").left());
+    QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // What Tab reaches after a widget.
+    const auto tabAfter = [](QWidget* from) {
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible()))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    const auto named = [&w](const char* name) { return w.currentPage()->findChild<QWidget*>(QString::fromLatin1(name)); };
+    QCOMPARE(tabAfter(named("go(6)")), named("account(0)"));
+    QCOMPARE(tabAfter(named("Button2")), named("go(0)"));
+    // Narrower: the spending under the accounts.
+    w.resize(760, 700);
+    f.settle();
+    QVERIFY(at("spending").top() > at("remind(2)").bottom());
+    QCOMPARE(at("spending").left(), at("total").left());
+    QVERIFY(at("go(0)").right() < at("total").left());
+    QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0); // the slot takes a few rounds of layout
+    // Narrowest: one column, the links last.
+    w.resize(560, 700);
+    f.settle();
+    QVERIFY(at("spending").top() > at("remind(2)").bottom());
+    QVERIFY(at("go(0)").top() > at("spending").bottom());
+    QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    // Tab follows what is shown: the accounts first, the links after the spending chart.
+    QCOMPARE(tabAfter(named("Button2")), named("account(0)"));
+    QCOMPARE(tabAfter(named("spendingChart")), named("go(0)"));
+    QCOMPARE(tabAfter(named("go(5)")), named("go(6)"));
+    // And back.
+    w.resize(1350, 700);
+    f.settle();
+    QVERIFY(at("spending").left() > at("total").right());
+    QCOMPARE(tabAfter(named("go(6)")), named("account(0)")); // the links first again
+    QCOMPARE(tabAfter(named("Button2")), named("go(0)"));
 }
 
 QTEST_MAIN(HomeTest)

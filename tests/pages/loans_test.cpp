@@ -216,7 +216,7 @@ void LoansTest::overviewOpensFromEveryRoadAndOpensAKind()
     f.settle();
     QCOMPARE(w.currentPage()->objectName(), QStringLiteral("loans"));
     QWidget* page = w.currentPage();
-    QCOMPARE(labelText(page, "balance(0)"), QStringLiteral("10.00 $, 1000.00 руб."));
+    QCOMPARE(labelText(page, "balance(0)"), QStringLiteral("10.00 $, 1") + QChar(store::kGroupSpace) + QStringLiteral("000.00 руб."));
     QCOMPARE(labelText(page, "balance(1)"), QStringLiteral("300.00 руб."));
     // The debt due today marks its kind; the one without a term does not mark the other.
     QCOMPARE(child<QLabel>(page, QStringLiteral("balance(0)"))->palette().color(QPalette::WindowText),

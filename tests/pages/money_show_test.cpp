@@ -35,6 +35,8 @@
 #include <QToolTip>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 #include <functional>
@@ -230,6 +232,7 @@ private Q_SLOTS:
     void sortAndCommentsSurviveARestart();
     void descendingKeepsTheSelectedRowInView();
     void columnWidthsAreTheUsersAndRemembered();
+    void theDescriptionFillsTheRoomAndScrollsSidewaysWhenNarrow();
     void futureEntriesAreLighter();
     void anotherAccountIsChosenInThePanel();
     void createIncomeAndExpense();
@@ -457,7 +460,6 @@ void MoneyShowTest::columnWidthsAreTheUsersAndRemembered()
     MoneyShowPage* page = openRegister(f, path, kWallet);
     QHeaderView* header = page->grid()->horizontalHeader();
     QCOMPARE(header->sectionResizeMode(RegisterModel::Income), QHeaderView::Interactive);
-    QCOMPARE(header->sectionResizeMode(RegisterModel::Description), QHeaderView::Stretch);
     const QModelIndex income = page->model()->index(0, RegisterModel::Income);
     QVERIFY(page->grid()->cutText(income).isEmpty()); // widened to show the amount whole
 
@@ -483,6 +485,52 @@ void MoneyShowTest::columnWidthsAreTheUsersAndRemembered()
     auto* plans = f.window().currentPage()->findChild<controls::Grid*>();
     QVERIFY(plans);
     QVERIFY(plans->columnWidth(1) != 140);
+}
+
+void MoneyShowTest::theDescriptionFillsTheRoomAndScrollsSidewaysWhenNarrow()
+{
+    WidgetFixture f;
+    const QString path = threeAccounts(f);
+    Book(path).entry(kWallet, store::EntryType::Income, QStringLiteral("Зарплата"), rub(123456.78), kDay);
+    MoneyShowPage* page = openRegister(f, path, kWallet);
+    controls::Grid* grid = page->grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto columnsWidth = [&] {
+        int sum = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (!grid->isColumnHidden(c))
+                sum += header->sectionSize(c);
+        return sum;
+    };
+    auto& w = f.window();
+    w.showNormal();
+    w.resize(1300, 700);
+    f.settle();
+    // Room to spare: the description takes what the other columns leave, also after a drag.
+    QCOMPARE(columnsWidth(), grid->viewport()->width());
+    const int description = header->sectionSize(RegisterModel::Description);
+    header->resizeSection(RegisterModel::Date, header->sectionSize(RegisterModel::Date) + 50);
+    QCOMPARE(header->sectionSize(RegisterModel::Description), description - 50);
+    QCOMPARE(columnsWidth(), grid->viewport()->width());
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+
+    // A narrow window: the page stays within it, the description stays readable and the grid
+    // scrolls sideways instead.
+    w.resize(560, 600);
+    f.settle();
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY2(header->sectionSize(RegisterModel::Description) >= 140,
+             qPrintable(QString::number(header->sectionSize(RegisterModel::Description))));
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(grid->isVisibleTo(page) && grid->width() < 560);
+
+    // Wide again: everything in sight.
+    w.resize(1300, 700);
+    f.settle();
+    QCOMPARE(columnsWidth(), grid->viewport()->width());
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 void MoneyShowTest::futureEntriesAreLighter()

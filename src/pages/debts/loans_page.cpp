@@ -6,6 +6,7 @@
 #include "frame/left_menu.h"
 #include "frame/link_label.h"
 #include "pages/page_layout.h"
+#include "store/amounts.h"
 #include "store/loans.h"
 
 #include <QFrame>
@@ -121,7 +122,8 @@ void LoansPage::refr()
     const store::DebtsOverview o =
         m_frame.actions().read([&] { return store::loadDebtsOverview(*db, m_frame.today()); }).value_or(store::DebtsOverview());
     for (size_t i = 0; i < 2; ++i) {
-        m_balance[i]->setText(o.totals[i]);
+        m_totals[i] = o.totals[i];
+        m_balance[i]->setText(store::shownAmounts(o.totals[i]));
         QPalette p = m_balance[i]->palette();
         p.setColor(QPalette::WindowText, o.due[i] ? kDueColor : palette().color(QPalette::WindowText));
         m_balance[i]->setPalette(p);
@@ -130,7 +132,7 @@ void LoansPage::refr()
 
 std::optional<QString> LoansPage::document(frame::DocumentUse use) const
 {
-    const documents::DebtsOverviewView view{m_balance[0]->text(), m_balance[1]->text()};
+    const documents::DebtsOverviewView view{m_totals[0], m_totals[1]};
     if (use == frame::DocumentUse::FileMenu)
         return documents::fileMenuDocument(view, m_frame.today());
     return documents::debtsOverviewDocument(view, m_frame.today());

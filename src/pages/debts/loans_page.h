@@ -2,6 +2,7 @@
 
 #include "frame/frame.h"
 
+#include <QString>
 #include <array>
 
 class QFrame;
@@ -45,7 +46,8 @@ private:
 
     frame::LeftMenu* m_menu;                   // Picture9
     std::array<frame::LinkLabel*, 2> m_desc{}; // loan_desc(0), loan_desc(1)
-    std::array<QLabel*, 2> m_balance{};        // balance(0), balance(1)
+    std::array<QLabel*, 2> m_balance{};        // balance(0), balance(1), thousands grouped
+    std::array<QString, 2> m_totals;           // as read, for the documents
     QFrame* m_bar;                             // Shape1
     QWidget* m_focus;                          // Picture1
     controls::Button* m_open;                  // Button1

@@ -15,6 +15,7 @@
 #include "store/home.h"
 #include "store/net_worth.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +94,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
 
     // Left bar, 2100 twips wide.
     auto* left = new QWidget(this);
+    m_leftBar = left;
     left->setFixedWidth(140);
     controls::fillBackground(left, frame::LeftMenu::kBarColor); // the colour of every page's left bar
     auto* leftBox = new QVBoxLayout(left);
@@ -108,6 +110,7 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     row->addWidget(left);
 
     auto* right = new QWidget(this);
+    m_right = right;
     auto* rightBox = new QVBoxLayout(right);
     rightBox->setContentsMargins(24, 16, 24, 16);
     row->addWidget(right, 1);
@@ -145,9 +148,11 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     // The sections of an open file.
     m_content = new QWidget(right);
     m_content->setObjectName(QStringLiteral("content"));
-    auto* cols = new QHBoxLayout(m_content);
+    auto* cols = new QGridLayout(m_content);
+    m_columns = cols;
     cols->setContentsMargins(0, 0, 0, 0);
-    cols->setSpacing(32);
+    cols->setHorizontalSpacing(32);
+    cols->setVerticalSpacing(16);
     rightBox->addWidget(m_content, 1);
 
     // Child layouts would inherit the columns' 32 px gap as their own line spacing.
@@ -164,7 +169,8 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
         linksCol->addWidget(m_go[i]);
     }
     linksCol->addStretch();
-    cols->addLayout(linksCol);
+    cols->addLayout(linksCol, 0, 0);
+    m_linksColumn = linksCol;
 
     const char* goPages[] = {"money", "loans", "plan", "reports"};
     for (int i = 0; i < 4; ++i) {
@@ -316,7 +322,9 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     messages->addLayout(stack, 1);
     mainCol->addLayout(messages);
     mainCol->addStretch();
-    cols->addLayout(mainCol, 1);
+    cols->addLayout(mainCol, 0, 1);
+    cols->setColumnStretch(1, 1);
+    m_accountsColumn = mainCol;
 
     // This month's spending by kind, the ten largest; opens the report by kind.
     m_spendingBox = new QWidget(m_content);
@@ -330,7 +338,9 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     m_spending = new SpendingChart(m_spendingBox);
     spendingCol->addWidget(m_spending);
     spendingCol->addStretch();
-    cols->addWidget(m_spendingBox, 1);
+    cols->addWidget(m_spendingBox, 0, 2);
+    cols->setColumnStretch(2, 1);
+    m_placed = Columns::Three; // until the page knows its room
     const int kindsId = int(documents::ReportId::ExpenseKinds);
     connect(m_spendingTitle, &LinkLabel::clicked, this, [this, kindsId] { openReport(kindsId, false); });
     connect(m_spending, &SpendingChart::clicked, this, [this, kindsId] { openReport(kindsId, false); });
@@ -350,6 +360,71 @@ MainPage::MainPage(frame::Frame& frame, QWidget* parent) : Page(frame, parent)
     // Every link of the page can be reached with Tab and opened with Enter, in the order shown.
     for (LinkLabel* l : findChildren<LinkLabel*>())
         l->setTabReachable(true);
+}
+
+void MainPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    placeColumns();
+}
+
+void MainPage::placeColumns()
+{
+    // The room is the page slot's view: a page its columns hold wider than that would scroll.
+    QAbstractScrollArea* slot = nullptr;
+    for (QWidget* w = parentWidget(); w && !slot; w = w->parentWidget())
+        slot = qobject_cast<QAbstractScrollArea*>(w);
+    const int room = slot ? slot->viewport()->width() : width();
+    m_columns->activate(); // sections shown or hidden since: their sizes are measured anew
+    const QMargins margins = m_right->layout()->contentsMargins();
+    const int spacing = m_columns->horizontalSpacing();
+    const int links = m_linksColumn->minimumSize().width();
+    const int accounts = m_accountsColumn->minimumSize().width();
+    const int twoColumns = m_leftBar->width() + margins.left() + margins.right() + links + spacing + accounts;
+    const int threeColumns = twoColumns + spacing + m_spendingBox->sizeHint().width();
+    const Columns columns = room >= threeColumns ? Columns::Three : room >= twoColumns ? Columns::Two : Columns::One;
+    if (columns == m_placed)
+        return;
+    // Tab follows what is shown: the links first beside the accounts (after the welcome panel's
+    // buttons, as made), last under everything.
+    if (columns == Columns::One)
+        QWidget::setTabOrder(m_spending, m_go[0]);
+    else if (m_placed == Columns::One)
+        QWidget::setTabOrder(m_button2, m_go[0]);
+    if (columns == Columns::One || m_placed == Columns::One)
+        for (size_t i = 0; i + 1 < m_go.size(); ++i)
+            QWidget::setTabOrder(m_go[i], m_go[i + 1]);
+    m_placed = columns;
+    m_columns->removeItem(m_linksColumn);
+    m_columns->removeItem(m_accountsColumn);
+    m_columns->removeWidget(m_spendingBox);
+    for (int i = 0; i < 3; ++i) {
+        m_columns->setColumnStretch(i, 0);
+        m_columns->setRowStretch(i, 0);
+    }
+    switch (columns) {
+    case Columns::Three:
+        m_columns->addItem(m_linksColumn, 0, 0);
+        m_columns->addItem(m_accountsColumn, 0, 1);
+        m_columns->addWidget(m_spendingBox, 0, 2);
+        m_columns->setColumnStretch(1, 1);
+        m_columns->setColumnStretch(2, 1);
+        break;
+    case Columns::Two: // the spending under the accounts, close to them
+        m_columns->addItem(m_linksColumn, 0, 0, 2, 1);
+        m_columns->addItem(m_accountsColumn, 0, 1);
+        m_columns->addWidget(m_spendingBox, 1, 1);
+        m_columns->setColumnStretch(1, 1);
+        m_columns->setRowStretch(1, 1);
+        break;
+    case Columns::One: // the links last: the bar and the menus lead to the same places
+        m_columns->addItem(m_accountsColumn, 0, 0);
+        m_columns->addWidget(m_spendingBox, 1, 0);
+        m_columns->addItem(m_linksColumn, 2, 0);
+        m_columns->setColumnStretch(0, 1);
+        m_columns->setRowStretch(2, 1);
+        break;
+    }
 }
 
 void MainPage::setNoFileState()
@@ -431,6 +506,7 @@ void MainPage::refr()
     section(QStringLiteral("«Счета»"), [&] { showAccounts(*db); });
     section(QStringLiteral("«Итого»"), [&] { showTotals(*db); });
     section(QStringLiteral("«Расходы месяца»"), [&] { showSpending(*db); });
+    placeColumns(); // the texts just shown decide the room the columns need
     if (!failed.isEmpty())
         m_frame.prompter().message(
             QStringLiteral("Vexalor"),

@@ -4,7 +4,9 @@
 
 #include <array>
 
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QWidget;
 
 namespace vx::frame { class LinkLabel; }
@@ -25,6 +27,9 @@ public:
     explicit MainPage(frame::Frame& frame, QWidget* parent = nullptr);
     void refr() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     frame::LinkLabel* link(const QString& text, const QString& name, QWidget* parent);
     void setNoFileState();
@@ -37,6 +42,9 @@ private:
     void showSpending(store::Database& db);
     // Opens a report of the catalogue for today's month.
     void openReport(int id, bool byMonths);
+    // The links, the accounts and the month's spending side by side while the page has the room,
+    // else the spending under the accounts, and on the narrowest page all in one column.
+    void placeColumns();
 
     QLabel* m_date = nullptr;
     QWidget* m_welcome = nullptr;
@@ -61,6 +69,13 @@ private:
     QWidget* m_spendingBox = nullptr;
     frame::LinkLabel* m_spendingTitle = nullptr;
     SpendingChart* m_spending = nullptr;
+    QWidget* m_leftBar = nullptr;
+    QWidget* m_right = nullptr;
+    QGridLayout* m_columns = nullptr;
+    QLayout* m_linksColumn = nullptr;
+    QLayout* m_accountsColumn = nullptr;
+    enum class Columns { None, One, Two, Three };
+    Columns m_placed = Columns::None;
 };
 
 } // namespace vx::pages

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +49,60 @@ double fontScale(const QWidget* grid)
     const int date = grid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
     return std::max(1.0, (date + 10) / double(pixels(1000)));
 }
+
+// The editor panel's slot under the grid: as high as the panel, and when the page is narrower than
+// the panel's fields (a large scale), it scrolls them sideways instead of widening the page.
+class SidewaysSlot : public QScrollArea {
+public:
+    explicit SidewaysSlot(QWidget* panel, QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("editorSlot"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        const bool hidden = panel->isHidden();
+        setWidget(panel); // which shows it
+        panel->setHidden(hidden);
+        setHidden(hidden);
+        panel->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* panel = widget();
+        const int least = panel->minimumSizeHint().width();
+        const int width = std::max(viewport()->width(), least);
+        int height = std::max({panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height(),
+                               panel->minimumSizeHint().height(), panel->minimumHeight()});
+        if (viewport()->width() < least)
+            height += horizontalScrollBar()->sizeHint().height();
+        return {panel->sizeHint().width(), height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget()) {
+            // Shown and hidden with its panel; as high as the panel, whatever it shows now.
+            if (event->type() == QEvent::ShowToParent)
+                show();
+            else if (event->type() == QEvent::HideToParent)
+                hide();
+            else if (event->type() == QEvent::LayoutRequest)
+                updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        updateGeometry(); // the sideways bar comes or goes with the width
+    }
+};
 
 } // namespace
 
@@ -88,7 +143,9 @@ RegisterPage::RegisterPage(frame::Frame& frame, QWidget* parent)
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newWidth) { columnResized(column, newWidth); });
     m_grid->setWordWrap(false);
+    m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this); // its width is what the filling column fills
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     m_norec = controls::makeNoRecordsPanel(area);
     m_gridCell = new QGridLayout;
@@ -160,7 +217,10 @@ QLabel* RegisterPage::addLineAbove(const QString& name)
     line->setFrameShape(QFrame::Panel);
     line->setFrameShadow(QFrame::Sunken);
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->setFixedHeight(kRowHeight);
+    // A row high; on a narrow page its figures wrap instead of widening the page.
+    line->setWordWrap(true);
+    line->setMinimumHeight(kRowHeight);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_area->insertWidget(m_area->indexOf(m_gridCell), line);
     return line;
 }
@@ -189,11 +249,15 @@ void RegisterPage::setColumnWidths(const std::vector<int>& twips)
     const double scale = fontScale(m_grid);
     const std::map<int, int> saved = savedColumnWidths();
     m_sizingColumns = true;
+    m_fillingColumn = -1;
     for (int c = 0; c < int(twips.size()); ++c) {
         const int w = twips[size_t(c)];
         m_grid->setColumnHidden(c, w == 0);
         if (w < 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            // Sized by the page (fitFillingColumn): a stretching section would shrink to nothing
+            // once the other columns pass the grid's width.
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            m_fillingColumn = c;
         } else if (w > 0) {
             header->setSectionResizeMode(c, QHeaderView::Interactive);
             const auto user = saved.find(c);
@@ -201,7 +265,7 @@ void RegisterPage::setColumnWidths(const std::vector<int>& twips)
         }
     }
     m_sizingColumns = false;
-    keepFillingColumnReadable();
+    fitFillingColumn();
 }
 
 std::map<int, int> RegisterPage::savedColumnWidths() const
@@ -223,8 +287,11 @@ std::map<int, int> RegisterPage::savedColumnWidths() const
 void RegisterPage::columnResized(int column, int newWidth)
 {
     QHeaderView* header = m_grid->horizontalHeader();
-    if (m_sizingColumns || objectName().isEmpty() || newWidth <= 0 || m_grid->isColumnHidden(column) ||
+    if (m_sizingColumns || newWidth <= 0 || m_grid->isColumnHidden(column) ||
         header->sectionResizeMode(column) != QHeaderView::Interactive)
+        return;
+    fitFillingColumn();
+    if (objectName().isEmpty())
         return;
     std::map<int, int> widths = savedColumnWidths();
     widths[column] = newWidth;
@@ -234,23 +301,23 @@ void RegisterPage::columnResized(int column, int newWidth)
     frame::writeSetting(kColumnsSection, objectName(), items.join(QLatin1Char(';')));
 }
 
-void RegisterPage::keepFillingColumnReadable()
+void RegisterPage::fitFillingColumn()
 {
     constexpr int kFillingMinimum = 2250; // twips: about twenty characters
+    if (m_fillingColumn < 0 || m_grid->isColumnHidden(m_fillingColumn))
+        return;
     QHeaderView* header = m_grid->horizontalHeader();
-    int fixed = 0;
-    bool filling = false;
-    for (int c = 0; c < header->count(); ++c) {
-        if (m_grid->isColumnHidden(c))
-            continue;
-        if (header->sectionResizeMode(c) == QHeaderView::Stretch)
-            filling = true;
-        else
-            fixed += header->sectionSize(c);
-    }
-    if (filling)
-        m_grid->setMinimumWidth(fixed + int(pixels(kFillingMinimum) * fontScale(m_grid) + 0.5) +
-                                2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width());
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != m_fillingColumn && !m_grid->isColumnHidden(c))
+            others += header->sectionSize(c);
+    const int readable = int(pixels(kFillingMinimum) * fontScale(m_grid) + 0.5);
+    const int width = std::max(readable, m_grid->viewport()->width() - others);
+    if (header->sectionSize(m_fillingColumn) == width)
+        return;
+    m_sizingColumns = true;
+    header->resizeSection(m_fillingColumn, width);
+    m_sizingColumns = false;
 }
 
 void RegisterPage::widenColumnToFit(int column, const QString& text)
@@ -266,7 +333,7 @@ void RegisterPage::widenColumnToFit(int column, const QString& text)
         header->resizeSection(column, needed);
         m_sizingColumns = false;
     }
-    keepFillingColumnReadable();
+    fitFillingColumn();
 }
 
 void RegisterPage::showNoRecords(bool shown)
@@ -446,7 +513,7 @@ void RegisterPage::setEditorPanel(QWidget* panel)
 {
     m_editor = panel;
     panel->hide();
-    m_area->insertWidget(m_area->indexOf(m_buttonRow), panel);
+    m_area->insertWidget(m_area->indexOf(m_buttonRow), new SidewaysSlot(panel, m_buttonRow->parentWidget()));
 }
 
 void RegisterPage::openEditor()
@@ -556,6 +623,8 @@ void RegisterPage::setRecordCommandsEnabled(bool enabled)
 
 bool RegisterPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitFillingColumn();
     if (watched == m_grid && event->type() == QEvent::KeyPress && !m_editing && !m_loading) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)

@@ -158,8 +158,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The grid never gets so narrow that the filling column (the description) is unreadable.
-    void keepFillingColumnReadable();
+    // The filling column (the description) takes the room the other columns leave, but never less
+    // than about twenty characters: the grid then scrolls sideways instead of widening the page.
+    void fitFillingColumn();
     void menuTriggered(int index);
     void chooseOrder(store::SortOrder order);
     void setRecordCommandsEnabled(bool enabled);
@@ -189,6 +190,7 @@ private:
     bool m_loading = false;
     bool m_firstRead = true;
     bool m_sizingColumns = false; // the page sets widths: not the user's
+    int m_fillingColumn = -1;
 };
 
 } // namespace vx::pages

@@ -90,10 +90,17 @@ QValueAxis* valueAxis(const ChartSeries& series)
             high = std::max(high, v);
         }
     const ValueScale scale = valueScale(low, high);
-    auto* axis = new QValueAxis;
+    // Labels of our own at the scale's steps: a value axis formats its labels with printf alone,
+    // which cannot group the thousands the way every amount on screen is.
+    auto* axis = new QCategoryAxis;
     axis->setRange(scale.low, scale.high);
-    axis->setTickCount(int((scale.high - scale.low) / scale.step + 1.5));
-    axis->setLabelFormat(QStringLiteral("%.2f")); // the amount text "#0.00"
+    axis->setStartValue(scale.low);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int steps = int((scale.high - scale.low) / scale.step + 0.5);
+    for (int i = 0; i <= steps; ++i) {
+        const double value = scale.low + i * scale.step;
+        axis->append(html(amountText(std::abs(value) < scale.step * 1e-6 ? 0 : value)), value);
+    }
     axis->setLabelsFont(labelFont());
     axis->setLabelsColor(kMutedText);
     axis->setGridLinePen(QPen(kGridColor, 1));

@@ -1,5 +1,6 @@
 #include "pages/reports/chart_style.h"
 
+#include "store/amounts.h"
 #include "store/money.h"
 
 #include <QStringList>
@@ -71,7 +72,7 @@ QFont labelFont()
 
 QString amountText(double value)
 {
-    return store::Money::fromDouble(value).text();
+    return store::shownAmounts(store::Money::fromDouble(value).text()); // grouped, as on every screen
 }
 
 QString amountWithSign(const ChartSeries& series, double value)
