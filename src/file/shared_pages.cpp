@@ -25,8 +25,7 @@ namespace vx::store {
 namespace {
 
 constexpr int kPageSize = 4096;
-constexpr std::int64_t kDefaultLimit = 100LL * 1024 * 1024 / kPageSize;
-std::atomic<std::int64_t> g_limit{kDefaultLimit};
+std::atomic<std::int64_t> g_limit{kDefaultSharedPages};
 
 using Version = std::array<unsigned char, 16>;
 

@@ -36,6 +36,7 @@ void forgetSharedPages(const QString& path);
 // At most this many pages are kept per file, the least used given up first. 100 MB by default,
 // whatever the file's size: a household of a million entries has its entries and their date
 // index kept (Database::warmPages), and the rest read as needed. Tests set it lower.
+inline constexpr std::int64_t kDefaultSharedPages = 100LL * 1024 * 1024 / 4096;
 std::int64_t sharedPagesLimit();
 void setSharedPagesLimit(std::int64_t pages);
 
