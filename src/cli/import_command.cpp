@@ -8,6 +8,7 @@
 #include "store/accounts.h"
 #include "store/amounts.h"
 #include "store/import/statement_import.h"
+#include "share/sharing.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -169,7 +170,16 @@ int run(const Subcommand& command, const QStringList& arguments)
                 r.ticked = false;
                 leftOut << QString::number(r.row.line);
             }
+    // A shared household keeps the import as this computer's change, and hands it to the folder.
+    const auto sharing = share::Sharing::attach(*db);
     const int written = store::importRows(*db, account, chosen);
+    if (sharing) {
+        try {
+            sharing->writeOwn();
+        } catch (const store::StoreError& e) {
+            std::fputs((e.message() + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        }
+    }
     int duplicates = 0;
     for (const store::ImportRow& r : preview)
         duplicates += r.duplicate ? 1 : 0;

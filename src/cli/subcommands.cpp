@@ -4,6 +4,7 @@
 #include "cli/find_command.h"
 #include "cli/import_command.h"
 #include "cli/report_command.h"
+#include "cli/share_command.h"
 
 namespace vx::cli {
 
@@ -16,6 +17,9 @@ const std::vector<Subcommand>& subcommands()
         checkCommand(),
         findCommand(),
         importCommand(),
+        shareCommand(),
+        joinCommand(),
+        syncCommand(),
     };
     return all;
 }

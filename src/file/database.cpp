@@ -207,7 +207,8 @@ bool Database::needsUpgrade()
 {
     return schemaVersion(*m_db) < kSchemaVersion
         || !columnNames(*m_db, QStringLiteral("money")).contains(QStringLiteral("Комментарий"))
-        || !tableExists(*m_db, QStringLiteral("budget")) || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db) || !searchIndexKept(*m_db);
+        || !tableExists(*m_db, QStringLiteral("budget")) || !totalsAreKept(*m_db) || !indexesAreCurrent(*m_db) || !searchIndexKept(*m_db)
+        || !shareTablesKept(*m_db);
 }
 
 void Database::upgrade(const std::function<void(int percent)>& progress, SearchIndex index)

@@ -102,6 +102,39 @@ const SchemaObject kSearchObjects[] = {
      "VALUES ('delete', OLD.ID, " VX_SEARCH_VALUES("OLD") "); "
      "INSERT INTO money_search (rowid, \"Описание\", \"Комментарий\") VALUES (NEW.ID, " VX_SEARCH_VALUES("NEW") "); END"},
 };
+// What a household shared with other computers keeps of the sharing (share/): its place in the
+// folder, its own changes until they are written there, how far it has taken in every other
+// computer's, the clock that ordered each row's last change, the IDs it gave, the renames that new
+// rows still naming the old name follow, and the versions a later change overwrote. Empty in a
+// household not shared.
+const SchemaObject kShareObjects[] = {
+    {"table", "share_state",
+     "CREATE TABLE share_state (id INTEGER PRIMARY KEY CHECK (id = 1), household TEXT NOT NULL, "
+     "device INTEGER NOT NULL, folder TEXT NOT NULL, secret BLOB, clock INTEGER NOT NULL DEFAULT 0)"},
+    {"table", "share_out",
+     "CREATE TABLE share_out (seq INTEGER PRIMARY KEY, hlc INTEGER NOT NULL, body BLOB NOT NULL, "
+     "written INTEGER NOT NULL DEFAULT 0)"},
+    {"table", "share_in", "CREATE TABLE share_in (device INTEGER PRIMARY KEY, seq INTEGER NOT NULL)"},
+    {"table", "share_rows",
+     "CREATE TABLE share_rows (tbl TEXT NOT NULL, id INTEGER NOT NULL, hlc INTEGER NOT NULL, "
+     "device INTEGER NOT NULL, cols BLOB, PRIMARY KEY (tbl, id)) WITHOUT ROWID"},
+    {"table", "share_ids", "CREATE TABLE share_ids (tbl TEXT PRIMARY KEY, next INTEGER NOT NULL) WITHOUT ROWID"},
+    {"table", "share_renames",
+     "CREATE TABLE share_renames (device INTEGER NOT NULL, seq INTEGER NOT NULL, what TEXT NOT NULL, "
+     "old TEXT NOT NULL, new TEXT NOT NULL, hlc INTEGER NOT NULL, PRIMARY KEY (device, seq, what, old)) WITHOUT ROWID"},
+    {"table", "share_conflicts",
+     "CREATE TABLE share_conflicts (ID INTEGER PRIMARY KEY, hlc INTEGER NOT NULL, device INTEGER NOT NULL, "
+     "tbl TEXT NOT NULL, row_id INTEGER NOT NULL, what TEXT NOT NULL, lost BLOB NOT NULL, "
+     "taken INTEGER NOT NULL DEFAULT 0)"},
+};
+
+void createShareTables(SQLite::Database& db)
+{
+    for (const SchemaObject& o : kShareObjects)
+        if (!tableExists(db, QString::fromUtf8(o.name)))
+            db.exec(o.sql);
+}
+
 // The same texts for a slice of the entries, while the index is built.
 const char* const kFillSearch = "INSERT INTO money_search (rowid, \"Описание\", \"Комментарий\") SELECT ID, "
     VX_FOLD_E("\"Описание\"") ", " VX_FOLD_E("\"Комментарий\"") " FROM money WHERE ID BETWEEN ? AND ?";
@@ -170,6 +203,8 @@ const Reference& reference()
             current.exec(o.sql);
         for (const SchemaObject& o : kSearchObjects)
             current.exec(o.sql); // with the index's own tables, as this SQLite makes them
+        for (const SchemaObject& o : kShareObjects)
+            current.exec(o.sql);
         current.exec("ANALYZE");
         readObjects(current, r.accepted);
         SQLite::Statement q(current, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
@@ -241,6 +276,7 @@ void createSchema(SQLite::Database& db)
         db.exec(sql);
     createTotals(db);
     rebuildSearchIndex(db);
+    createShareTables(db);
     db.exec("INSERT INTO pass VALUES ('-')");
     db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
     setSchemaVersion(db, kSchemaVersion);
@@ -271,6 +307,8 @@ void upgradeSchema(SQLite::Database& db, const std::function<void(int percent)>&
     // Version 5 adds the search index.
     if (searchIndex && !searchIndexKept(db))
         rebuildSearchIndex(db, progress);
+    // Version 6 adds the sharing's tables.
+    createShareTables(db);
     setSchemaVersion(db, kSchemaVersion);
 }
 
@@ -327,6 +365,11 @@ void rebuildTotals(SQLite::Database& db)
 {
     dropTotals(db);
     createTotals(db);
+}
+
+bool shareTablesKept(const SQLite::Database& db)
+{
+    return allIn(db, kShareObjects);
 }
 
 bool searchIndexKept(const SQLite::Database& db)

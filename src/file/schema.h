@@ -14,8 +14,8 @@ namespace vx::store {
 // Marks a .vxl file as ours ("VXL5").
 inline constexpr std::int32_t kApplicationId = 0x56584C35;
 // 1: files without money.Комментарий; 2: without the kept totals; 3: without the budget;
-// 4: without the search index; 5: the current layout.
-inline constexpr int kSchemaVersion = 5;
+// 4: without the search index; 5: without the sharing's tables; 6: the current layout.
+inline constexpr int kSchemaVersion = 6;
 // user_version holds the schema version in its low byte and the file's stamp (journal.h) in the
 // 23 bits above it. Bit 31 stays clear: a program that reads the whole value as the version
 // refuses a stamped file as newer instead of writing to it.
@@ -69,6 +69,9 @@ bool searchIndexKept(const SQLite::Database& db);
 void rebuildSearchIndex(SQLite::Database& db, const std::function<void(int percent)>& progress = {});
 // Removes them (a bulk writer that rebuilds them once at the end).
 void dropSearchIndex(SQLite::Database& db);
+
+// True when every table a shared household keeps its sharing in (share_*) is in the file.
+bool shareTablesKept(const SQLite::Database& db);
 
 // Runs `run` with a SELECT of every account name in money with its income, expense and entry
 // count, keyed as the kept totals are. When a sum passes the 64-bit counter it runs again with

@@ -1,9 +1,11 @@
 #include "file/transaction.h"
 
+#include "file/change_listener.h"
 #include "file/engine_error.h"
 #include "file/error.h"
 #include "file/journal.h"
 #include "file/journal_guard.h"
+#include "file/row_ids.h"
 #include "file/schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -40,6 +42,9 @@ WriteTransaction::WriteTransaction(SQLite::Database& db) : m_db(db)
             // this commit's journal apart from any other (see journal.h).
             m_db.exec("PRAGMA application_id = " + std::to_string(kApplicationId));
             setStamp(m_db, stampOfNonce(openJournalNonce(m_db)));
+            forgetRowIds(m_db.getHandle());
+            if (ChangeListener* listener = changeListener(m_db.getHandle()))
+                listener->begun();
         } else {
             m_db.exec("SAVEPOINT vx_write");
         }
@@ -64,6 +69,9 @@ WriteTransaction::~WriteTransaction()
             // SQLite may already have rolled back on its own (a full disk, an I/O error).
             if (sqlite3_get_autocommit(m_db.getHandle()) == 0)
                 m_db.exec("ROLLBACK");
+            forgetRowIds(m_db.getHandle());
+            if (ChangeListener* listener = changeListener(m_db.getHandle()))
+                listener->rolledBack();
         } else {
             m_db.exec("ROLLBACK TO vx_write");
             m_db.exec("RELEASE vx_write");
@@ -75,7 +83,10 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
+    ChangeListener* listener = m_outermost ? changeListener(m_db.getHandle()) : nullptr;
     try {
+        if (listener)
+            listener->beforeCommit(); // a failure leaves the transaction to the destructor
         m_db.exec(m_outermost ? "COMMIT" : "RELEASE vx_write");
     } catch (const SQLite::Exception& e) {
         if (isBusyError(e.getErrorCode()))
@@ -83,6 +94,8 @@ void WriteTransaction::commit()
         throw;
     }
     m_done = true;
+    if (listener)
+        listener->committed();
 }
 
 } // namespace vx::store

@@ -9,6 +9,7 @@
 
 #include "file/undo.h"
 
+#include "file/change_listener.h"
 #include "file/database.h"
 #include "file/error.h"
 #include "file/transaction.h"
@@ -22,14 +23,16 @@ namespace vx::store {
 
 namespace {
 
-// Tables no user action should take back: the password, the reports' scratch table, and the
+// Tables no user action should take back: the password, the reports' scratch table, the sharing's
+// own bookkeeping (share_*), and the
 // totals and search index kept by triggers: applying a changeset to money runs the triggers again,
 // which set them right, so recording them as well would count every change twice (and the index's
 // own tables are its internal pages, never to be patched row by row).
 int recordedTable(void*, const char* table)
 {
     return std::strcmp(table, "pass") != 0 && std::strcmp(table, "temp") != 0
-        && std::strcmp(table, "account_totals") != 0 && std::strncmp(table, "money_search", 12) != 0;
+        && std::strcmp(table, "account_totals") != 0 && std::strncmp(table, "money_search", 12) != 0
+        && std::strncmp(table, "share_", 6) != 0;
 }
 
 int abortOnConflict(void* conflicted, int, sqlite3_changeset_iter*)
@@ -86,7 +89,11 @@ bool apply(Database& db, const UndoRules& rules, const QByteArray& recorded, con
     const auto move = [&](const UndoHistory::EntriesMoved& r, const QString& from, const QString& to) {
         if (!rules.sameEntries(db, from, r.entries, r.lastId))
             return false;
-        rules.moveEntries(db, from, to);
+        {
+            const PausedListener unshared(db.sql()); // sent as the rename, as the action was
+            rules.moveEntries(db, from, to);
+        }
+        noteRenamed(db.sql(), kRenamedAccount, from, to);
         return true;
     };
     if (back) {

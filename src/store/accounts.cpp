@@ -1,4 +1,6 @@
 #include "store/accounts.h"
+#include "file/change_listener.h"
+#include "file/row_ids.h"
 
 #include "file/collation.h"
 #include "file/database.h"
@@ -271,6 +273,15 @@ qint64 renameEntries(Database& db, const QString& from, const QString& to)
     return move.exec();
 }
 
+void moveAccountRows(Database& db, const QString& from, const QString& to)
+{
+    renameEntries(db, from, to);
+    execText(db, kRewriteTransfers, transferToText(to), transferToText(from));
+    execText(db, kRewriteTransfers, transferFromText(to), transferFromText(from));
+    execText(db, R"(UPDATE loans SET "Счет" = ?1 WHERE "Счет" = ?2)", to, from);
+    execText(db, R"(UPDATE plan SET "Счет" = ?1 WHERE "Счет" = ?2)", to, from);
+}
+
 std::optional<AccountProblem> checkAccount(const Database& db, const AccountInput& input, qint64 editingId)
 {
     const QString name = input.name.trimmed();
@@ -294,10 +305,11 @@ qint64 createAccount(Database& db, const AccountInput& input)
 {
     const Account a = acceptedInput(db, input, 0);
     SQLite::Statement q(db.sql(),
-                        R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID") VALUES (?, ?, ?))");
+                        R"(INSERT INTO accounts ("Название", "Начальный баланс", "Валюта_ID", ID) VALUES (?, ?, ?, ?))");
     q.bind(1, sql::utf8(a.name));
     q.bind(2, static_cast<int64_t>(a.start.kopecks()));
     q.bind(3, static_cast<int64_t>(a.currencyId));
+    bindNewRowId(q, 4, db.sql(), "accounts");
     q.exec();
     return db.sql().getLastInsertRowid();
 }
@@ -313,6 +325,7 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
     if (a.name != old->name) {
         {
             const UndoHistory::Unrecorded unrecorded(db.undoHistory());
+            const PausedListener unshared(db.sql()); // sent as the rename, not entry by entry
             moved = renameEntries(db, old->name, a.name);
         }
         // An older file's twin of the new name merges its totals with these.
@@ -333,6 +346,7 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input)
         // The moved entries are all the account had, so every one of them is at or below the last ID.
         const qint64 lastId = db.sql().execAndGet("SELECT IFNULL(max(ID), 0) FROM money").getInt64();
         db.undoHistory().noteEntriesRenamed(old->name, a.name, moved, lastId);
+        noteRenamed(db.sql(), kRenamedAccount, old->name, a.name);
     }
     tx.commit();
 }

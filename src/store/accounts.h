@@ -107,6 +107,9 @@ void changeAccount(Database& db, qint64 id, const AccountInput& input);
 // Moves every entry of account `from` (and its kept totals) to the name `to`: the part of a
 // rename that undo keeps as the rename itself. Returns the number of entries moved.
 qint64 renameEntries(Database& db, const QString& from, const QString& to);
+// Every row still naming account `from` (entries, transfer descriptions on other accounts, debts,
+// plans) takes the name `to`: rows another computer wrote to an account renamed here.
+void moveAccountRows(Database& db, const QString& from, const QString& to);
 // Deletes the account's entries, its debts with their repayments and its plans; transfers that
 // named it on other accounts keep their amounts and read "---Перевод на удаленный счет---" or
 // "---Перевод с удаленного счета---". Where an older file holds a second account of exactly the

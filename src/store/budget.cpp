@@ -1,4 +1,5 @@
 #include "store/budget.h"
+#include "file/row_ids.h"
 
 #include "file/collation.h"
 #include "file/database.h"
@@ -115,7 +116,7 @@ qint64 writeLimit(Database& db, const QDate& month, MoneySide side, const QStrin
     if (const auto problem = limitProblem(db, side, kind, amount, currencyId))
         throw StoreError(*problem, kAttentionTitle);
     SQLite::Statement q(db.sql(), R"(
-        INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID") VALUES (?, ?, ?, ?, ?)
+        INSERT INTO budget ("Месяц", "Тип", "Вид", "Сумма", "Валюта_ID", ID) VALUES (?, ?, ?, ?, ?, ?)
         ON CONFLICT ("Месяц", "Тип", "Вид") DO UPDATE SET "Сумма" = excluded."Сумма", "Валюта_ID" = excluded."Валюта_ID"
         RETURNING ID)");
     q.bind(1, monthKey(month));
@@ -123,6 +124,7 @@ qint64 writeLimit(Database& db, const QDate& month, MoneySide side, const QStrin
     q.bind(3, sql::utf8(kind));
     q.bind(4, amount.kopecks());
     q.bind(5, static_cast<std::int64_t>(currencyId));
+    bindNewRowId(q, 6, db.sql(), "budget");
     if (!q.executeStep())
         throw missingRecordError();
     return q.getColumn(0).getInt64();

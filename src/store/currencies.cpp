@@ -1,4 +1,5 @@
 #include "store/currencies.h"
+#include "file/row_ids.h"
 
 #include "file/database.h"
 #include "file/error.h"
@@ -128,9 +129,10 @@ qint64 createCurrency(Database& db, const CurrencyInput& input)
 {
     refuseIfProblem(db, input, 0);
     const double rate = baseCurrencyId(db) == 0 ? 1.0 : *parseRate(input.rateText);
-    SQLite::Statement q(db.sql(), R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс") VALUES (?, ?, ?))");
+    SQLite::Statement q(db.sql(), R"(INSERT INTO valutes ("Наименование", "Обозначение", "Курс", ID) VALUES (?, ?, ?, ?))");
     bindNameAndSign(q, input);
     q.bind(3, rate);
+    bindNewRowId(q, 4, db.sql(), "valutes");
     q.exec();
     return db.sql().getLastInsertRowid();
 }

@@ -1,4 +1,5 @@
 #include "store/entry_rows.h"
+#include "file/row_ids.h"
 
 #include "store/amounts.h"
 
@@ -53,14 +54,15 @@ std::optional<StoredEntry> readEntry(const SQLite::Database& sql, qint64 id)
 qint64 insertRow(SQLite::Database& sql, const QString& account, const QDate& date, const QString& description,
                  Money income, Money expense, const QString& comment)
 {
-    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
-                                VALUES (?, ?, ?, ?, ?, ?))");
+    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий", ID)
+                                VALUES (?, ?, ?, ?, ?, ?, ?))");
     q.bind(1, utf8(account));
     q.bind(2, utf8(isoDate(date)));
     q.bind(3, utf8(description));
     q.bind(4, static_cast<std::int64_t>(income.kopecks()));
     q.bind(5, static_cast<std::int64_t>(expense.kopecks()));
     q.bind(6, utf8(comment));
+    bindNewRowId(q, 7, sql, "money");
     q.exec();
     return sql.getLastInsertRowid();
 }

@@ -1,4 +1,6 @@
 #include "store/kinds.h"
+#include "file/change_listener.h"
+#include "file/row_ids.h"
 
 #include "file/database.h"
 #include "file/error.h"
@@ -72,8 +74,9 @@ std::optional<QString> kindProblem(KindBook book, const QString& name)
 qint64 createKind(Database& db, KindBook book, const QString& name)
 {
     refuseEmpty(book, name);
-    SQLite::Statement q(db.sql(), "INSERT INTO " + table(book) + " (\"Вид\") VALUES (?)");
+    SQLite::Statement q(db.sql(), "INSERT INTO " + table(book) + " (\"Вид\", ID) VALUES (?, ?)");
     q.bind(1, sql::utf8(name));
+    bindNewRowId(q, 2, db.sql(), table(book).c_str());
     q.exec();
     return db.sql().getLastInsertRowid();
 }
@@ -110,19 +113,28 @@ KindUses kindUses(Database& db, KindBook book, const QString& name)
     return uses;
 }
 
+void moveKindRows(Database& db, KindBook book, const QString& from, const QString& to)
+{
+    const std::string set = " SET \"Описание\" = ? WHERE \"Описание\" = ? AND " + sideColumn(book) + " <> 0";
+    for (const char* tableName : {"money", "plan"}) {
+        SQLite::Statement q(db.sql(), std::string("UPDATE ") + tableName + set);
+        q.bind(1, sql::utf8(to));
+        q.bind(2, sql::utf8(from));
+        q.exec();
+    }
+}
+
 void changeKind(Database& db, KindBook book, qint64 id, const QString& name, bool alsoUses)
 {
     WriteTransaction tx(db.sql());
     const std::optional<QString> old = kindName(db, book, id);
     changeKind(db, book, id, name);
     if (alsoUses && old && *old != name) {
-        const std::string set = " SET \"Описание\" = ? WHERE \"Описание\" = ? AND " + sideColumn(book) + " <> 0";
-        for (const char* tableName : {"money", "plan"}) {
-            SQLite::Statement q(db.sql(), std::string("UPDATE ") + tableName + set);
-            q.bind(1, sql::utf8(name));
-            q.bind(2, sql::utf8(*old));
-            q.exec();
+        {
+            const PausedListener unshared(db.sql()); // sent as the rename, not row by row
+            moveKindRows(db, book, *old, name);
         }
+        noteRenamed(db.sql(), book == KindBook::Income ? kRenamedIncomeKind : kRenamedExpenseKind, *old, name);
     }
     tx.commit();
 }

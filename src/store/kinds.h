@@ -40,6 +40,9 @@ void changeKind(Database& db, KindBook book, qint64 id, const QString& name);
 // As changeKind, and with alsoUses the entries and plans of the book's side (income or expense)
 // that hold the kind's old name get the new one too, in the same transaction.
 void changeKind(Database& db, KindBook book, qint64 id, const QString& name, bool alsoUses);
+// Entries and plans of that side whose kind is `from` take `to` (a rename's rows, or rows another
+// computer wrote under a kind renamed here).
+void moveKindRows(Database& db, KindBook book, const QString& from, const QString& to);
 
 // How many entries and plans of the book's side hold exactly this name: what a rename of the kind
 // could carry along. Reads the entries whole (no index serves the descriptions).

@@ -1,4 +1,5 @@
 #include "store/loan_rows.h"
+#include "file/row_ids.h"
 
 #include "file/sqlite_text.h"
 #include "store/amounts.h"
@@ -46,13 +47,14 @@ std::optional<StoredDebt> readDebt(SQLite::Database& sql, qint64 id)
 qint64 insertPosting(SQLite::Database& sql, const QString& account, const QDate& date, const QString& what, Money in,
                      Money out)
 {
-    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
-                                VALUES (?, ?, ?, ?, ?, ''))");
+    SQLite::Statement q(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий", ID)
+                                VALUES (?, ?, ?, ?, ?, '', ?))");
     q.bind(1, sql::utf8(account));
     q.bind(2, iso(date));
     q.bind(3, sql::utf8(what));
     q.bind(4, i64(in.kopecks()));
     q.bind(5, i64(out.kopecks()));
+    bindNewRowId(q, 6, sql, "money");
     q.exec();
     return sql.getLastInsertRowid();
 }

@@ -1,4 +1,5 @@
 #include "store/loans.h"
+#include "file/row_ids.h"
 
 #include "file/collation.h"
 #include "file/database.h"
@@ -294,12 +295,13 @@ qint64 createDebt(Database& db, const Debt& d)
     if (d.spent && d.kind == DebtKind::YouOwe)
         insertPosting(sql, d.account, d.lent, spentPostingText(d.description), Money(), d.amount);
     SQLite::Statement q(sql, R"(INSERT INTO loans ("Тип", "Дата займа", "Дата возврата", "Счет", "Описание", "Сумма",
-                                                   "Осталось", "Счет_ID", "Возвращено", "Долг")
-                                VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?))");
+                                                   "Осталось", "Счет_ID", "Возвращено", "Долг", ID)
+                                VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?))");
     q.bind(1, sql::utf8(debtKindText(d.kind)));
     bindDebt(q, d, 2);
     q.bind(8, i64(posting));
     q.bind(9, i64(d.repaid ? 0 : d.amount.kopecks()));
+    bindNewRowId(q, 10, sql, "loans");
     q.exec();
     const qint64 id = sql.getLastInsertRowid();
     requireTotalsWithin(db, {d.account});

@@ -1,4 +1,5 @@
 #include "store/plans.h"
+#include "file/row_ids.h"
 
 #include "file/database.h"
 #include "file/error.h"
@@ -266,9 +267,10 @@ std::optional<PlanProblem> checkPlan(const Database& db, const PlanEntry& e)
 qint64 createPlan(Database& db, const PlanEntry& e)
 {
     throwIfRefused(db, e);
-    SQLite::Statement q(db.sql(), R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param")
-                                     VALUES (?, ?, ?, ?, ?, ?))");
+    SQLite::Statement q(db.sql(), R"(INSERT INTO plan ("Дата по плану", "Счет", "Описание", "Приход", "Расход", "Param", ID)
+                                     VALUES (?, ?, ?, ?, ?, ?, ?))");
     bindPlan(q, e);
+    bindNewRowId(q, 7, db.sql(), "plan");
     q.exec();
     return db.sql().getLastInsertRowid();
 }
@@ -347,13 +349,14 @@ PostingResult postPlan(Database& db, qint64 id, const QDate& today, bool settleE
     if (!p->date.isValid())
         throw StoreError(QStringLiteral("У запланированной записи нет даты."), kAttentionTitle);
 
-    SQLite::Statement money(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий")
-                                    VALUES (?, ?, ?, ?, ?, ''))");
+    SQLite::Statement money(sql, R"(INSERT INTO money ("Счет", "Дата", "Описание", "Приход", "Расход", "Комментарий", ID)
+                                    VALUES (?, ?, ?, ?, ?, '', ?))");
     money.bind(1, sql::utf8(p->account));
     money.bind(2, sql::utf8(isoDate(p->date)));
     money.bind(3, sql::utf8(p->kind));
     money.bind(4, static_cast<std::int64_t>(p->income.kopecks()));
     money.bind(5, static_cast<std::int64_t>(p->expense.kopecks()));
+    bindNewRowId(money, 6, sql, "money");
     money.exec();
 
     PostingResult result;

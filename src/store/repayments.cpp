@@ -1,4 +1,5 @@
 #include "file/database.h"
+#include "file/row_ids.h"
 #include "file/error.h"
 #include "file/sqlite_text.h"
 #include "file/transaction.h"
@@ -112,11 +113,12 @@ qint64 createRepayment(Database& db, qint64 debtId, const QDate& date, Money amo
     requireAccount(db, debt->account);
     const qint64 posting = insertPosting(sql, debt->account, date, repaymentPostingText(debt->lent, debt->description),
                                          repaymentIncome(debt->kind, amount), repaymentExpense(debt->kind, amount));
-    SQLite::Statement q(sql, R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма") VALUES (?, ?, ?, ?))");
+    SQLite::Statement q(sql, R"(INSERT INTO loans_T ("Счет_ID", ID_loan, "Дата", "Сумма", ID) VALUES (?, ?, ?, ?, ?))");
     q.bind(1, i64(posting));
     q.bind(2, i64(debtId));
     q.bind(3, iso(date));
     q.bind(4, i64(amount.kopecks()));
+    bindNewRowId(q, 5, sql, "loans_T");
     q.exec();
     const qint64 id = sql.getLastInsertRowid();
     storeTotals(sql, debtId);

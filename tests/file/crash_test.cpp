@@ -255,7 +255,7 @@ TEST_F(Crashes, AnUpgradeKilledAtRandomMomentsLeavesTheOlderFileOrTheNewer)
         auto db = Database::open(path);
         ASSERT_EQ(db->sql().execAndGet("PRAGMA integrity_check").getString(), "ok");
         const bool indexed = searchIndexKept(db->sql());
-        EXPECT_EQ(schemaVersion(db->sql()), indexed ? 5 : 4);
+        EXPECT_EQ(schemaVersion(db->sql()), indexed ? kSchemaVersion : 4);
         ++versions[indexed];
         EXPECT_EQ(searchEntries(*db, query).found, scanned);
     }

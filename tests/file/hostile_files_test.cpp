@@ -207,9 +207,10 @@ TEST_F(HostileFiles, WalNewerAndForeignSchemaFilesAreRefusedUnchanged)
         const char* sql;
         QString message;
     };
+    const std::string newer = "PRAGMA user_version = " + std::to_string(kSchemaVersion + 1);
     const Case cases[] = {
         {"wal", "PRAGMA journal_mode = WAL", walFileMessage()},
-        {"newer", "PRAGMA user_version = 6", newerVersionMessage()},
+        {"newer", newer.c_str(), newerVersionMessage()},
         // Our totals' names with another body.
         {"ours-rewritten", "DROP TRIGGER money_totals_delete; CREATE TRIGGER money_totals_delete AFTER DELETE ON money "
                     "BEGIN DELETE FROM accounts; END",

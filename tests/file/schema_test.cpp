@@ -28,7 +28,9 @@ TEST_F(Schema, NewFileHasTheTablesAndColumnsInTheirOrder)
     EXPECT_EQ(tableNames(db.sql()), QStringList({"accounts", "valutes", "money", "loans", "loans_T", "plan",
                                                  "spr_prih", "spr_rash", "pass", "budget",
                                                  "account_totals", "money_search", "money_search_data",
-                                                 "money_search_idx", "money_search_config"}));
+                                                 "money_search_idx", "money_search_config", "share_state",
+                                                 "share_out", "share_in", "share_rows", "share_ids",
+                                                 "share_renames", "share_conflicts"}));
     const struct { const char* table; QStringList columns; } expected[] = {
         {"accounts", {"ID", "Название", "Начальный баланс", "Валюта_ID"}},
         {"valutes", {"ID", "Наименование", "Обозначение", "Курс"}},

@@ -204,7 +204,7 @@ TEST_F(SearchIndex, TheUpgradeBuildsTheIndexOfAnOlderFile)
     std::vector<int> told;
     m_db->upgrade([&](int percent) { told.push_back(percent); });
     EXPECT_FALSE(m_db->needsUpgrade());
-    EXPECT_EQ(store::schemaVersion(m_db->sql()), 5);
+    EXPECT_EQ(store::schemaVersion(m_db->sql()), store::kSchemaVersion);
     EXPECT_TRUE(store::searchIndexKept(m_db->sql()));
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
