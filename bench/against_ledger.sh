@@ -19,12 +19,19 @@ command -v ledger >/dev/null || { echo "ledger is not installed" >&2; exit 1; }
 have_hledger=1; command -v hledger >/dev/null || have_hledger=0
 
 # Median "wall cpu rss" of RUNS runs of the command given as a string (stdin from $INPUT, if set).
+# CPU is user + system of the subshell's children (the command, and time), to the millisecond
+# from the shell's `times`; /usr/bin/time gives it to 10 ms only.
 measure() {
   local cmd=$1 i
   for ((i = 0; i < RUNS; i++)); do
-    /usr/bin/time -o "$DATA/time" -f '%e %U %S %M' bash -c "$cmd" <"${INPUT:-/dev/null}" >/dev/null 2>&1 || true
-    tail -n 1 "$DATA/time"
-  done | awk '{ print $1, $2 + $3, $4 / 1024 }' | sort -n -k2 | awk -v n="$RUNS" 'NR == int((n + 1) / 2)'
+    (
+      eval "/usr/bin/time -o \"$DATA/time\" -f '%e %M' $cmd" <"${INPUT:-/dev/null}" >/dev/null 2>&1 || true
+      times >"$DATA/times" # not in a pipe, whose subshell would have no children
+      printf '%s %s\n' "$(tail -n 1 "$DATA/time")" "$(tail -n 1 "$DATA/times")"
+    )
+  done | awk '
+      function secs(t,  m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
+      { print $1, secs($3) + secs($4), $2 / 1024 }' | sort -n -k2 | awk -v n="$RUNS" 'NR == int((n + 1) / 2)'
 }
 
 row() { # question program-cmd ledger-cmd hledger-cmd

@@ -122,6 +122,9 @@ struct OpenWindow {
         window->show();
         window->start(path);
         paint(*window);
+        // The actions are timed once the day's backup and, encrypted, the warming of the pages
+        // are done: a write would otherwise wait for the copy's read lock.
+        window->waitForBackup();
         largest = bench::largestAccount(*window->database());
     }
     store::Database& db() { return *window->database(); }

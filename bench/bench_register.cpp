@@ -1,6 +1,6 @@
 // The account register of the largest account, in its own and in another currency and in both
 // orders, next to the bare statement that reads the same rows and does nothing with them; and the
-// first read after the file is opened.
+// first read after the file is opened, cold and once the window has warmed the pages.
 #include "file/database.h"
 #include "file/shared_pages.h"
 #include "households.h"
@@ -52,6 +52,25 @@ void runRegisterFirstRead(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 
+// The same after the pages were warmed, as the window warms them on another thread after opening
+// an encrypted household (Database::warmPages; untimed): the first read a user meets once the
+// window has had its moment. A plain household warms nothing.
+void runRegisterWarmedRead(benchmark::State& state)
+{
+    const QString path = household(state.range(0));
+    const QString account = largestAccount(*vx::bench::open(path)).account;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vx::store::forgetSharedPages(path);
+        auto db = vx::bench::open(path);
+        vx::store::Database::openReader(path, db->key())->warmPages();
+        state.ResumeTiming();
+        rows = loadRegister(*db, account, SortOrder::Ascending).size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 void runRegisterBare(benchmark::State& state, bool descending)
 {
     auto db = vx::bench::open(household(state.range(0)));
@@ -90,6 +109,7 @@ const bool registered = [] {
                 ->Apply(vx::bench::applySizes);
         }
     benchmark::RegisterBenchmark("BM_RegisterFirstRead", runRegisterFirstRead)->Apply(vx::bench::applySizes);
+    benchmark::RegisterBenchmark("BM_RegisterWarmedRead", runRegisterWarmedRead)->Apply(vx::bench::applySizes);
     return true;
 }();
 

@@ -2,6 +2,8 @@
 // named X_Bare is the bare SQLite statement reading the same rows as X.
 // With VEXALOR_BENCH_PAIR=PASSWORD, runs them twice, on the plain households and then on the same
 // households encrypted with PASSWORD, and prints each encrypted figure next to the plain one.
+// VEXALOR_BENCH_PAGES_MB=N caps the decrypted pages kept at N MB.
+#include "file/shared_pages.h"
 #include "frame/process_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +68,10 @@ private:
 int main(int argc, char** argv)
 {
     vx::frame::releaseLargeBlocksToSystem(); // as the program does
+    // VEXALOR_BENCH_PAGES_MB=N: the decrypted pages an encrypted household keeps, capped at N MB
+    // instead of the program's limit, to measure what the cap costs.
+    if (const QByteArray cap = qgetenv("VEXALOR_BENCH_PAGES_MB"); !cap.isEmpty())
+        vx::store::setSharedPagesLimit(cap.toLongLong() * 1024 * 1024 / 4096);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

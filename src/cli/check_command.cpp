@@ -1,6 +1,7 @@
 #include "cli/check_command.h"
 
 #include "file/database.h"
+#include "file/shared_pages.h"
 #include "store/amount_check.h"
 #include "store/budget.h"
 #include "store/file_check.h"
@@ -33,6 +34,8 @@ int run(const Subcommand& command, const QStringList& arguments)
 
     // Checking writes nothing: an older file is not brought up to date here.
     auto db = openHousehold(positional.at(0), OpenMode::AsItIs);
+    // The integrity check, the totals and the amounts each read the file: pages kept between them.
+    store::setSharedPagesLimit(store::kDefaultSharedPages);
     const store::FileCheck check = store::checkFile(*db);
     if (check.integrity.isEmpty())
         say(QStringLiteral("Проверка целостности SQLite: ok"));

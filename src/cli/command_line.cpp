@@ -11,6 +11,7 @@
 #include "file/journal.h"
 #include "file/journal_guard.h"
 #include "file/password.h"
+#include "file/shared_pages.h"
 #include "file/transaction.h"
 #include "frame/document_printing.h"
 #include "store/currencies.h"
@@ -156,6 +157,12 @@ OpenedHousehold openHousehold(const QString& path, OpenMode mode)
         throw store::StoreError(QStringLiteral("\"%1\" - папка, а не файл базы данных Vexalor.").arg(path));
     if (!S_ISREG(st.st_mode))
         throw store::StoreError(QStringLiteral("\"%1\" не является файлом базы данных Vexalor.").arg(path));
+
+    // A command reads an encrypted file's pages about once (a report, a search, an export): SQLite's
+    // cache and a few decrypted pages serve what it reads again, and keeping the program's 100 MB
+    // would cost the copies and the memory. A check, which reads the file several times over,
+    // keeps the program's limit (check_command.cpp).
+    store::setSharedPagesLimit(kCommandSharedPages);
 
     const QString prompt = QStringLiteral("Пароль к базе данных %1: ").arg(QFileInfo(path).fileName());
     store::FileKey key;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ bool toTerminal(const QCommandLineParser& parser);
 // longer than that.
 std::optional<QString> readPassword(const QString& prompt);
 inline constexpr int kMaxPasswordBytes = 1024;
+
+// The decrypted pages of an encrypted household a command keeps (16 MB; store/shared_pages.h).
+inline constexpr std::int64_t kCommandSharedPages = 16LL * 1024 * 1024 / 4096;
 
 enum class OpenMode {
     Read,   // a file of an older version is read through an up-to-date copy of it, left as it is

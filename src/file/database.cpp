@@ -228,6 +228,17 @@ void Database::upgrade(const std::function<void(int percent)>& progress, SearchI
     }
 }
 
+void Database::warmPages()
+{
+    if (!m_key.encrypts())
+        return;
+    // Counting walks every page of a b-tree and parses none of its rows: the smallest index
+    // (the dates), then the table itself. The date index before the table, so the table, which
+    // every register, report and search reads, is what a limit smaller than both keeps.
+    m_db->execAndGet("SELECT count(*) FROM money");
+    m_db->execAndGet("SELECT count(*) FROM money NOT INDEXED");
+}
+
 QString Database::storedPassword()
 {
     SQLite::Statement q(*m_db, "SELECT \"Пароль\" FROM pass ORDER BY rowid DESC LIMIT 1");

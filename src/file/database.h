@@ -76,6 +76,11 @@ public:
     // (see rekey.h), and goes on with the new file. The undo history stays.
     void setPassword(const QString& password, const std::function<void(int percent)>& progress = {});
 
+    // An encrypted file: reads the entries and the date index once, so their pages are decrypted
+    // and kept (shared_pages.h) before the user's first register, report or search needs them;
+    // run on another thread after opening. A plain file: nothing (the system's cache serves it).
+    void warmPages();
+
     // The user's actions on this file since it was opened, for undo and redo.
     UndoHistory& undoHistory() { return *m_undo; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,8 +16,8 @@
 #include <new>
 #include <string>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <vector>
 
 namespace vx::store {
@@ -24,8 +25,7 @@ namespace vx::store {
 namespace {
 
 constexpr int kPageSize = 4096;
-constexpr std::int64_t kDefaultLimit = 256LL * 1024 * 1024 / kPageSize;
-std::atomic<std::int64_t> g_limit{kDefaultLimit};
+std::atomic<std::int64_t> g_limit{kDefaultSharedPages};
 
 using Version = std::array<unsigned char, 16>;
 
@@ -44,6 +44,58 @@ Version versionOf(const unsigned char* page)
     return v;
 }
 
+// The memory the pages are kept in: blocks of 2 MB taken from the system as they are needed and
+// kept until the store goes. One block is one huge page where the system offers them, so filling
+// the store costs a fault per 512 pages instead of one per page and an allocation each; and it is
+// left out of core dumps.
+class PageBlocks {
+public:
+    static constexpr std::size_t kPagesPerBlock = 512;
+    static constexpr std::size_t kBlockBytes = kPagesPerBlock * kPageSize;
+
+    PageBlocks() = default;
+    PageBlocks(const PageBlocks&) = delete;
+    PageBlocks& operator=(const PageBlocks&) = delete;
+    ~PageBlocks()
+    {
+        for (unsigned char* block : m_blocks)
+            ::munmap(block, kBlockBytes);
+    }
+
+    std::size_t capacity() const { return m_blocks.size() * kPagesPerBlock; }
+    unsigned char* at(std::size_t slot) const
+    {
+        return m_blocks[slot / kPagesPerBlock] + (slot % kPagesPerBlock) * std::size_t(kPageSize);
+    }
+    // False when the system has no memory to give.
+    bool grow()
+    {
+        // Twice the size, so a block aligned to its own size can be cut out of it.
+        void* mapped = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return false;
+        auto* raw = static_cast<unsigned char*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (address + kBlockBytes - 1) & ~std::uintptr_t(kBlockBytes - 1);
+        auto* block = reinterpret_cast<unsigned char*>(aligned);
+        if (block > raw)
+            ::munmap(raw, std::size_t(block - raw));
+        if (block + kBlockBytes < raw + 2 * kBlockBytes)
+            ::munmap(block + kBlockBytes, std::size_t(raw + 2 * kBlockBytes - (block + kBlockBytes)));
+#ifdef MADV_HUGEPAGE
+        ::madvise(block, kBlockBytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_DONTDUMP
+        ::madvise(block, kBlockBytes, MADV_DONTDUMP);
+#endif
+        m_blocks.push_back(block);
+        return true;
+    }
+
+private:
+    std::vector<unsigned char*> m_blocks;
+};
+
 // One file's pages, shared by every handle of this process open on it.
 class PageStore {
 public:
@@ -60,14 +112,21 @@ public:
     std::array<unsigned char, kPageSize> plainFirst{};
     std::int64_t hits = 0;
     std::int64_t misses = 0;
+    // Handles of this process holding the file above a read lock: a journal beside the file is
+    // then that writer's own, live, and the file holds what was committed until it takes the
+    // exclusive lock (which no reader shares).
+    int writers = 0;
 
-    std::int64_t size() const { return std::int64_t(m_index.size()); }
+    std::int64_t size() const { return m_kept; }
 
     void clear()
     {
-        m_slots.clear();
+        std::fill(m_where.begin(), m_where.end(), 0u);
+        std::fill(m_page.begin(), m_page.end(), 0u);
         m_free.clear();
-        m_index.clear();
+        for (std::uint32_t slot = 0; slot < m_page.size(); ++slot)
+            m_free.push_back(slot);
+        m_kept = 0;
         m_hand = 0;
     }
 
@@ -80,88 +139,95 @@ public:
 
     bool find(std::uint32_t page, void* out)
     {
-        const auto it = m_index.find(page);
-        if (it == m_index.end())
+        if (page >= m_where.size() || m_where[page] == 0)
             return false;
-        Slot& s = m_slots[it->second];
-        s.used = true;
-        std::memcpy(out, s.data.get(), kPageSize);
+        const std::uint32_t slot = m_where[page] - 1;
+        m_used[slot] = 1;
+        std::memcpy(out, m_blocks.at(slot), kPageSize);
         return true;
     }
 
     void put(std::uint32_t page, const void* data)
     {
         const std::int64_t limit = g_limit.load();
-        if (limit <= 0)
+        if (limit <= 0 || page == 0)
             return;
-        std::size_t at = 0;
-        if (const auto it = m_index.find(page); it != m_index.end()) {
-            at = it->second;
-        } else if (!m_free.empty()) {
-            at = m_free.back();
-            m_free.pop_back();
-        } else if (std::int64_t(m_slots.size()) < limit) {
-            at = m_slots.size();
-            m_slots.push_back(Slot{0, false, std::make_unique<unsigned char[]>(kPageSize)});
+        if (page >= m_where.size())
+            m_where.resize(std::size_t(page) + 1 + m_where.size() / 4, 0u);
+        std::uint32_t slot = 0;
+        if (m_where[page] != 0) {
+            slot = m_where[page] - 1;
         } else {
-            at = evict();
+            while (m_kept >= limit)
+                release(evict());
+            if (m_free.empty() && !addSlot())
+                return;
+            slot = m_free.back();
+            m_free.pop_back();
+            m_page[slot] = page;
+            m_where[page] = slot + 1;
+            ++m_kept;
         }
-        Slot& s = m_slots[at];
-        s.page = page;
-        s.used = false;
-        std::memcpy(s.data.get(), data, kPageSize);
-        m_index[page] = at;
+        m_used[slot] = 0;
+        std::memcpy(m_blocks.at(slot), data, kPageSize);
     }
 
     void drop(std::uint32_t page)
     {
-        const auto it = m_index.find(page);
-        if (it == m_index.end())
-            return;
-        m_slots[it->second].page = 0;
-        m_free.push_back(it->second);
-        m_index.erase(it);
+        if (page < m_where.size() && m_where[page] != 0)
+            release(m_where[page] - 1);
     }
 
     // Pages past the file's new end.
     void dropFrom(std::uint32_t first)
     {
-        std::vector<std::uint32_t> gone;
-        for (const auto& [page, at] : m_index)
-            if (page >= first)
-                gone.push_back(page);
-        for (const std::uint32_t page : gone)
-            drop(page);
+        for (std::size_t page = first; page < m_where.size(); ++page)
+            if (m_where[page] != 0)
+                release(m_where[page] - 1);
     }
 
 private:
-    struct Slot {
-        std::uint32_t page; // 0: free
-        bool used;          // read since the hand last passed
-        std::unique_ptr<unsigned char[]> data;
-    };
+    bool addSlot()
+    {
+        if (m_page.size() == m_blocks.capacity() && !m_blocks.grow())
+            return false;
+        m_free.push_back(std::uint32_t(m_page.size()));
+        m_page.push_back(0);
+        m_used.push_back(0);
+        return true;
+    }
 
-    // A clock: pages read since the hand last passed get another round.
-    std::size_t evict()
+    void release(std::uint32_t slot)
+    {
+        m_where[m_page[slot]] = 0;
+        m_page[slot] = 0;
+        m_free.push_back(slot);
+        --m_kept;
+    }
+
+    // A clock over the slots in use: pages read since the hand last passed get another round.
+    std::uint32_t evict()
     {
         for (;;) {
-            if (m_hand >= m_slots.size())
+            if (m_hand >= m_page.size())
                 m_hand = 0;
-            Slot& s = m_slots[m_hand];
-            const std::size_t at = m_hand++;
-            if (s.page != 0 && s.used) {
-                s.used = false;
+            const std::uint32_t slot = m_hand++;
+            if (m_page[slot] == 0)
+                continue;
+            if (m_used[slot]) {
+                m_used[slot] = 0;
                 continue;
             }
-            if (s.page != 0)
-                m_index.erase(s.page);
-            return at;
+            return slot;
         }
     }
 
-    std::vector<Slot> m_slots;
-    std::vector<std::size_t> m_free;
-    std::unordered_map<std::uint32_t, std::size_t> m_index;
+    PageBlocks m_blocks;
+    std::vector<std::uint32_t> m_page;   // by slot: the page held, 0 when free
+    std::vector<unsigned char> m_used;   // by slot: read since the hand last passed
+    std::vector<std::uint32_t> m_where;  // by page: its slot + 1, 0 when not kept
+    std::vector<std::uint32_t> m_free;   // slots taken from the system and not in use
+    std::int64_t m_kept = 0;
     std::size_t m_hand = 0;
 };
 
@@ -277,8 +343,11 @@ void trustOnLock(File* f)
     f->firstPageHeld = false;
     if (journalStands(f)) {
         std::lock_guard lock(f->store->mutex);
-        f->store->invalidate();
-        return;
+        // Not a writer of this process's: hot, or another program's, which may be played back.
+        if (f->store->writers == 0) {
+            f->store->invalidate();
+            return;
+        }
     }
     std::array<unsigned char, kPageSize> raw;
     std::int64_t size = -1;
@@ -310,6 +379,10 @@ void trustOnLock(File* f)
 int xClose(sqlite3_file* file)
 {
     File* f = self(file);
+    if (f->store && f->lock > SQLITE_LOCK_SHARED) {
+        std::lock_guard lock(f->store->mutex);
+        --f->store->writers;
+    }
     const int rc = f->real->pMethods ? f->real->pMethods->xClose(f->real) : SQLITE_OK;
     f->~File();
     return rc;
@@ -399,6 +472,10 @@ int xLock(sqlite3_file* file, int level)
     if (rc == SQLITE_OK) {
         if (f->store && f->lock == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED)
             trustOnLock(f);
+        if (f->store && f->lock <= SQLITE_LOCK_SHARED && level > SQLITE_LOCK_SHARED) {
+            std::lock_guard lock(f->store->mutex);
+            ++f->store->writers;
+        }
         f->lock = std::max(f->lock, level);
     }
     return rc;
@@ -423,6 +500,10 @@ int xUnlock(sqlite3_file* file, int level)
         f->wrote = false;
     }
     const int rc = vfs::passUnlock(file, level);
+    if (f->store && f->lock > SQLITE_LOCK_SHARED && level <= SQLITE_LOCK_SHARED) {
+        std::lock_guard lock(f->store->mutex);
+        --f->store->writers;
+    }
     f->lock = std::min(f->lock, level);
     if (level == SQLITE_LOCK_NONE) {
         f->trusted = false;

@@ -33,8 +33,10 @@ SharedPagesFigures sharedPagesFigures(const QString& path);
 // first read).
 void forgetSharedPages(const QString& path);
 
-// At most this many pages are kept per file, the least used given up first (256 MB by default:
-// the whole of a household of a million entries). Tests set it lower.
+// At most this many pages are kept per file, the least used given up first. 100 MB by default,
+// whatever the file's size: a household of a million entries has its entries and their date
+// index kept (Database::warmPages), and the rest read as needed. Tests set it lower.
+inline constexpr std::int64_t kDefaultSharedPages = 100LL * 1024 * 1024 / 4096;
 std::int64_t sharedPagesLimit();
 void setSharedPagesLimit(std::int64_t pages);
 

@@ -300,11 +300,16 @@ void MainWindow::startBackup(const QString& path, const store::FileKey& key, con
     // (the busy timeout is far longer than copying takes).
     m_backupPending = true;
     m_backup.setFuture(QtConcurrent::run([path, key, folder = m_backupFolder, now] {
-        return ActionRunner::tryRead([&] {
-                   const auto reader = store::Database::openReader(path, key);
-                   store::backupIfDue(*reader, folder, now);
-               })
-            .value_or(QString());
+        std::unique_ptr<store::Database> reader;
+        const QString failure = ActionRunner::tryRead([&] {
+                                    reader = store::Database::openReader(path, key);
+                                    store::backupIfDue(*reader, folder, now);
+                                }).value_or(QString());
+        // An encrypted household: the pages the first register, report or search will read are
+        // decrypted here rather than under the user's click. Only a gain: a failure says nothing.
+        if (reader)
+            (void)ActionRunner::tryRead([&] { reader->warmPages(); });
+        return failure;
     }));
 }
 

@@ -186,6 +186,69 @@ TEST_F(SharedPages, NoMoreThanTheLimitIsKept)
     const SharedPagesFigures figures = sharedPagesFigures(path);
     EXPECT_EQ(figures.pages, 16);
     EXPECT_GT(figures.misses, 200); // read again once given up
+
+    // A limit lowered while more is kept gives the surplus up at the next pages kept. (Readers of
+    // their own: the window's connection answers from SQLite's cache.)
+    setSharedPagesLimit(1000);
+    EXPECT_EQ(entriesOf(Database::openReader(path, m_db->key())->sql().getHandle()), all);
+    ASSERT_GT(sharedPagesFigures(path).pages, 100);
+    setSharedPagesLimit(8);
+    exec(main(), "UPDATE money SET \"Приход\" = \"Приход\" + 1");
+    EXPECT_EQ(sharedPagesFigures(path).pages, 8);
+    Connection fresh(path, m_db->key(), nullptr);
+    const QStringList written = entriesOf(fresh.db);
+    ASSERT_EQ(written.size(), 3000);
+    EXPECT_NE(written, all);
+    EXPECT_EQ(entriesOf(Database::openReader(path, m_db->key())->sql().getHandle()), written);
+    EXPECT_EQ(sharedPagesFigures(path).pages, 8);
+}
+
+// A reader of this process taking its lock while the window's connection writes (its journal
+// beside the file, nothing written to the file before the commit) keeps the pages: what the file
+// holds is still what was committed. Each write met by a register's or search's read, or by the
+// warming after opening, had dropped them all.
+TEST_F(SharedPages, AReadDuringAWriteOfThisProcessKeepsThePages)
+{
+    const QString path = makeEncrypted();
+    const QStringList all = entriesOf(Database::openReader(path, m_db->key())->sql().getHandle());
+    exec(main(), "BEGIN IMMEDIATE");
+    exec(main(), "UPDATE money SET \"Описание\" = 'Ремонт' WHERE ID = 1");
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal")));
+    const SharedPagesFigures before = sharedPagesFigures(path);
+    ASSERT_GT(before.pages, 100);
+
+    const auto reader = Database::openReader(path, m_db->key());
+    EXPECT_EQ(entriesOf(reader->sql().getHandle()), all);
+    EXPECT_EQ(sharedPagesFigures(path).misses, before.misses);
+    EXPECT_EQ(sharedPagesFigures(path).pages, before.pages);
+
+    exec(main(), "COMMIT");
+    const QStringList after = entriesOf(reader->sql().getHandle());
+    ASSERT_EQ(after.size(), 3000);
+    EXPECT_TRUE(after[0].startsWith(QStringLiteral("1|Ремонт|"))) << after[0].toStdString();
+    Connection fresh(path, m_db->key(), nullptr);
+    EXPECT_EQ(entriesOf(fresh.db), after);
+}
+
+// The window warms an encrypted household's pages after opening: its first register, report or
+// search then decrypts nothing of the entries or their date index.
+TEST_F(SharedPages, WarmingKeepsWhatTheFirstReadsNeed)
+{
+    const QString path = makeEncrypted();
+    const QStringList all = entriesOf(main());
+    forgetSharedPages(path);
+    Database::openReader(path, m_db->key())->warmPages();
+    const SharedPagesFigures warmed = sharedPagesFigures(path);
+    ASSERT_GT(warmed.pages, 100);
+
+    const auto reader = Database::openReader(path, m_db->key());
+    EXPECT_EQ(entriesOf(reader->sql().getHandle()), all);
+    SQLite::Statement byDate(reader->sql(), R"(SELECT ID FROM money INDEXED BY money_date ORDER BY "Дата", ID)");
+    int rows = 0;
+    while (byDate.executeStep())
+        ++rows;
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(sharedPagesFigures(path).misses, warmed.misses);
 }
 
 TEST_F(SharedPages, AReaderOnAnotherThreadNeverSeesHalfAWrite)
